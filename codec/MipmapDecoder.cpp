@@ -1,0 +1,76 @@
+// unTextureLoader::DecodeMipmap: stored level bytes to a BGRA buffer.
+#include <cstring>
+#include <new>
+
+#include "DxtDecoders.h"
+#include "LzssExpand.h"
+#include "PixelFormatExpansion.h"
+#include "TextureTypes.h"
+#include "unTextureLoader.h"
+
+namespace {
+
+// Expands the stored bytes into dst[0, length); what the stream does not
+// produce is 0. An empty source expands nothing (the expander would read a
+// length of 0 as "no stated end").
+void ExpandInto(const uint8_t* data, uint32_t size, uint8_t* dst, int64_t length) {
+    int32_t produced = 0;
+    if (size > 0 && length > 0)
+        LzssExpandCounted(data, dst, static_cast<int32_t>(size), static_cast<int32_t>(length), &produced);
+    if (produced < length) std::memset(dst + produced, 0, static_cast<size_t>(length - produced));
+}
+
+}  // namespace
+
+void unTextureLoader::DecodeMipmap(unMipmap* mip, const uint8_t* data, uint32_t size) {
+    const unTexture& t = *Texture;
+    const int32_t width = mip->Width;
+    const int32_t height = mip->Height;
+
+    if (t.Type == TextureType::DXT1) {
+        mip->Data = DecodeDXT1(data, static_cast<uint8_t>(t.AlphaFlag & 0xFF), width, height, size);
+        return;
+    }
+    if (t.Type == TextureType::DXT5) {
+        mip->Data = DecodeDXT5(data, width, height, size);
+        return;
+    }
+
+    if (width < 0 || height < 0) return;
+    const int64_t n = int64_t(width) * height;
+    if (n > MaxLevelPixels) return;
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[n > 0 ? 4 * n : 1]);
+    if (!out) return;
+    uint8_t* dst = out.get();
+
+    switch (t.Type) {
+        case TextureType::ARGB8888:
+            ExpandInto(data, size, dst, 4 * n);
+            break;
+        case TextureType::ARGB1555:
+        case TextureType::ARGB4444:
+        case TextureType::IA88: {
+            // Expanded 2-byte pixels go to the upper half of the output and
+            // are widened in place, front to back.
+            uint8_t* expanded = dst + 2 * n;
+            ExpandInto(data, size, expanded, 2 * n);
+            if (t.Type == TextureType::ARGB1555) Expand1555(expanded, dst, n);
+            else if (t.Type == TextureType::ARGB4444) Expand4444(expanded, dst, n);
+            else Expand8080(expanded, dst, n);
+            break;
+        }
+        case TextureType::Palette: {
+            // Only the first n expanded bytes hold indices; expanding into the
+            // last quarter keeps every index ahead of the pixels written.
+            uint8_t* expanded = dst + 3 * n;
+            ExpandInto(data, size, expanded, n);
+            ExpandPalette(expanded, dst, n, t.Palette.get(), t.Palette ? t.PaletteSize : 0);
+            break;
+        }
+        default:
+            // A code that names no format writes no pixel.
+            std::memset(dst, 0, static_cast<size_t>(4 * n));
+            break;
+    }
+    mip->Data = std::move(out);
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+// Pixel format codes as they appear in the first two bytes of a file
+// (the palette code is never stored; the loader assigns it).
+namespace TextureType {
+constexpr uint16_t DXT1 = 0xFF01;
+constexpr uint16_t DXT5 = 0xFF05;
+constexpr uint16_t ARGB1555 = 0x1555;
+constexpr uint16_t ARGB4444 = 0x4444;
+constexpr uint16_t IA88 = 0x8080;
+constexpr uint16_t ARGB8888 = 0x8888;
+constexpr uint16_t Palette = 0x4747;
+constexpr uint16_t None = 0;
+}  // namespace TextureType
+
+// Levels above this many pixels are refused: 2^28 pixels is already a
+// 1 GiB BGRA buffer, and a 40-byte file must not trigger such allocations.
+constexpr int64_t MaxLevelPixels = int64_t(1) << 28;

@@ -1,0 +1,100 @@
+#include "unFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// O_NONBLOCK keeps a FIFO swapped in at the path from blocking the open;
+// the fstat check then refuses anything that is not a regular file.
+int OpenRegular(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+unFile::~unFile() {
+    if (IsOpen) Close();
+}
+
+bool unFile::Open(const std::string& path, uint8_t mode) {
+    int access;
+    switch (mode & 0x03) {
+        case 0: access = O_RDONLY; break;
+        case 1: access = O_WRONLY; break;
+        case 2: access = O_RDWR; break;
+        default: return IsOpen = false;
+    }
+    if (path.empty()) return IsOpen = false;
+
+    int fd = -1;
+    if (IsRegularFile(path)) {
+        fd = OpenRegular(path, access);
+    } else {
+        // Exclusive create: never replaces a file that appeared meanwhile.
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST && IsRegularFile(path)) fd = OpenRegular(path, access);
+    }
+    Handle = fd;
+    IsOpen = fd >= 0;
+    return IsOpen;
+}
+
+int32_t unFile::Read(void* destination, int32_t count) {
+    if (!IsOpen) return 0;
+    if (count <= 0) return 0;
+    ssize_t got;
+    do {
+        got = ::read(Handle, destination, static_cast<size_t>(count));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return -1;
+    return static_cast<int32_t>(got);
+}
+
+int32_t unFile::Size() {
+    if (!IsOpen) return 0;
+    struct stat st{};
+    if (::fstat(Handle, &st) != 0) return 0;
+    return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+}
+
+int32_t unFile::Seek(int32_t offset, int origin) {
+    off_t base;
+    switch (origin) {
+        case 0: base = 0; break;
+        case 1: base = ::lseek(Handle, 0, SEEK_CUR); break;
+        case 2: {
+            struct stat st{};
+            base = ::fstat(Handle, &st) == 0 ? st.st_size : -1;
+            break;
+        }
+        default: return -1;
+    }
+    if (base < 0) return -1;
+    const int64_t target = static_cast<int64_t>(base) + offset;
+    // Positions must stay representable as signed 32-bit values.
+    if (target < 0 || target > INT32_MAX) return -1;
+    if (::lseek(Handle, static_cast<off_t>(target), SEEK_SET) < 0) return -1;
+    return static_cast<int32_t>(target);
+}
+
+void unFile::Close() {
+    if (Handle >= 0) ::close(Handle);
+    Handle = -1;
+    IsOpen = false;
+}

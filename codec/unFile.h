@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Thin unbuffered wrapper over one OS file handle. Positions and sizes are
+// signed 32-bit: files of 2 GiB or more are outside its range.
+class unFile {
+public:
+    unFile() = default;
+    ~unFile();
+    unFile(const unFile&) = delete;
+    unFile& operator=(const unFile&) = delete;
+
+    // mode bits 0-1: 0 read, 1 write, 2 read+write, 3 fails. Bits 4-7 (sharing)
+    // have no meaning on POSIX and are ignored. A missing file is created empty.
+    bool Open(const std::string& path, uint8_t mode);
+    int32_t Read(void* destination, int32_t count);
+    int32_t Size();
+    // origin: 0 start, 1 current, 2 end. Returns the new position or -1.
+    int32_t Seek(int32_t offset, int origin);
+    void Close();
+
+    int Handle = -1;
+    bool IsOpen = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "unFile.h"
+#include "unTexture.h"
+
+// Reads a texture file into a new unTexture.
+// Modes: 0 header and up to 16 levels, 1 header and first level, 2 header only.
+class unTextureLoader {
+public:
+    // Returns the new texture (also kept in Texture), or null when the file
+    // cannot be opened. The caller owns the returned texture.
+    unTexture* Load(const std::string& path, int32_t mode);
+
+    unFile File;
+    unTexture* Texture = nullptr;
+
+    void ReadHeader();
+    void ReadMipmaps(int32_t maxCount);
+    // Sets mip->Data from the level's stored bytes; leaves it null only when
+    // the buffers cannot be allocated.
+    void DecodeMipmap(unMipmap* mip, const uint8_t* data, uint32_t size);
+};

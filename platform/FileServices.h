@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// True when the path names an existing regular file (a folder does not count).
+bool FileExists(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;   // a real folder, never a symbolic link to one
+    bool isLinkToFolder = false;  // neither entered nor listed
+};
+
+// Entries of a folder other than "." and "..", sorted by name in byte order,
+// hidden ones included. False when the folder cannot be enumerated.
+bool ListFolder(const std::string& dir, std::vector<FolderEntry>& entries);

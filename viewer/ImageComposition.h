@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The picture on show as 24-bit rows: one owned array per scanline, 3 bytes
+// per pixel (blue, green, red). Empty means "no rows".
+using RgbRowTable = std::vector<std::unique_ptr<uint8_t[]>>;
+
+// Builds H rows of W * 3 bytes from a W x H BGRA level under the display flags:
+// colours copied (or 0 without showRGB), then blended over white by alpha.
+// All arithmetic follows the 80-bit extended-precision rules exactly.
+RgbRowTable ComposeRows(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB,
+                        bool showAlpha);
+
+// The blend of one channel value c at alpha a: c * alpha + white, truncated.
+uint8_t BlendChannel(uint8_t c, uint8_t a);
+
+// trunc(side * factor), evaluated in extended precision.
+int32_t ZoomedSide(int32_t side, double factor);
+
+// Nearest-neighbour resample of W x H rows by factor: trunc(W*f) x trunc(H*f)
+// rows; positions accumulate 1/factor one addition at a time, as doubles.
+RgbRowTable ResampleRows(const RgbRowTable& rows, int32_t width, int32_t height, double factor);
+
+// Zoom steps of 0.1. Return the new zoom, or the unchanged zoom when the step
+// is refused (a side would fall below 2 or exceed 4096 pixels).
+double ZoomStepIn(double zoom, int32_t width, int32_t height);
+double ZoomStepOut(double zoom, int32_t width, int32_t height);
