@@ -15,5 +15,8 @@ constexpr uint16_t None = 0;
 }  // namespace TextureType
 
 // Levels above this many pixels are refused: 2^28 pixels is already a
-// 1 GiB BGRA buffer, and a 40-byte file must not trigger such allocations.
-constexpr int64_t MaxLevelPixels = int64_t(1) << 28;
+// 1 GiB BGRA buffer. Fuzzing builds lower it so that each run stays fast.
+#ifndef RUVO_MAX_LEVEL_PIXELS_LOG2
+#define RUVO_MAX_LEVEL_PIXELS_LOG2 28
+#endif
+constexpr int64_t MaxLevelPixels = int64_t(1) << RUVO_MAX_LEVEL_PIXELS_LOG2;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Every test: the suite plainly, the suite under ASan+UBSan, and each fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+tools/install-deps.sh
+
+jobs=$(nproc)
+fuzz_seconds=${RUVO_FUZZ_SECONDS:-60}
+
+echo "== Release build and tests"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_SANITIZE=ON -DRUVO_BENCH=OFF
+cmake --build build/sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+echo "== Fuzzers (${fuzz_seconds} s each)"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRUVO_FUZZ=ON -DRUVO_SANITIZE=ON -DRUVO_VIEWER=OFF -DRUVO_BENCH=OFF
+cmake --build build/fuzz -j "$jobs" --target fuzz_texture_file fuzz_block_decoders
+for fuzzer in fuzz_texture_file fuzz_block_decoders; do
+  corpus=build/fuzz/corpus-$fuzzer
+  rm -rf "$corpus" build/fuzz/$fuzzer-* && mkdir -p "$corpus"
+  cp samples/*.paa samples/*.pac "$corpus"/ 2>/dev/null || true
+  echo "-- $fuzzer"
+  (cd build/fuzz && ./tests/fuzz/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+     -artifact_prefix="$root/build/fuzz/$fuzzer-" "$root/$corpus" 2>&1 | grep -E "^(stat::|Done|==|SUMMARY)" )
+  if ls build/fuzz/$fuzzer-* >/dev/null 2>&1; then
+    echo "FAILED: $fuzzer found an input that breaks the codec:"; ls build/fuzz/$fuzzer-*
+    exit 1
+  fi
+done
+
+echo "All tests passed: plain, sanitized, fuzzed."
