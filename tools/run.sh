@@ -6,6 +6,6 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$here/build/release" -j "$(nproc)" --target ruvoruraz
 if [ $# -eq 0 ]; then
-  set -- "$here/samples/showcase.paa"
+  set -- "$here/samples/rings_dxt5.paa"
 fi
 exec "$here/build/release/viewer/ruvoruraz" "$@"

@@ -1,0 +1,66 @@
+#include "RawPixelPackers.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "ChannelExpansion.h"
+
+namespace sample_encoder {
+namespace {
+
+const std::array<uint8_t, 256> Nearest5 = [] {
+    std::array<uint8_t, 256> table{};
+    for (int x = 0; x < 256; ++x) {
+        int best = 0;
+        for (int v = 1; v < 32; ++v)
+            if (std::abs(Expand5(uint32_t(v)) - x) < std::abs(Expand5(uint32_t(best)) - x)) best = v;
+        table[size_t(x)] = static_cast<uint8_t>(best);
+    }
+    return table;
+}();
+
+}  // namespace
+
+uint8_t Quantise5(uint8_t channel) { return Nearest5[channel]; }
+
+uint8_t Quantise4(uint8_t channel) { return static_cast<uint8_t>((channel + 8) / 17); }
+
+uint8_t Intensity(uint8_t blue, uint8_t green, uint8_t red) {
+    return static_cast<uint8_t>((299 * red + 587 * green + 114 * blue + 500) / 1000);
+}
+
+std::vector<uint8_t> Pack1555(const BgraImage& image) {
+    std::vector<uint8_t> out(image.PixelCount() * 2);
+    const uint8_t* px = image.pixels.data();
+    for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
+        const uint32_t word = Quantise5(px[0]) | (uint32_t(Quantise5(px[1])) << 5) |
+                              (uint32_t(Quantise5(px[2])) << 10) | (px[3] >= 128 ? 0x8000u : 0u);
+        out[2 * i] = static_cast<uint8_t>(word);
+        out[2 * i + 1] = static_cast<uint8_t>(word >> 8);
+    }
+    return out;
+}
+
+std::vector<uint8_t> Pack4444(const BgraImage& image) {
+    std::vector<uint8_t> out(image.PixelCount() * 2);
+    const uint8_t* px = image.pixels.data();
+    for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
+        out[2 * i] = static_cast<uint8_t>(Quantise4(px[0]) | (Quantise4(px[1]) << 4));
+        out[2 * i + 1] = static_cast<uint8_t>(Quantise4(px[2]) | (Quantise4(px[3]) << 4));
+    }
+    return out;
+}
+
+std::vector<uint8_t> Pack8080(const BgraImage& image) {
+    std::vector<uint8_t> out(image.PixelCount() * 2);
+    const uint8_t* px = image.pixels.data();
+    for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
+        out[2 * i] = Intensity(px[0], px[1], px[2]);
+        out[2 * i + 1] = px[3];
+    }
+    return out;
+}
+
+std::vector<uint8_t> Pack8888(const BgraImage& image) { return image.pixels; }
+
+}  // namespace sample_encoder

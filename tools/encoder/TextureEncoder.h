@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "BgraImage.h"
+#include "DxtBlockEncoder.h"
+#include "TextureFileWriter.h"
+
+namespace sample_encoder {
+
+struct EncodeOptions {
+    uint16_t type = 0;  // TextureType code, 0x4747 for a palette texture
+    // Upper bound on levels; the chain also stops before a level below
+    // 4 pixels (DXT) or 2 pixels (all other formats) in either direction.
+    int maxLevels = 1;
+    // Writes "GALF" with value 1. On DXT1 this also lets transparent pixels
+    // through as three-colour blocks; without it DXT1 is opaque.
+    bool alphaFlag = false;
+    bool levelOffsets = false;  // "SFFO" block with every level's position
+    bool colourTags = false;    // "CGVA" / "CXAM": mean and maximum of the top level, BGRA bytes
+    DxtQuality dxtQuality = DxtQuality::Best;
+    int lzssMaxChain = 16;
+};
+
+// Encodes the picture and its mip levels into the file layout, ready for
+// WriteTextureFile. Throws std::invalid_argument when the picture cannot be
+// stored in the requested format (see the packers and the writer).
+TextureFile BuildTexture(const BgraImage& top, const EncodeOptions& options);
+
+// BuildTexture, then WriteTextureFile: the complete file bytes.
+std::vector<uint8_t> EncodeTexture(const BgraImage& top, const EncodeOptions& options);
+
+// A level's stored bytes in one of the LZSS formats (not palette, not DXT).
+std::vector<uint8_t> EncodeRawLevel(uint16_t type, const BgraImage& level, int lzssMaxChain = 16);
+
+}  // namespace sample_encoder
