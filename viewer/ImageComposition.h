@@ -10,6 +10,7 @@ using RgbRowTable = std::vector<std::unique_ptr<uint8_t[]>>;
 // Builds H rows of W * 3 bytes from a W x H BGRA level under the display flags:
 // colours copied (or 0 without showRGB), then blended over white by alpha.
 // All arithmetic follows the 80-bit extended-precision rules exactly.
+// A null level or a side below 1 gives no rows.
 RgbRowTable ComposeRows(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB,
                         bool showAlpha);
 
@@ -21,9 +22,12 @@ int32_t ZoomedSide(int32_t side, double factor);
 
 // Nearest-neighbour resample of W x H rows by factor: trunc(W*f) x trunc(H*f)
 // rows; positions accumulate 1/factor one addition at a time, as doubles.
+// Reads only the rows given and inside them; no rows when a side comes to 0.
 RgbRowTable ResampleRows(const RgbRowTable& rows, int32_t width, int32_t height, double factor);
 
-// Zoom steps of 0.1. Return the new zoom, or the unchanged zoom when the step
-// is refused (a side would fall below 2 or exceed 4096 pixels).
+// Zoom steps of 0.1. Return the new zoom or, when the step is refused (a side
+// would fall below 2 or exceed 4096 pixels), the step taken back by adding or
+// subtracting 0.1 again: the old zoom, except that it can differ in the last
+// bit (a refused Size In from 7.9999999999999885 gives 7.9999999999999893).
 double ZoomStepIn(double zoom, int32_t width, int32_t height);
 double ZoomStepOut(double zoom, int32_t width, int32_t height);
