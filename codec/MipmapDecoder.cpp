@@ -12,12 +12,13 @@ namespace {
 
 // Expands the stored bytes into dst[0, length); what the stream does not
 // produce is 0. An empty source expands nothing (the expander would read a
-// length of 0 as "no stated end").
-void ExpandInto(const uint8_t* data, uint32_t size, uint8_t* dst, int64_t length) {
+// length of 0 as "no stated end"). Returns the count of bytes produced.
+int64_t ExpandInto(const uint8_t* data, uint32_t size, uint8_t* dst, int64_t length) {
     int32_t produced = 0;
     if (size > 0 && length > 0)
         LzssExpandCounted(data, dst, static_cast<int32_t>(size), static_cast<int32_t>(length), &produced);
     if (produced < length) std::memset(dst + produced, 0, static_cast<size_t>(length - produced));
+    return produced;
 }
 
 }  // namespace
@@ -63,8 +64,10 @@ void unTextureLoader::DecodeMipmap(unMipmap* mip, const uint8_t* data, uint32_t 
             // Only the first n expanded bytes hold indices; expanding into the
             // last quarter keeps every index ahead of the pixels written.
             uint8_t* expanded = dst + 3 * n;
-            ExpandInto(data, size, expanded, n);
-            ExpandPalette(expanded, dst, n, t.Palette.get(), t.Palette ? t.PaletteSize : 0);
+            const int64_t indices = ExpandInto(data, size, expanded, n);
+            ExpandPalette(expanded, dst, indices, t.Palette.get(), t.Palette ? t.PaletteSize : 0);
+            // Pixels the stream never reached have no index: they stay 0.
+            std::memset(dst + 4 * indices, 0, static_cast<size_t>(4 * (n - indices)));
             break;
         }
         default:

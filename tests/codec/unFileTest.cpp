@@ -1,0 +1,208 @@
+#include "unFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "fixtures/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ruvo_test::TempDir;
+
+const std::vector<uint8_t> kTenBytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+std::vector<uint8_t> ReadN(unFile& f, int32_t count, int32_t* got = nullptr) {
+    std::vector<uint8_t> buf(size_t(count > 0 ? count : 0) + 4, 0xCC);
+    const int32_t n = f.Read(buf.data(), count);
+    if (got) *got = n;
+    buf.resize(n > 0 ? size_t(n) : 0);
+    return buf;
+}
+
+TEST(unFile, MissingFileIsCreatedEmptyAndOpen) {
+    TempDir dir;
+    const std::string path = dir.File("new.paa");
+    unFile f;
+    EXPECT_FALSE(f.IsOpen);
+    ASSERT_TRUE(f.Open(path, 0x30));
+    EXPECT_TRUE(f.IsOpen);
+    EXPECT_EQ(f.Size(), 0);
+    int32_t got = -2;
+    ReadN(f, 4, &got);
+    EXPECT_EQ(got, 0);
+    f.Close();
+    EXPECT_FALSE(f.IsOpen);
+    ASSERT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST(unFile, ExistingFileIsOpenedNotReplaced) {
+    TempDir dir;
+    const std::string path = dir.Write("old.paa", kTenBytes);
+    for (uint8_t mode : {0x00, 0x10, 0x20, 0x30, 0x40, 0x02, 0x32}) {
+        unFile f;
+        ASSERT_TRUE(f.Open(path, mode)) << int(mode);
+        EXPECT_EQ(f.Size(), 10) << int(mode);
+        EXPECT_EQ(ReadN(f, 3), (std::vector<uint8_t>{0, 1, 2})) << int(mode);
+    }
+    EXPECT_EQ(fs::file_size(path), 10u);
+}
+
+TEST(unFile, AccessModeThreeFails) {
+    TempDir dir;
+    const std::string path = dir.Write("old.paa", kTenBytes);
+    unFile f;
+    EXPECT_FALSE(f.Open(path, 0x03));
+    EXPECT_FALSE(f.IsOpen);
+    EXPECT_FALSE(f.Open(path, 0x33));
+}
+
+TEST(unFile, WriteOnlyFileReportsAFailedRead) {
+    TempDir dir;
+    const std::string path = dir.Write("old.paa", kTenBytes);
+    unFile f;
+    ASSERT_TRUE(f.Open(path, 0x01));
+    std::vector<uint8_t> buf(4, 0xCC);
+    EXPECT_EQ(f.Read(buf.data(), 4), -1);
+    EXPECT_EQ(buf, std::vector<uint8_t>(4, 0xCC));
+    EXPECT_EQ(f.Size(), 10);
+}
+
+TEST(unFile, FolderPathFailsAndCreatesNothing) {
+    TempDir dir;
+    const fs::path folder = dir.Path() / "folder";
+    fs::create_directory(folder);
+    unFile f;
+    EXPECT_FALSE(f.Open(folder.string(), 0x30));
+    EXPECT_FALSE(f.IsOpen);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST(unFile, UnusablePathsFail) {
+    TempDir dir;
+    for (const std::string& path : {std::string(), dir.File("no-such-folder/x.paa")}) {
+        unFile f;
+        EXPECT_FALSE(f.Open(path, 0x30)) << path;
+        EXPECT_FALSE(f.IsOpen) << path;
+    }
+    EXPECT_FALSE(fs::exists(dir.Path() / "no-such-folder"));
+}
+
+TEST(unFile, CreationNeverGoesThroughADanglingLink) {
+    // The create is exclusive: a link whose target is missing is not followed.
+    TempDir dir;
+    const fs::path target = dir.Path() / "target.paa";
+    const fs::path link = dir.Path() / "link.paa";
+    fs::create_symlink(target, link);
+    unFile f;
+    EXPECT_FALSE(f.Open(link.string(), 0x30));
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(unFile, FifoPathFailsWithoutBlocking) {
+    TempDir dir;
+    const std::string path = dir.File("pipe.paa");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    unFile f;
+    EXPECT_FALSE(f.Open(path, 0x30));
+    EXPECT_FALSE(f.IsOpen);
+}
+
+TEST(unFile, NotOpenReadsAndSizesZero) {
+    unFile f;
+    std::vector<uint8_t> buf(4, 0xCC);
+    EXPECT_EQ(f.Read(buf.data(), 4), 0);
+    EXPECT_EQ(f.Size(), 0);
+    EXPECT_EQ(buf, std::vector<uint8_t>(4, 0xCC));
+
+    TempDir dir;
+    ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
+    f.Close();
+    EXPECT_EQ(f.Read(buf.data(), 4), 0);
+    EXPECT_EQ(f.Size(), 0);
+}
+
+TEST(unFile, ReadNearTheEndDeliversWhatIsLeft) {
+    TempDir dir;
+    unFile f;
+    ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
+    EXPECT_EQ(ReadN(f, 7).size(), 7u);
+    int32_t got = -2;
+    EXPECT_EQ(ReadN(f, 8, &got), (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_EQ(got, 3);
+    ReadN(f, 8, &got);
+    EXPECT_EQ(got, 0);
+    ReadN(f, 0, &got);
+    EXPECT_EQ(got, 0);
+}
+
+TEST(unFile, SizeInTheMiddleLeavesThePosition) {
+    TempDir dir;
+    unFile f;
+    ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
+    ReadN(f, 4);
+    EXPECT_EQ(f.Size(), 10);
+    EXPECT_EQ(ReadN(f, 2), (std::vector<uint8_t>{4, 5}));
+}
+
+TEST(unFile, SeekOrigins) {
+    struct Case {
+        int32_t before;  // position set first
+        int32_t offset;
+        int origin;
+        int32_t result;  // -1: refused, position unchanged
+    };
+    const Case cases[] = {
+        {0, 3, 0, 3},  {5, 2, 1, 7},   {5, -5, 1, 0},  {5, -6, 1, -1}, {0, -1, 0, -1}, {0, -2, 2, 8},
+        {0, 0, 2, 10}, {0, 5, 2, 15},  {2, 100, 0, 100}, {6, -11, 2, -1}, {4, 0, 1, 4},  {4, 1, 7, -1},
+    };
+    TempDir dir;
+    const std::string path = dir.Write("a.paa", kTenBytes);
+    for (const auto& c : cases) {
+        unFile f;
+        ASSERT_TRUE(f.Open(path, 0x30));
+        ASSERT_EQ(f.Seek(c.before, 0), c.before);
+        EXPECT_EQ(f.Seek(c.offset, c.origin), c.result) << c.before << " " << c.offset << " " << c.origin;
+        const int32_t now = c.result >= 0 ? c.result : c.before;
+        EXPECT_EQ(f.Seek(0, 1), now) << c.before << " " << c.offset << " " << c.origin;
+        int32_t got = -2;
+        const std::vector<uint8_t> next = ReadN(f, 1, &got);
+        if (now < 10) {
+            EXPECT_EQ(next, std::vector<uint8_t>{uint8_t(now)});
+        } else {
+            EXPECT_EQ(got, 0) << "read past the end";
+        }
+    }
+}
+
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST(unFile, DestructorAndCloseReleaseTheHandle) {
+    TempDir dir;
+    const std::string path = dir.Write("a.paa", kTenBytes);
+    const size_t before = OpenDescriptors();
+    {
+        unFile f;
+        ASSERT_TRUE(f.Open(path, 0x30));
+        EXPECT_EQ(OpenDescriptors(), before + 1);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+    unFile g;
+    ASSERT_TRUE(g.Open(path, 0x30));
+    g.Close();
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace
