@@ -7,6 +7,11 @@
 #include "ChannelExpansion.h"
 #include "TextureTypes.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define RUVO_DXT_SSSE3 1
+#include <immintrin.h>
+#endif
+
 uint32_t Rgb565To888(uint16_t value) {
     const uint32_t r = (value >> 11) & 0x1F;
     const uint32_t g = (value >> 5) & 0x3F;
@@ -85,9 +90,178 @@ inline void StoreRow(uint8_t* to, const uint32_t* from, int count) {
     std::memcpy(to, from, static_cast<size_t>(count) * 4);
 }
 
+#if RUVO_DXT_SSSE3
+// Whole-level decoders for block-aligned levels whose size matches, built
+// for SSSE3 and chosen at run time. A block's four colours sit in one
+// register as 16 bytes, and each row of four pixels is one byte shuffle of
+// them, its control read from a table indexed by the row's index byte.
+// Every value matches the scalar rules: the endpoint channels use the
+// high-half products checked below, the divisions by 3, 5 and 7 the
+// reciprocals checked below, over the whole range of their operands.
+
+constexpr bool HighHalfExpands(uint32_t bits, uint32_t shift, uint32_t scale) {
+    for (uint32_t v = 0; v < (1u << bits); ++v) {
+        const uint32_t expected = bits == 5 ? Expand5(v) : Expand6(v);
+        if ((((v << shift) * scale) >> 16) != expected) return false;
+    }
+    return true;
+}
+static_assert(HighHalfExpands(5, 11, 263) && HighHalfExpands(6, 5, 8274));
+
+constexpr bool HighHalfDivides(uint32_t divisor, uint32_t scale, uint32_t largest) {
+    for (uint32_t x = 0; x <= largest; ++x)
+        if (((x * scale) >> 16) != x / divisor) return false;
+    return true;
+}
+static_assert(HighHalfDivides(3, 21846, 3 * 255 + 1) && HighHalfDivides(5, 13108, 1277) &&
+              HighHalfDivides(7, 9363, 7 * 255 + 3));
+
+struct ShuffleTable {
+    alignas(16) uint8_t row[256][16];
+};
+
+// For each index byte: pixel j of the row takes bytes 4k..4k+3 of the colour
+// register, k being its 2-bit index.
+constexpr ShuffleTable MakeColourShuffles() {
+    ShuffleTable t{};
+    for (uint32_t v = 0; v < 256; ++v)
+        for (uint32_t j = 0; j < 4; ++j)
+            for (uint32_t b = 0; b < 4; ++b) t.row[v][4 * j + b] = static_cast<uint8_t>(4 * ((v >> (2 * j)) & 3) + b);
+    return t;
+}
+constexpr ShuffleTable ColourShuffles = MakeColourShuffles();
+
+__attribute__((target("ssse3"))) inline __m128i Shuffle(__m128i v, const uint8_t* control) {
+    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(control)));
+}
+
+// The four colours of a colour block whose endpoints are the low 32 bits of
+// `endpoints`, as B, G, R, A bytes: colour 0 to 3 in bytes 0-3 to 12-15.
+// alpha is the alpha lane of colours 0 and 1 (255 for DXT1, 0 for DXT5).
+template <bool ThreeColourAllowed>
+__attribute__((target("ssse3"))) inline __m128i ColourRegister(__m128i endpoints, uint32_t words, short alpha) {
+    const __m128i fieldMask = _mm_setr_epi16(0x001F, 0x07E0, static_cast<short>(0xF800), 0, 0x001F, 0x07E0,
+                                             static_cast<short>(0xF800), 0);
+    const __m128i fieldShift = _mm_setr_epi16(2048, 1, 1, 0, 2048, 1, 1, 0);
+    const __m128i fieldScale = _mm_setr_epi16(263, 8274, 263, 0, 263, 8274, 263, 0);
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, alpha, 0, 0, 0, alpha);
+    // c0 c0 c0 c0 c1 c1 c1 c1, then each lane's field moved to the top bits
+    // and scaled: blue, green, red, alpha of both endpoints.
+    __m128i x = _mm_unpacklo_epi16(endpoints, endpoints);
+    x = _mm_unpacklo_epi32(x, x);
+    __m128i e = _mm_mulhi_epu16(_mm_mullo_epi16(_mm_and_si128(x, fieldMask), fieldShift), fieldScale);
+    e = _mm_or_si128(e, alphaLanes);
+    const __m128i swapped = _mm_shuffle_epi32(e, _MM_SHUFFLE(1, 0, 3, 2));
+    // (2 c0 + c1 + 1) / 3 and (c0 + 2 c1 + 1) / 3.
+    const __m128i thirds = _mm_mulhi_epu16(
+        _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(e, e), swapped), _mm_set1_epi16(1)), _mm_set1_epi16(21846));
+    __m128i upper = thirds;
+    if constexpr (ThreeColourAllowed) {
+        // (c0 + c1) / 2, then transparent black.
+        const __m128i half = _mm_move_epi64(_mm_srli_epi16(_mm_add_epi16(e, swapped), 1));
+        const uint32_t c0 = words & 0xFFFF, c1 = words >> 16;
+        const __m128i useHalf = _mm_set1_epi32(c0 <= c1 ? -1 : 0);
+        upper = _mm_or_si128(_mm_and_si128(useHalf, half), _mm_andnot_si128(useHalf, thirds));
+    }
+    return _mm_packus_epi16(e, upper);
+}
+
+template <bool ThreeColourAllowed>
+__attribute__((target("ssse3"))) void DecodeDxt1Level(const uint8_t* data, uint8_t* out, uint32_t width,
+                                                      uint32_t height) {
+    const size_t rowBytes = size_t(width) * 4;
+    const uint8_t* block = data;
+    for (uint32_t y = 0; y < height; y += 4) {
+        uint8_t* row0 = out + size_t(y) * rowBytes;
+        for (uint32_t x = 0; x < width; x += 4, block += 8) {
+            const uint32_t words = Load32(block);
+            const __m128i colours =
+                ColourRegister<ThreeColourAllowed>(_mm_cvtsi32_si128(static_cast<int>(words)), words, 255);
+            const uint32_t indices = Load32(block + 4);
+            uint8_t* p = row0 + size_t(x) * 4;
+            for (int r = 0; r < 4; ++r, p += rowBytes)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                                 Shuffle(colours, ColourShuffles.row[(indices >> (8 * r)) & 0xFF]));
+        }
+    }
+}
+
+__attribute__((target("ssse3"))) void DecodeDxt5Level(const uint8_t* data, uint8_t* out, uint32_t width,
+                                                      uint32_t height) {
+    // Alpha table lanes: a[k] = (w0 a0 + w1 a1 + bias) / divisor, for both
+    // modes; in the five-value mode a[6] = 2 / 5 = 0 and a[7] = 1277 / 5 = 255.
+    const __m128i sevenW0 = _mm_setr_epi16(7, 0, 6, 5, 4, 3, 2, 1);
+    const __m128i sevenW1 = _mm_setr_epi16(0, 7, 1, 2, 3, 4, 5, 6);
+    const __m128i fiveW0 = _mm_setr_epi16(5, 0, 4, 3, 2, 1, 0, 0);
+    const __m128i fiveW1 = _mm_setr_epi16(0, 5, 1, 2, 3, 4, 0, 0);
+    const __m128i fiveBias = _mm_setr_epi16(2, 2, 2, 2, 2, 2, 2, 1277);
+    // Broadcast of byte 0 and of byte 1 into 16-bit lanes.
+    const __m128i takeA0 = _mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1);
+    const __m128i takeA1 = _mm_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1);
+    // Pixel k's 3-bit index lies in the 16-bit word at byte 2 + 3k / 8, at
+    // bit 3k % 8; multiplying by 2^(13 - 3k % 8) lifts it to bits 13-15.
+    const __m128i wordsLow = _mm_setr_epi8(2, 3, 2, 3, 2, 3, 3, 4, 3, 4, 3, 4, 4, 5, 4, 5);
+    const __m128i wordsHigh = _mm_setr_epi8(5, 6, 5, 6, 5, 6, 6, 7, 6, 7, 6, 7, 7, 8, 7, 8);
+    const __m128i lift = _mm_setr_epi16(1 << 13, 1 << 10, 1 << 7, 1 << 12, 1 << 9, 1 << 6, 1 << 11, 1 << 8);
+    // Row r's four alpha bytes to the alpha positions, zero elsewhere.
+    const __m128i spread[4] = {
+        _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3),
+        _mm_setr_epi8(-1, -1, -1, 4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7),
+        _mm_setr_epi8(-1, -1, -1, 8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11),
+        _mm_setr_epi8(-1, -1, -1, 12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15),
+    };
+
+    const size_t rowBytes = size_t(width) * 4;
+    const uint8_t* block = data;
+    for (uint32_t y = 0; y < height; y += 4) {
+        uint8_t* row0 = out + size_t(y) * rowBytes;
+        for (uint32_t x = 0; x < width; x += 4, block += 16) {
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+
+            const __m128i a0 = _mm_shuffle_epi8(raw, takeA0);
+            const __m128i a1 = _mm_shuffle_epi8(raw, takeA1);
+            const __m128i seven = _mm_mulhi_epu16(
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, sevenW0), _mm_mullo_epi16(a1, sevenW1)),
+                              _mm_set1_epi16(3)),
+                _mm_set1_epi16(9363));
+            const __m128i five = _mm_mulhi_epu16(
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, fiveW0), _mm_mullo_epi16(a1, fiveW1)), fiveBias),
+                _mm_set1_epi16(13108));
+            const __m128i sevenMode = _mm_cmpgt_epi16(a0, a1);
+            const __m128i table16 = _mm_or_si128(_mm_and_si128(sevenMode, seven), _mm_andnot_si128(sevenMode, five));
+            const __m128i alphaTable = _mm_packus_epi16(table16, table16);
+
+            const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_shuffle_epi8(raw, wordsLow), lift), 13);
+            const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_shuffle_epi8(raw, wordsHigh), lift), 13);
+            const __m128i alpha = _mm_shuffle_epi8(alphaTable, _mm_packus_epi16(low, high));
+
+            const uint32_t words = Load32(block + 8);
+            const __m128i colours = ColourRegister<false>(_mm_srli_si128(raw, 8), words, 0);
+            const uint32_t indices = Load32(block + 12);
+            uint8_t* p = row0 + size_t(x) * 4;
+            for (int r = 0; r < 4; ++r, p += rowBytes) {
+                const __m128i rgb = Shuffle(colours, ColourShuffles.row[(indices >> (8 * r)) & 0xFF]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                                 _mm_or_si128(rgb, _mm_shuffle_epi8(alpha, spread[r])));
+            }
+        }
+    }
+}
+
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// Decodes a block-aligned level whose size matches into `out`; false when
+// this machine has no faster routine than the tile-by-tile walk.
+using LevelDecoder = bool (*)(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t height);
+
 template <int BlockBytes, typename DecodeTile>
 std::unique_ptr<uint8_t[]> DecodeBlocks(const uint8_t* data, int32_t width, int32_t height,
-                                        uint32_t size, int64_t expected, DecodeTile decode) {
+                                        uint32_t size, int64_t expected, DecodeTile decode,
+                                        LevelDecoder decodeLevel) {
     if (width < 0 || height < 0) return nullptr;
     const int64_t pixels = int64_t(width) * height;
     if (pixels > MaxLevelPixels) return nullptr;
@@ -99,6 +273,8 @@ std::unique_ptr<uint8_t[]> DecodeBlocks(const uint8_t* data, int32_t width, int3
     std::unique_ptr<uint8_t[]> out(matches && aligned ? new (std::nothrow) uint8_t[bytes]
                                                       : new (std::nothrow) uint8_t[bytes]());
     if (!out || !matches || pixels == 0) return out;
+
+    if (aligned && decodeLevel(data, out.get(), uint32_t(width), uint32_t(height))) return out;
 
     const size_t rowBytes = size_t(width) * 4;
     const uint32_t blocksAcross = (uint32_t(width) + 3) / 4;
@@ -130,21 +306,55 @@ std::unique_ptr<uint8_t[]> DecodeBlocks(const uint8_t* data, int32_t width, int3
     return out;
 }
 
+bool FastDxt1Level(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t height) {
+#if RUVO_DXT_SSSE3
+    if (HasSsse3()) {
+        DecodeDxt1Level<false>(data, out, width, height);
+        return true;
+    }
+#endif
+    (void)data, (void)out, (void)width, (void)height;
+    return false;
+}
+
+bool FastDxt1LevelThreeColour(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t height) {
+#if RUVO_DXT_SSSE3
+    if (HasSsse3()) {
+        DecodeDxt1Level<true>(data, out, width, height);
+        return true;
+    }
+#endif
+    (void)data, (void)out, (void)width, (void)height;
+    return false;
+}
+
+bool FastDxt5Level(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t height) {
+#if RUVO_DXT_SSSE3
+    if (HasSsse3()) {
+        DecodeDxt5Level(data, out, width, height);
+        return true;
+    }
+#endif
+    (void)data, (void)out, (void)width, (void)height;
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t width,
                                       int32_t height, uint32_t size) {
     const int64_t expected = (int64_t(width) * height) / 2;
     const bool threeColour = flag != 0;
-    return DecodeBlocks<8>(data, width, height, size, expected,
-                           [threeColour](const uint8_t* block, Tile& tile) {
-                               DecodeDxt1Tile(block, threeColour, tile);
-                           });
+    return DecodeBlocks<8>(
+        data, width, height, size, expected,
+        [threeColour](const uint8_t* block, Tile& tile) { DecodeDxt1Tile(block, threeColour, tile); },
+        threeColour ? FastDxt1LevelThreeColour : FastDxt1Level);
 }
 
 std::unique_ptr<uint8_t[]> DecodeDXT5(const uint8_t* data, int32_t width, int32_t height,
                                       uint32_t size) {
     const int64_t expected = int64_t(width) * height;
-    return DecodeBlocks<16>(data, width, height, size, expected,
-                            [](const uint8_t* block, Tile& tile) { DecodeDxt5Tile(block, tile); });
+    return DecodeBlocks<16>(
+        data, width, height, size, expected, [](const uint8_t* block, Tile& tile) { DecodeDxt5Tile(block, tile); },
+        FastDxt5Level);
 }

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev zlib1g-dev libsquish-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin dpkg-dev
 )
 
 missing=()

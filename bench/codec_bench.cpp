@@ -1,0 +1,402 @@
+// Decode speed of the texture codec on 4096 x 4096 levels of every format,
+// next to reference decoders run on the same data in the same process:
+// libsquish for DXT, zlib inflate of the same raw pixels for the LZSS
+// formats, and memcpy of the decoded size as the memory-bandwidth floor.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <squish.h>
+#include <sys/mman.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DxtDecoders.h"
+#include "GreedyLzss.h"
+#include "LzssExpand.h"
+#include "Picture.h"
+#include "ReferenceDecoders.h"
+#include "TextureTypes.h"
+#include "unTexture.h"
+#include "unTextureLoader.h"
+#if RUVO_BENCH_SAMPLE_ENCODER
+#include "LzssCompressor.h"
+#endif
+
+namespace {
+
+constexpr int Side = 4096;
+constexpr int64_t Pixels = int64_t(Side) * Side;
+constexpr size_t OutputBytes = size_t(Pixels) * 4;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "codec_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+const std::vector<uint8_t>& Picture() {
+    static const std::vector<uint8_t> picture = MakePictureRgba(Side, Side);
+    return picture;
+}
+
+// A warm destination of the decoded size for the reference decoders.
+uint8_t* ScratchOutput() {
+    static std::unique_ptr<uint8_t[]> scratch = [] {
+        std::unique_ptr<uint8_t[]> p(new uint8_t[OutputBytes]);
+        std::memset(p.get(), 0, OutputBytes);
+        return p;
+    }();
+    return scratch.get();
+}
+
+void SetPixelRate(benchmark::State& state) {
+    state.counters["MP/s"] = benchmark::Counter(double(Pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(OutputBytes));
+}
+
+// ---- DXT inputs ---------------------------------------------------------
+
+struct DxtInput {
+    std::vector<uint8_t> blocks;
+    int squishFlags;
+};
+
+const DxtInput& Dxt(bool dxt5) {
+    static std::once_flag once[2];
+    static DxtInput inputs[2];
+    std::call_once(once[dxt5], [dxt5] {
+        DxtInput& in = inputs[dxt5];
+        in.squishFlags = dxt5 ? squish::kDxt5 : squish::kDxt1;
+        in.blocks.resize(size_t(squish::GetStorageRequirements(Side, Side, in.squishFlags)));
+        squish::CompressImage(Picture().data(), Side, Side, in.blocks.data(),
+                              in.squishFlags | squish::kColourRangeFit);
+        // The codec must agree with the plain decoder on every byte.
+        const auto expected = plain::DecodeDxt(in.blocks.data(), Side, Side, dxt5, true);
+        const auto got = dxt5 ? DecodeDXT5(in.blocks.data(), Side, Side, uint32_t(in.blocks.size()))
+                              : DecodeDXT1(in.blocks.data(), 1, Side, Side, uint32_t(in.blocks.size()));
+        if (!got || std::memcmp(got.get(), expected.data(), OutputBytes) != 0)
+            Fail(std::string(dxt5 ? "DXT5" : "DXT1") + " decoder disagrees with the plain decoder");
+    });
+    return inputs[dxt5];
+}
+
+// ---- LZSS inputs --------------------------------------------------------
+
+struct LzssInput {
+    std::vector<uint8_t> raw;       // the expanded pixel bytes
+    std::vector<uint8_t> stored;    // LZSS stream of raw
+    std::vector<uint8_t> deflated;  // zlib stream of raw
+    std::vector<uint8_t> palette;   // palette format only
+};
+
+std::vector<uint8_t> RawPixels(uint16_t type) {
+    switch (type) {
+        case TextureType::ARGB1555: return ToArgb1555(Picture());
+        case TextureType::ARGB4444: return ToArgb4444(Picture());
+        case TextureType::IA88: return ToIa88(Picture());
+        case TextureType::ARGB8888: return ToArgb8888(Picture());
+        case TextureType::Palette: return ToPaletteIndices(Picture());
+        default: Fail("no such format");
+    }
+}
+
+void SetUpTexture(unTextureLoader& loader, uint16_t type, const LzssInput& in) {
+    loader.Texture = new unTexture;
+    loader.Texture->Type = type;
+    if (!in.palette.empty()) {
+        loader.Texture->PaletteSize = static_cast<uint16_t>(in.palette.size() / 3);
+        loader.Texture->Palette.reset(new uint8_t[in.palette.size()]);
+        std::memcpy(loader.Texture->Palette.get(), in.palette.data(), in.palette.size());
+    }
+}
+
+void TearDownTexture(unTextureLoader& loader) {
+    ResetTexture(*loader.Texture);
+    delete loader.Texture;
+    loader.Texture = nullptr;
+}
+
+const LzssInput& Lzss(uint16_t type) {
+    static std::mutex mutex;
+    static std::map<uint16_t, std::unique_ptr<LzssInput>> inputs;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& slot = inputs[type];
+    if (slot) return *slot;
+
+    auto in = std::make_unique<LzssInput>();
+    in->raw = RawPixels(type);
+    if (type == TextureType::Palette) in->palette = MakePalette();
+#if RUVO_BENCH_SAMPLE_ENCODER
+    in->stored = sample_encoder::LzssCompress(in->raw.data(), in->raw.size());
+#else
+    in->stored = GreedyLzssCompress(in->raw.data(), in->raw.size());
+#endif
+
+    // The stream must round-trip exactly, consuming every stored byte, and
+    // the fast expander must match the plain one, leaving the bytes past
+    // the end untouched.
+    std::vector<uint8_t> back(in->raw.size() + 64, 0xA5);
+    int32_t produced = 0;
+    const int32_t consumed = LzssExpandCounted(in->stored.data(), back.data(), int32_t(in->stored.size()),
+                                               int32_t(in->raw.size()), &produced);
+    if (consumed != int32_t(in->stored.size()) || produced != int32_t(in->raw.size()) ||
+        std::memcmp(back.data(), in->raw.data(), in->raw.size()) != 0)
+        Fail("LZSS stream does not round-trip");
+    for (size_t k = in->raw.size(); k < back.size(); ++k)
+        if (back[k] != 0xA5) Fail("LZSS expander wrote past the end");
+    std::vector<uint8_t> plainOut(in->raw.size());
+    if (plain::LzssExpand(in->stored.data(), plainOut.data(), int32_t(in->stored.size()),
+                          int32_t(in->raw.size())) != consumed ||
+        plainOut != in->raw)
+        Fail("plain LZSS expander disagrees");
+
+    uLongf deflatedSize = compressBound(uLong(in->raw.size()));
+    in->deflated.resize(deflatedSize);
+    if (compress2(in->deflated.data(), &deflatedSize, in->raw.data(), uLong(in->raw.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        Fail("compress2 failed");
+    in->deflated.resize(deflatedSize);
+
+    // The whole level decode must match the plain conversion byte for byte.
+    unTextureLoader loader;
+    SetUpTexture(loader, type, *in);
+    unMipmap mip;
+    mip.Width = Side;
+    mip.Height = Side;
+    loader.DecodeMipmap(&mip, in->stored.data(), uint32_t(in->stored.size()));
+    std::vector<uint8_t> expected(OutputBytes, 0);
+    plain::Widen(type, in->raw.data(), size_t(Pixels), in->palette.data(), uint32_t(in->palette.size() / 3),
+                 expected.data());
+    if (!mip.Data || std::memcmp(mip.Data.get(), expected.data(), OutputBytes) != 0)
+        Fail("DecodeMipmap disagrees with the plain conversion");
+    TearDownTexture(loader);
+
+    std::fprintf(stderr, "format 0x%04X: %zu raw bytes, LZSS %zu (%.1f%%), deflate %zu (%.1f%%)\n", type,
+                 in->raw.size(), in->stored.size(), 100.0 * double(in->stored.size()) / double(in->raw.size()),
+                 in->deflated.size(), 100.0 * double(in->deflated.size()) / double(in->raw.size()));
+    slot = std::move(in);
+    return *slot;
+}
+
+// ---- benchmarks ---------------------------------------------------------
+
+void CodecDxt(benchmark::State& state, bool dxt5) {
+    const DxtInput& in = Dxt(dxt5);
+    const auto size = uint32_t(in.blocks.size());
+    for (auto _ : state) {
+        auto out = dxt5 ? DecodeDXT5(in.blocks.data(), Side, Side, size)
+                        : DecodeDXT1(in.blocks.data(), 1, Side, Side, size);
+        benchmark::DoNotOptimize(out.get());
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state);
+}
+
+void SquishDxt(benchmark::State& state, bool dxt5) {
+    const DxtInput& in = Dxt(dxt5);
+    uint8_t* out = ScratchOutput();
+    for (auto _ : state) {
+        squish::DecompressImage(out, Side, Side, in.blocks.data(), in.squishFlags);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state);
+}
+
+void CodecLzss(benchmark::State& state, uint16_t type) {
+    const LzssInput& in = Lzss(type);
+    unTextureLoader loader;
+    SetUpTexture(loader, type, in);
+    for (auto _ : state) {
+        unMipmap mip;
+        mip.Width = Side;
+        mip.Height = Side;
+        loader.DecodeMipmap(&mip, in.stored.data(), uint32_t(in.stored.size()));
+        benchmark::DoNotOptimize(mip.Data.get());
+        benchmark::ClobberMemory();
+    }
+    TearDownTexture(loader);
+    SetPixelRate(state);
+}
+
+// The expander alone into a warm buffer: how the level decode splits up.
+void ExpandOnly(benchmark::State& state, uint16_t type) {
+    const LzssInput& in = Lzss(type);
+    uint8_t* out = ScratchOutput();
+    for (auto _ : state) {
+        LzssExpand(in.stored.data(), out, int32_t(in.stored.size()), int32_t(in.raw.size()));
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state);
+}
+
+void ZlibInflate(benchmark::State& state, uint16_t type) {
+    const LzssInput& in = Lzss(type);
+    uint8_t* out = ScratchOutput();
+    for (auto _ : state) {
+        uLongf length = uLongf(in.raw.size());
+        if (uncompress(out, &length, in.deflated.data(), uLong(in.deflated.size())) != Z_OK) {
+            state.SkipWithError("uncompress failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state);
+}
+
+void Memcpy(benchmark::State& state) {
+    static const std::unique_ptr<uint8_t[]> source = [] {
+        std::unique_ptr<uint8_t[]> p(new uint8_t[OutputBytes]);
+        std::memcpy(p.get(), Picture().data(), OutputBytes);
+        return p;
+    }();
+    uint8_t* out = ScratchOutput();
+    for (auto _ : state) {
+        std::memcpy(out, source.get(), OutputBytes);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state);
+}
+
+// What a fresh 64 MiB buffer costs on first touch, outside the comparisons:
+// the kernel faults it in page by page, or by 2 MiB with huge pages.
+void FreshPages(benchmark::State& state, bool huge) {
+    for (auto _ : state) {
+        void* p = mmap(nullptr, OutputBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            state.SkipWithError("mmap failed");
+            break;
+        }
+        if (huge) madvise(p, OutputBytes, MADV_HUGEPAGE);
+        auto* bytes = static_cast<volatile uint8_t*>(p);
+        for (size_t k = 0; k < OutputBytes; k += 4096) bytes[k] = 1;
+        munmap(p, OutputBytes);
+    }
+    SetPixelRate(state);
+}
+
+struct Format {
+    const char* name;
+    uint16_t type;
+    bool dxt;
+};
+
+constexpr Format Formats[] = {
+    {"DXT1", TextureType::DXT1, true},         {"DXT5", TextureType::DXT5, true},
+    {"ARGB1555", TextureType::ARGB1555, false}, {"ARGB4444", TextureType::ARGB4444, false},
+    {"IA88", TextureType::IA88, false},         {"ARGB8888", TextureType::ARGB8888, false},
+    {"Palette", TextureType::Palette, false},
+};
+
+void RegisterAll() {
+    for (const Format& f : Formats) {
+        const std::string name = f.name;
+        if (f.dxt) {
+            const bool dxt5 = f.type == TextureType::DXT5;
+            benchmark::RegisterBenchmark((name + "/codec").c_str(), CodecDxt, dxt5)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/squish").c_str(), SquishDxt, dxt5)->Unit(benchmark::kMillisecond);
+        } else {
+            benchmark::RegisterBenchmark((name + "/codec").c_str(), CodecLzss, f.type)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/zlib").c_str(), ZlibInflate, f.type)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/expand_only").c_str(), ExpandOnly, f.type)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RegisterBenchmark("memcpy/64MiB", Memcpy)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("first_touch/4KiB_pages", FreshPages, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("first_touch/2MiB_pages", FreshPages, true)->Unit(benchmark::kMillisecond);
+}
+
+// ---- summary ------------------------------------------------------------
+
+// Passes everything to the console and keeps each benchmark's time per
+// iteration: the median when repetitions are run, else the single run.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.function_name;
+            const double ms = run.GetAdjustedCPUTime() * Scale(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") medians_[name] = ms;
+            } else if (run.repetitions <= 1) {
+                medians_[name] = ms;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintSummary() const {
+        if (medians_.empty()) return;
+        const double copy = Find("memcpy/64MiB");
+        std::printf("\nSummary (CPU time per %dx%d level; medians when repeated)\n", Side, Side);
+        std::printf("%-9s %10s %10s %12s %10s %12s %10s\n", "format", "codec ms", "codec MP/s", "reference",
+                    "ref MP/s", "speed ratio", "/ memcpy");
+        for (const Format& f : Formats) {
+            const std::string name = f.name;
+            const char* refName = f.dxt ? "squish" : "zlib";
+            const double codec = Find(name + "/codec");
+            const double ref = Find(name + "/" + refName);
+            if (codec <= 0) continue;
+            const double target = f.dxt ? 4.0 : 2.0;
+            const double speed = ref > 0 ? ref / codec : 0;
+            const double vsCopy = copy > 0 ? codec / copy : 0;
+            std::printf("%-9s %10.2f %10.1f %12s %10.1f %8.2fx %s %7.2fx %s\n", f.name, codec, MegaPixels(codec),
+                        refName, MegaPixels(ref), speed, ref > 0 ? (speed >= target ? "ok" : "LOW") : "  ",
+                        vsCopy, copy > 0 ? (vsCopy <= 3.0 ? "ok" : "HIGH") : "");
+        }
+        if (copy > 0) std::printf("%-9s %10.2f %10.1f\n", "memcpy", copy, MegaPixels(copy));
+        std::printf("speed ratio = codec MP/s / reference MP/s (targets: DXT >= 4x squish, LZSS formats >= 2x zlib);\n"
+                    "/ memcpy = codec time / time to memcpy the %zu-byte output (target <= 3x)\n", OutputBytes);
+        const double small = Find("first_touch/4KiB_pages"), huge = Find("first_touch/2MiB_pages");
+        if (small > 0 || huge > 0)
+            std::printf("not included above: first touch of a fresh 64 MiB buffer takes %.1f ms with 4 KiB pages, "
+                        "%.1f ms with 2 MiB pages\n", small, huge);
+    }
+
+private:
+    static double Scale(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kNanosecond: return 1e-6;
+            case benchmark::kMicrosecond: return 1e-3;
+            case benchmark::kMillisecond: return 1.0;
+            case benchmark::kSecond: return 1e3;
+        }
+        return 1.0;
+    }
+    static double MegaPixels(double ms) { return ms > 0 ? double(Pixels) / 1e6 / (ms / 1e3) : 0; }
+    double Find(const std::string& name) const {
+        const auto it = medians_.find(name);
+        return it == medians_.end() ? 0 : it->second;
+    }
+
+    std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The references write into warm buffers; so that the codec's fresh
+    // level buffers are warm too, large blocks come from the heap and stay
+    // there after free. The first-touch cost is measured on its own below.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,238 @@
+// Display speed: composing a 4096 x 4096 level and one zoom step of it, each
+// against memcpy of the bytes that it writes, in one binary.
+#include "ImageComposition.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Side = 4096;
+
+uint32_t NextRandom(uint32_t& state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// A texture-like level: smooth colour gradients with some grain, and alpha
+// laid out in 32 x 32 regions that are opaque (about half), fully transparent
+// (about a sixth) or soft edges with every alpha value in between. The soft
+// level has only soft regions: the worst case, with no block left out.
+std::vector<uint8_t> MakeLevel(bool softOnly)
+{
+    std::vector<uint8_t> bgra(static_cast<size_t>(Side) * Side * 4);
+    uint32_t state = 0x9E3779B9u;
+    std::vector<uint8_t> regionKind((Side / 32) * (Side / 32));
+    for (uint8_t& kind : regionKind)
+        kind = softOnly ? 5 : static_cast<uint8_t>(NextRandom(state) % 6);
+    for (int32_t y = 0; y < Side; ++y) {
+        for (int32_t x = 0; x < Side; ++x) {
+            uint8_t* p = &bgra[(static_cast<size_t>(y) * Side + x) * 4];
+            const uint32_t grain = NextRandom(state) & 15;
+            p[0] = static_cast<uint8_t>((x >> 4) + grain);
+            p[1] = static_cast<uint8_t>((y >> 4) + grain);
+            p[2] = static_cast<uint8_t>(((x + y) >> 5) + grain);
+            const uint8_t kind = regionKind[(y / 32) * (Side / 32) + x / 32];
+            if (kind < 3)
+                p[3] = 255;
+            else if (kind == 3)
+                p[3] = 0;
+            else
+                p[3] = static_cast<uint8_t>((x * 8 + y * 3) + (grain << 2));
+        }
+    }
+    return bgra;
+}
+
+const std::vector<uint8_t>& Level()
+{
+    static const std::vector<uint8_t> level = MakeLevel(false);
+    return level;
+}
+
+const std::vector<uint8_t>& SoftLevel()
+{
+    static const std::vector<uint8_t> level = MakeLevel(true);
+    return level;
+}
+
+const RgbRowTable& ComposedLevel()
+{
+    static const RgbRowTable rows = ComposeRows(Level().data(), Side, Side, true, true);
+    return rows;
+}
+
+void Compose(benchmark::State& state, bool softOnly)
+{
+    const uint8_t* level = softOnly ? SoftLevel().data() : Level().data();
+    for (auto _ : state) {
+        RgbRowTable rows = ComposeRows(level, Side, Side, true, true);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side * 3);
+}
+
+void Resample(benchmark::State& state, int32_t side, double factor)
+{
+    const RgbRowTable& rows = ComposedLevel();
+    const int64_t outSide = ZoomedSide(side, factor);
+    for (auto _ : state) {
+        RgbRowTable out = ResampleRows(rows, side, side, factor);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * outSide * outSide * 3);
+}
+
+// memcpy of as many bytes as the measured step writes, between warm buffers.
+void Memcpy(benchmark::State& state, int64_t bytes)
+{
+    std::vector<uint8_t> from(static_cast<size_t>(bytes), 1);
+    std::vector<uint8_t> to(static_cast<size_t>(bytes), 2);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+
+int64_t RgbBytes(int32_t side, double factor)
+{
+    const int64_t outSide = ZoomedSide(side, factor);
+    return outSide * outSide * 3;
+}
+
+// The largest step a 2048 level can take: every source pixel shown about
+// twice, so no long stretches to copy.
+constexpr double LargestZoomOf2048 = 1.9000000000000008;
+
+struct Comparison {
+    const char* step;
+    const char* reference;
+    bool targeted;  // held to the 3x target; the others show the worst cases
+};
+
+const Comparison Comparisons[] = {
+    {"compose/4096", "memcpy/compose_bytes", true},
+    {"compose/4096_soft_alpha", "memcpy/compose_bytes", false},
+    {"zoom/4096_at_1.1", "memcpy/zoom_1.1_bytes", true},
+    {"zoom/4096_at_0.9", "memcpy/zoom_0.9_bytes", true},
+    {"zoom/2048_at_1.9", "memcpy/zoom_2048_1.9_bytes", false},
+};
+
+void RegisterAll()
+{
+    benchmark::RegisterBenchmark("compose/4096", Compose, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("compose/4096_soft_alpha", Compose, true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memcpy/compose_bytes", Memcpy, RgbBytes(Side, 1.0))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("zoom/4096_at_1.1", Resample, Side, 1.1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memcpy/zoom_1.1_bytes", Memcpy, RgbBytes(Side, 1.1))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("zoom/4096_at_0.9", Resample, Side, 0.9)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memcpy/zoom_0.9_bytes", Memcpy, RgbBytes(Side, 0.9))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("zoom/2048_at_1.9", Resample, 2048, LargestZoomOf2048)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memcpy/zoom_2048_1.9_bytes", Memcpy,
+                                 RgbBytes(2048, LargestZoomOf2048))
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Passes everything to the console and keeps each benchmark's CPU time per
+// iteration: the median when repetitions are run, else the single run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double ms = run.GetAdjustedCPUTime() * Scale(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    times_[name] = ms;
+            } else if (run.repetitions <= 1) {
+                times_[name] = ms;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintSummary() const
+    {
+        std::printf("\n%-26s %10s %10s %10s\n", "step", "ms", "memcpy ms", "/ memcpy");
+        for (const Comparison& c : Comparisons) {
+            const double step = Find(c.step);
+            const double reference = Find(c.reference);
+            if (step <= 0 || reference <= 0)
+                continue;
+            const double ratio = step / reference;
+            const char* verdict = !c.targeted ? "(worst case)" : ratio <= 3.0 ? "ok" : "HIGH";
+            std::printf("%-26s %10.2f %10.2f %9.2fx %s\n", c.step, step, reference, ratio,
+                        verdict);
+        }
+        std::printf("/ memcpy = time of the step / time to memcpy the bytes it writes "
+                    "(target <= 3x on the realistic level)\n");
+    }
+
+private:
+    static double Scale(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond:
+            return 1e-6;
+        case benchmark::kMicrosecond:
+            return 1e-3;
+        case benchmark::kMillisecond:
+            return 1.0;
+        case benchmark::kSecond:
+            return 1e3;
+        }
+        return 1.0;
+    }
+
+    double Find(const std::string& name) const
+    {
+        const auto it = times_.find(name);
+        return it == times_.end() ? 0 : it->second;
+    }
+
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The references copy between warm buffers; freed rows stay in the heap
+    // so that each run's fresh rows are warm too.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    Level();
+    SoftLevel();
+    ComposedLevel();
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

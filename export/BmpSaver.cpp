@@ -1,0 +1,10 @@
+#include "BmpSaver.h"
+
+#include <stdexcept>
+
+#include "ImageFileWriter.h"
+
+void SaveBmp(const QImage& picture, const std::string& path, const std::string& texturePath) {
+    const WriteResult result = WriteImageFile(picture, path, "BMP", texturePath);
+    if (!result) throw std::runtime_error("Cannot create file \"" + path + "\". " + result.reason);
+}

@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+
+// Status-bar prefixes of the exports; the caller appends the export path.
+// existedBefore: a regular file was at the path before the export ran.
+std::string TgaStatusPrefix(bool existedBefore, bool saved);
+std::string BmpStatusPrefix(bool existedBefore);

@@ -1,0 +1,22 @@
+#include "ImageFileWriter.h"
+
+#include <QImageWriter>
+
+#include "AtomicFileDevice.h"
+#include "AtomicFileWriter.h"
+
+WriteResult WriteImageFile(const QImage& picture, const std::string& path, const char* format,
+                           const std::string& texturePath) {
+    if (picture.isNull()) return WriteResult::Failure("No picture to write");
+    AtomicFileWriter file;
+    if (WriteResult opened = file.Open(path, texturePath); !opened) return opened;
+    AtomicFileDevice device(file);
+    device.open(QIODevice::WriteOnly);
+    QImageWriter writer(&device, format);
+    if (!writer.write(picture)) {
+        file.Discard();
+        return WriteResult::Failure(writer.errorString().toStdString());
+    }
+    device.close();
+    return file.Commit();
+}

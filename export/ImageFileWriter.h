@@ -1,0 +1,11 @@
+#pragma once
+#include <QImage>
+#include <string>
+
+#include "WriteResult.h"
+
+// Writes the picture through Qt's writer for format ("BMP", "PNG") into a
+// file replaced atomically (see AtomicFileWriter); texturePath names the
+// texture being exported, which is never overwritten.
+WriteResult WriteImageFile(const QImage& picture, const std::string& path, const char* format,
+                           const std::string& texturePath);

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <utility>
+
+// Outcome of writing one export file. On failure, reason says why in a few
+// words ("Read-only file", "No space left on device") and the target is unchanged.
+struct WriteResult {
+    bool ok = false;
+    std::string reason;
+
+    explicit operator bool() const { return ok; }
+    static WriteResult Success() { return {true, {}}; }
+    static WriteResult Failure(std::string why) { return {false, std::move(why)}; }
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <vector>
+
+enum class ConverterCommand { Info, Export, Help, Version };
+enum class ExportFormat { Tga, Bmp, Png };
+
+struct ConverterOptions {
+    ConverterCommand command = ConverterCommand::Help;
+    ExportFormat format = ExportFormat::Tga;
+    bool formatGiven = false;
+    std::string outDir;  // empty: beside each texture
+    std::vector<std::string> paths;
+};
+
+// Parses the arguments after the program name. --help and --version win over
+// everything else; "--" ends the options. False with error set on bad usage.
+bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOptions& options, std::string& error);
+
+// ".tga", ".bmp" or ".png".
+const char* ExtensionOf(ExportFormat format);

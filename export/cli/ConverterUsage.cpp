@@ -1,0 +1,28 @@
+#include "ConverterUsage.h"
+
+const char* ConverterUsage() {
+    return "Usage: ruvoruraz-cli info PATH...\n"
+           "       ruvoruraz-cli export [--format tga|bmp|png] [--out DIR] PATH...\n"
+           "       ruvoruraz-cli --help | --version\n"
+           "\n"
+           "Reads PAA/PAC textures. A PATH naming a folder stands for every .paa and\n"
+           ".pac file in its tree (by name; links to folders are not followed).\n"
+           "\n"
+           "  info     print one line per texture, fields separated by tabs: path,\n"
+           "           pixel format, top-level size WIDTHxHEIGHT, number of levels,\n"
+           "           palette size\n"
+           "  export   write the top level of each texture beside it, same name with\n"
+           "           the format's extension, and print the path of each file written\n"
+           "\n"
+           "  -f, --format FORMAT  tga: uncompressed 32-bit with alpha (default)\n"
+           "                       bmp: colour only\n"
+           "                       png: colour and alpha\n"
+           "  -o, --out DIR        write into the existing folder DIR instead, keeping\n"
+           "                       the texture's name\n"
+           "  -h, --help           show this text\n"
+           "      --version        show the version\n"
+           "\n"
+           "Files are replaced only once completely written; a texture is never\n"
+           "overwritten. Failures go to stderr, one line per texture. Exit status:\n"
+           "0 when every texture succeeded, 1 when any failed, 2 for bad usage.\n";
+}

@@ -1,0 +1,163 @@
+#include "TextureConverter.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "ConverterOptions.h"
+#include "ConverterUsage.h"
+#include "ExportPath.h"
+#include "ImageFileWriter.h"
+#include "PictureOfLevel.h"
+#include "ProgressLine.h"
+#include "TextureFormatLabel.h"
+#include "TextureSources.h"
+#include "TgaWriter.h"
+#include "WrittenOutputs.h"
+#include "unTextureLoader.h"
+
+#ifndef RUVO_VERSION
+#define RUVO_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr size_t ProgressThreshold = 10;
+constexpr int32_t LoadAllLevels = 0;
+constexpr int32_t LoadTopLevel = 1;
+
+struct TextureRelease {
+    void operator()(unTexture* texture) const {
+        ResetTexture(*texture);
+        delete texture;
+    }
+};
+using TexturePtr = std::unique_ptr<unTexture, TextureRelease>;
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WithoutTrailingBlank(std::string label) {
+    if (!label.empty() && label.back() == ' ') label.pop_back();
+    return label;
+}
+
+// One pass over the textures; every failure is one line on err.
+class ConversionRun {
+public:
+    ConversionRun(const ConverterOptions& options, std::ostream& out, std::ostream& err, bool errIsTerminal,
+                  size_t total)
+        : options_(options), out_(out), err_(err), progress_(err, errIsTerminal && total > ProgressThreshold) {}
+
+    void Process(const TextureSource& source, size_t done, size_t total) {
+        progress_.Show(done, total);
+        if (source.unreadableFolder) return Fail(source.path, "cannot open folder");
+        // Checked first: the loader would create an empty file at a missing
+        // path, and opening a FIFO would block.
+        if (!IsRegularFile(source.path)) return Fail(source.path, "cannot open");
+        unTextureLoader loader;
+        const bool info = options_.command == ConverterCommand::Info;
+        TexturePtr texture(loader.Load(source.path, info ? LoadAllLevels : LoadTopLevel));
+        if (!texture) return Fail(source.path, "cannot open");
+        if (!texture->Mipmaps[0]) return Fail(source.path, "no readable level");
+        if (info) PrintInfo(source.path, *texture);
+        else Export(source.path, *texture->Mipmaps[0]);
+    }
+
+    bool AnyFailed() const { return failed_; }
+
+private:
+    void Fail(const std::string& path, const std::string& reason) {
+        progress_.Clear();
+        err_ << path << ": " << reason << '\n';
+        failed_ = true;
+    }
+
+    void PrintInfo(const std::string& path, const unTexture& texture) {
+        const unMipmap& top = *texture.Mipmaps[0];
+        progress_.Clear();
+        out_ << path << '\t' << WithoutTrailingBlank(TextureFormatLabel(texture.Type, texture.PaletteSize)) << '\t'
+             << top.Width << 'x' << top.Height << '\t' << texture.MipCount << '\t' << unsigned(texture.PaletteSize)
+             << '\n';
+    }
+
+    std::string OutputPathFor(const std::string& texturePath) const {
+        const char* extension = ExtensionOf(options_.format);
+        if (options_.outDir.empty()) return ExportPathFor(texturePath, extension);
+        return JoinPath(options_.outDir, ExportPathFor(FileNameOf(texturePath), extension));
+    }
+
+    void Export(const std::string& texturePath, const unMipmap& top) {
+        const std::string output = OutputPathFor(texturePath);
+        const std::string earlier = written_.EarlierTextureAt(output);
+        if (!earlier.empty())
+            return Fail(texturePath, "cannot write " + output + ": already written from " + earlier + " in this run");
+        const bool existedBefore = IsRegularFile(output);
+        WriteResult result;
+        switch (options_.format) {
+            case ExportFormat::Tga:
+                result = WriteTgaFile(output, top.Width, top.Height, top.Data.get(), texturePath);
+                break;
+            case ExportFormat::Bmp:
+                result = WriteImageFile(PictureOfLevel(top), output, "BMP", texturePath);
+                break;
+            case ExportFormat::Png:
+                result = WriteImageFile(PictureOfLevelWithAlpha(top), output, "PNG", texturePath);
+                break;
+        }
+        if (!result)
+            return Fail(texturePath,
+                        (existedBefore ? "cannot overwrite " : "cannot create ") + output + ": " + result.reason);
+        written_.Record(output, texturePath);
+        progress_.Clear();
+        out_ << output << '\n';
+    }
+
+    const ConverterOptions& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    ProgressLine progress_;
+    WrittenOutputs written_;
+    bool failed_ = false;
+};
+
+int BadUsage(std::ostream& err, const std::string& message) {
+    err << "ruvoruraz-cli: " << message << "\n\n" << ConverterUsage();
+    return ConverterExit::BadUsage;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    ConverterOptions options;
+    std::string error;
+    if (!ParseConverterOptions(args, options, error)) return BadUsage(err, error);
+    if (options.command == ConverterCommand::Help) {
+        out << ConverterUsage();
+        return ConverterExit::Success;
+    }
+    if (options.command == ConverterCommand::Version) {
+        out << "ruvoruraz-cli " << RUVO_VERSION << '\n';
+        return ConverterExit::Success;
+    }
+    if (!options.outDir.empty() && !IsFolder(options.outDir))
+        return BadUsage(err, "--out " + options.outDir + ": not a folder");
+
+    const std::vector<TextureSource> sources = ExpandTexturePaths(options.paths);
+    ConversionRun run(options, out, err, errIsTerminal, sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) run.Process(sources[i], i + 1, sources.size());
+    out.flush();
+    return run.AnyFailed() ? ConverterExit::SomeFailed : ConverterExit::Success;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <vector>
+
+struct TextureSource {
+    std::string path;
+    bool unreadableFolder = false;  // a folder of the tree that could not be listed
+};
+
+// Expands command-line paths in order: a folder (also through a link named
+// on the command line) becomes the .paa/.pac files of its tree, depth first
+// with each folder's entries sorted by name and links to folders skipped;
+// anything else is taken as a texture path as it stands.
+std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& paths);
+
+// ".paa" or ".pac" in any letter case.
+bool HasTextureExtension(const std::string& name);
+
+// dir + '/' + name, with no doubled '/'.
+std::string JoinPath(const std::string& dir, const std::string& name);

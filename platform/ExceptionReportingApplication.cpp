@@ -1,0 +1,24 @@
+#include "ExceptionReportingApplication.h"
+
+#include <exception>
+
+#include "ApplicationTitle.h"
+#include "ModalDialogs.h"
+
+ExceptionReportingApplication::ExceptionReportingApplication(int& argc, char** argv)
+    : QApplication(argc, argv) {}
+
+bool ExceptionReportingApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& failure) {
+        ShowExceptionBox(QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        ShowExceptionBox(QString());
+    }
+    return false;
+}
+
+void ShowExceptionBox(const QString& message) {
+    ModalDialogs().ShowMessage(nullptr, MessageBoxKind::Exception, ApplicationTitle(), message);
+}

@@ -1,0 +1,41 @@
+#include "ModalDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+class InteractiveDialogs final : public ModalDialogAnswerer {
+public:
+    void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title,
+                     const QString& text) override {
+        const QMessageBox::Icon icon =
+            kind == MessageBoxKind::Exception ? QMessageBox::Critical : QMessageBox::Warning;
+        QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    std::optional<QString> ChooseFile(QFileDialog& dialog) override {
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty()) return std::nullopt;
+        return chosen.first();
+    }
+};
+
+InteractiveDialogs& Interactive() {
+    static InteractiveDialogs dialogs;
+    return dialogs;
+}
+
+ModalDialogAnswerer* Installed = nullptr;
+
+}  // namespace
+
+ModalDialogAnswerer& ModalDialogs() { return Installed ? *Installed : Interactive(); }
+
+ModalDialogAnswerer* InstallModalDialogAnswerer(ModalDialogAnswerer* answerer) {
+    ModalDialogAnswerer* previous = Installed;
+    Installed = answerer;
+    return previous;
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+// The File menu's "Associate": registers the program at programPath (the
+// running executable) as the opener of .paa and .pac files, first in the
+// registry store, then for the desktop. Running it again leaves the same
+// state, or names the new path when the program has moved. Throws
+// std::runtime_error when a key or file cannot be written; whatever was
+// written before stays.
+void AssociateFileTypes(const std::string& programPath);

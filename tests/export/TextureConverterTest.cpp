@@ -1,0 +1,207 @@
+#include "TextureConverter.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <sstream>
+
+#include "TgaWriter.h"
+#include "fixtures/ExportTestFolder.h"
+#include "fixtures/TextureBytes.h"
+#include "unTextureLoader.h"
+
+namespace {
+
+using namespace export_test;
+namespace fs = std::filesystem;
+
+struct RunOutcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+RunOutcome RunInProcess(const std::vector<std::string>& args, bool terminal = false) {
+    std::ostringstream out, err;
+    const int code = RunConverter(args, out, err, terminal);
+    return {code, out.str(), err.str()};
+}
+
+const Bytes Level3x2 = DistinctBgra(3, 2);
+
+class TextureConverterTest : public testing::Test {
+protected:
+    std::string AddTexture(const std::string& name, const Bytes& bgra = Level3x2, uint16_t width = 3,
+                           uint16_t height = 2) {
+        return folder_.Write(name, Argb8888Texture(width, height, bgra));
+    }
+
+    TestFolder folder_;
+};
+
+TEST_F(TextureConverterTest, InfoPrintsOneTabSeparatedLinePerTexture) {
+    const std::string texture = AddTexture("a.paa");
+    const RunOutcome run = RunInProcess({"info", texture});
+    EXPECT_EQ(run.exitCode, ConverterExit::Success);
+    EXPECT_EQ(run.out, texture + "\tA8R8G8B8\t3x2\t1\t0\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(TextureConverterTest, ExportedTgaHasTheViewersBytes) {
+    const std::string texture = AddTexture("a.paa");
+    const RunOutcome run = RunInProcess({"export", texture});
+    EXPECT_EQ(run.exitCode, ConverterExit::Success) << run.err;
+    EXPECT_EQ(run.out, folder_.File("a.tga") + "\n");
+
+    unTextureLoader loader;
+    std::unique_ptr<unTexture> loaded(loader.Load(texture, 1));
+    ASSERT_TRUE(loaded && loaded->Mipmaps[0]);
+    const unMipmap& top = *loaded->Mipmaps[0];
+    ASSERT_TRUE(WriteTgaFile(folder_.File("viewer.tga"), top.Width, top.Height, top.Data.get(), texture));
+    EXPECT_EQ(ReadBytes(folder_.File("a.tga")), ReadBytes(folder_.File("viewer.tga")));
+    EXPECT_EQ(ReadBytes(folder_.File("a.tga")), ExpectedTga(3, 2, Level3x2));
+    ResetTexture(*loaded);
+}
+
+TEST_F(TextureConverterTest, BmpAndPngKeepTheColoursAndPngTheAlpha) {
+    const std::string texture = AddTexture("a.pac");
+    ASSERT_EQ(RunInProcess({"export", "--format", "bmp", texture}).exitCode, ConverterExit::Success);
+    ASSERT_EQ(RunInProcess({"export", "--format", "png", texture}).exitCode, ConverterExit::Success);
+    const QImage bmp(QString::fromStdString(folder_.File("a.bmp")), "BMP");
+    const QImage png(QString::fromStdString(folder_.File("a.png")), "PNG");
+    ASSERT_EQ(bmp.size(), QSize(3, 2));
+    ASSERT_EQ(png.size(), QSize(3, 2));
+    for (int i = 0; i < 6; ++i) {
+        const uint8_t* p = Level3x2.data() + i * 4;
+        const QRgb expected = qRgba(p[2], p[1], p[0], p[3]);
+        EXPECT_EQ(bmp.pixel(i % 3, i / 3), expected | 0xFF000000u) << i;
+        EXPECT_EQ(png.pixel(i % 3, i / 3), expected) << i;
+    }
+}
+
+TEST_F(TextureConverterTest, FailuresAreReportedPerTextureAndTheRestStillRun) {
+    const std::string good = AddTexture("good.paa");
+    const std::string levelless = folder_.Write("nolevel.paa", TextureWithoutLevel());
+    const std::string missing = folder_.File("missing.paa");
+    const RunOutcome run = RunInProcess({"export", missing, levelless, good});
+    EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed);
+    EXPECT_EQ(run.err, missing + ": cannot open\n" + levelless + ": no readable level\n");
+    EXPECT_EQ(run.out, folder_.File("good.tga") + "\n");
+    // The loader would leave an empty file at a missing path; the converter must not.
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"good.paa", "good.tga", "nolevel.paa"}));
+}
+
+TEST_F(TextureConverterTest, InfoReportsTheSameLoadFailures) {
+    const std::string levelless = folder_.Write("nolevel.paa", TextureWithoutLevel());
+    // Opening a FIFO would wait for a writer forever.
+    const std::string fifo = folder_.File("pipe.paa");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const RunOutcome run = RunInProcess({"info", levelless, folder_.File("none.paa"), fifo});
+    EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, levelless + ": no readable level\n" + folder_.File("none.paa") + ": cannot open\n" + fifo +
+                           ": cannot open\n");
+}
+
+TEST_F(TextureConverterTest, AFolderStandsForItsTexturesDepthFirstByName) {
+    AddTexture("tree/b.pac");
+    AddTexture("tree/a.PAA");
+    AddTexture("tree/sub/c.paa");
+    AddTexture("tree/c.Pac");
+    folder_.Write("tree/d.paa.bak", {1});
+    folder_.Write("tree/e.bmp", {1});
+    fs::create_directory(folder_.File("tree/f.paa"));
+    AddTexture("elsewhere/linked.paa");
+    fs::create_directory_symlink(folder_.File("elsewhere"), folder_.File("tree/link"));
+
+    const RunOutcome run = RunInProcess({"info", folder_.File("tree") + "/"});
+    EXPECT_EQ(run.exitCode, ConverterExit::Success) << run.err;
+    const std::string tree = folder_.File("tree") + "/";
+    const std::string tail = "\tA8R8G8B8\t3x2\t1\t0\n";
+    EXPECT_EQ(run.out, tree + "a.PAA" + tail + tree + "b.pac" + tail + tree + "c.Pac" + tail + tree + "sub/c.paa" +
+                           tail);
+}
+
+TEST_F(TextureConverterTest, OutFolderKeepsTheNameAndALaterCollisionFails) {
+    const std::string first = AddTexture("x/a.paa");
+    const std::string second = AddTexture("y/a.pac", DistinctBgra(2, 2), 2, 2);
+    fs::create_directory(folder_.File("out"));
+    const RunOutcome run = RunInProcess({"export", "--out", folder_.File("out"), first, second});
+    EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed);
+    const std::string output = folder_.File("out") + "/a.tga";
+    EXPECT_EQ(run.out, output + "\n");
+    EXPECT_EQ(run.err, second + ": cannot write " + output + ": already written from " + first + " in this run\n");
+    EXPECT_EQ(ReadBytes(output), ExpectedTga(3, 2, Level3x2));
+}
+
+TEST_F(TextureConverterTest, AnOutputFromAnEarlierRunIsOverwritten) {
+    const std::string texture = AddTexture("a.paa");
+    folder_.Write("a.tga", Bytes(1000, 0xEE));
+    const RunOutcome run = RunInProcess({"export", texture});
+    EXPECT_EQ(run.exitCode, ConverterExit::Success) << run.err;
+    EXPECT_EQ(ReadBytes(folder_.File("a.tga")), ExpectedTga(3, 2, Level3x2));
+}
+
+TEST_F(TextureConverterTest, NeverOverwritesTheTextureOrAReadOnlyFile) {
+    const std::string texture = AddTexture("t.tga");  // a texture saved with the export's extension
+    const Bytes textureBytes = ReadBytes(texture);
+    const std::string other = AddTexture("r.paa");
+    const std::string readOnly = folder_.Write("r.tga", {1, 2, 3});
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const RunOutcome run = RunInProcess({"export", texture, other});
+    EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, texture + ": cannot overwrite " + texture + ": Is the texture being exported\n" + other +
+                           ": cannot overwrite " + readOnly + ": Read-only file\n");
+    EXPECT_EQ(ReadBytes(texture), textureBytes);
+    EXPECT_EQ(ReadBytes(readOnly), (Bytes{1, 2, 3}));
+}
+
+TEST_F(TextureConverterTest, ProgressOnlyOnATerminalAndForMoreThanTenTextures) {
+    for (int i = 0; i < 11; ++i) AddTexture("many/t" + std::to_string(i) + ".paa");
+    for (int i = 0; i < 10; ++i) AddTexture("few/t" + std::to_string(i) + ".paa");
+    const RunOutcome many = RunInProcess({"info", folder_.File("many")}, true);
+    EXPECT_EQ(many.exitCode, ConverterExit::Success);
+    EXPECT_NE(many.err.find("\r1/11"), std::string::npos);
+    EXPECT_NE(many.err.find("\r11/11"), std::string::npos);
+    EXPECT_EQ(many.out.find('\r'), std::string::npos);
+    EXPECT_EQ(RunInProcess({"info", folder_.File("few")}, true).err, "");
+    EXPECT_EQ(RunInProcess({"info", folder_.File("many")}, false).err, "");
+}
+
+TEST_F(TextureConverterTest, BadUsageExitsWithTwoAndShowsUsage) {
+    const std::string texture = AddTexture("a.paa");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"export", "--format", "gif", texture}, "unknown format 'gif'"},
+        {{"export", "--out", folder_.File("nowhere"), texture}, "not a folder"},
+        {{"export", "--out", texture, texture}, "not a folder"},
+    };
+    for (const auto& c : cases) {
+        const RunOutcome run = RunInProcess(c.args);
+        EXPECT_EQ(run.exitCode, ConverterExit::BadUsage) << c.message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Usage: ruvoruraz-cli"), std::string::npos);
+    }
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a.paa"});
+}
+
+TEST_F(TextureConverterTest, HelpAndVersionGoToStdout) {
+    const RunOutcome help = RunInProcess({"--help"});
+    EXPECT_EQ(help.exitCode, ConverterExit::Success);
+    EXPECT_EQ(help.out.rfind("Usage: ruvoruraz-cli", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    const RunOutcome version = RunInProcess({"--version"});
+    EXPECT_EQ(version.exitCode, ConverterExit::Success);
+    EXPECT_EQ(version.out.rfind("ruvoruraz-cli ", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The application object for the window tests, created before the first
+// test and destroyed after the last, with the recording dialog answerer.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ExceptionReportingApplication.h"
+#include "ViewerTestSupport.h"
+
+namespace {
+
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "viewer_tests";
+        static char* argv[] = {name, nullptr};
+        Application = std::make_unique<ExceptionReportingApplication>(argc, argv);
+        InstallModalDialogAnswerer(&Dialogs());
+    }
+
+    void TearDown() override {
+        InstallModalDialogAnswerer(nullptr);
+        Application.reset();
+    }
+
+private:
+    std::unique_ptr<ExceptionReportingApplication> Application;
+};
+
+[[maybe_unused]] ::testing::Environment* const Registered =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+}  // namespace

@@ -1,0 +1,136 @@
+// FormCreate and the command-line argument, and the real program's start and end.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <filesystem>
+#include <unistd.h>
+
+#include "ApplicationTitle.h"
+#include "MnForm.h"
+#include "RowImageView.h"
+#include "TinyTextures.h"
+#include "ViewerTestSupport.h"
+#include "unTextureLoader.h"
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override { Dialogs().Clear(); }
+
+    static void ExpectEmptyWindow(const TRuvOruraz& window) {
+        EXPECT_FALSE(window.Loaded);
+        EXPECT_TRUE(window.FileName.empty());
+        EXPECT_TRUE(window.FileList.empty());
+        EXPECT_EQ(window.FileIndex, 0);
+        EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz");
+        EXPECT_EQ(ApplicationTitle(), "Vorel RuvOruraz");
+        for (int panel = 0; panel < 3; ++panel) EXPECT_EQ(window.PanelText(panel), "") << panel;
+        EXPECT_TRUE(window.Img->Picture().isNull());
+        EXPECT_EQ(window.Img->size(), QSize(105, 105));
+        EXPECT_TRUE(Dialogs().Messages.empty());
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(StartupTest, WithoutArgumentsTheWindowOpensEmptyWithDefaults) {
+    TRuvOruraz window;
+    ExpectEmptyWindow(window);
+    EXPECT_TRUE(window.ShowRGB);
+    EXPECT_TRUE(window.ShowAlpha);
+    EXPECT_TRUE(window.ShowRGB1->isChecked());
+    EXPECT_TRUE(window.ShowAlpha1->isChecked());
+    EXPECT_EQ(window.Zoom, 0.0);
+    EXPECT_EQ(window.LoadTime, 0.0);
+    EXPECT_EQ(window.RenderTime, 0.0);
+    ASSERT_NE(window.Loader, nullptr);
+    EXPECT_EQ(window.Loader->Texture, nullptr);
+    EXPECT_EQ(window.DirPath, QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+    EXPECT_NE(window.DirPath.back(), '/');
+    EXPECT_EQ(window.size(), QSize(823, 540));
+}
+
+TEST_F(StartupTest, FolderOrMissingFileOpensNothingAndCreatesNothing) {
+    const std::string missing = folder / "missing.paa";
+    for (const std::string& argument : {folder.Path(), missing, std::string()}) {
+        TRuvOruraz window({argument});
+        ExpectEmptyWindow(window);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(StartupTest, OnlyTheFirstArgumentCounts) {
+    WriteSolidDxt1(folder / "second.paa", 4, 4);
+    TRuvOruraz window({folder / "missing.paa", folder / "second.paa"});
+    ExpectEmptyWindow(window);
+}
+
+TEST_F(StartupTest, BadTextureShowsItsBoxBeforeTheWindowAppears) {
+    WriteTruncatedTexture(folder / "bad.paa");
+    TRuvOruraz window({folder / "bad.paa"});
+    ASSERT_EQ(Dialogs().Messages.size(), 1u);
+    EXPECT_EQ(Dialogs().Messages[0].text, "Error on opening :" + QString::fromStdString(folder / "bad.paa"));
+    EXPECT_FALSE(Dialogs().Messages[0].parentVisible);
+    EXPECT_EQ(window.PanelText(1), "Error on Opening");
+    EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz");
+}
+
+TEST_F(StartupTest, GoodTextureIsOpenedWithItsFolderListed) {
+    WriteSolidDxt1(folder / "a.paa", 8, 4);
+    WriteSolidDxt1(folder / "b.paa", 4, 4);
+    TRuvOruraz window({folder / "b.paa"});
+    EXPECT_TRUE(window.Loaded);
+    EXPECT_EQ(window.DirPath, folder.Path());
+    EXPECT_EQ(window.FileList, (std::vector<std::string>{folder / "a.paa", folder / "b.paa"}));
+    EXPECT_EQ(window.FileIndex, 1);
+    EXPECT_EQ(window.PanelText(1), "2/2");
+    EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz [b.paa]");
+    EXPECT_EQ(ApplicationTitle(), "Vorel RuvOruraz [b.paa]");
+}
+
+TEST_F(StartupTest, BareFileNameIsFoundInTheCurrentFolder) {
+    WriteSolidDxt1(folder / "a.paa", 4, 4);
+    WriteSolidDxt1(folder / "b.paa", 4, 4);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    {
+        TRuvOruraz window({"b.paa"});
+        EXPECT_TRUE(window.Loaded);
+        EXPECT_EQ(window.DirPath, "./");
+        EXPECT_EQ(window.FileIndex, 1);
+        EXPECT_EQ(window.PanelText(1), "2/2");
+        EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz [b.paa]");
+    }
+    std::filesystem::current_path(previous);
+}
+
+TEST_F(StartupTest, FlagsChangedBeforeAnyLoadApplyToTheNextLoad) {
+    WriteSolidDxt1(folder / "a.paa", 4, 4);
+    TRuvOruraz window;
+    window.ShowAlpha1Click();
+    EXPECT_FALSE(window.ShowAlpha);
+    EXPECT_FALSE(window.ShowAlpha1->isChecked());
+    EXPECT_EQ(window.PanelText(0), "");
+    window.OpenFile(folder / "a.paa");
+    EXPECT_EQ(window.PanelText(0), "4x4 DXT1 (Draw:  Alpha= off)");
+}
+
+// The program itself: it starts, shows its window and ends with exit code 0.
+TEST_F(StartupTest, ProgramRunsAndEndsWithExitCodeZero) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("RUVO_SCREENSHOT", QString::fromStdString(folder / "shot.png"));
+    environment.insert("RUVO_SCREENSHOT_DELAY_MS", "50");
+    program.setProcessEnvironment(environment);
+    program.start(RUVO_VIEWER_BINARY, {QString::fromStdString(folder / "missing.paa")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "shot.png"));
+}
+
+}  // namespace

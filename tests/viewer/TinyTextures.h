@@ -1,0 +1,26 @@
+#pragma once
+// Texture files written byte by byte for the window tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An LZSS stream of literals only: a flag byte 0xFF before every 8 bytes.
+std::vector<uint8_t> LiteralLzss(const std::vector<uint8_t>& bytes);
+
+// A typed ARGB 8-8-8-8 texture whose one level holds `bgra` (w * h * 4 bytes).
+void WriteArgb8888(const std::string& path, int width, int height, const std::vector<uint8_t>& bgra);
+
+// An opaque ARGB 8-8-8-8 texture whose pixel (x, y) is blue x, green y, red 0.
+void WriteCoordinateTexture(const std::string& path, int width, int height);
+
+// A DXT1 / DXT5 texture of one solid colour (every block equal).
+void WriteSolidDxt1(const std::string& path, int width, int height);
+void WriteSolidDxt5(const std::string& path, int width, int height);
+
+// A palette texture with `paletteSize` entries; every pixel uses entry 0.
+void WritePaletteTexture(const std::string& path, int paletteSize, int width, int height);
+
+// A file that opens but holds no readable level (shorter than any header).
+void WriteTruncatedTexture(const std::string& path);
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,59 @@
+#include "ViewerTestSupport.h"
+
+#include <QFileDialog>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "MnForm.h"
+#include "RowImageView.h"
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ruvo-viewer-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    FolderPath = pattern + '/';
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(FolderPath, ignored);
+}
+
+void RecordingDialogs::ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title,
+                                   const QString& text) {
+    Messages.push_back({kind, title, text, parent && parent->isVisible()});
+}
+
+std::optional<QString> RecordingDialogs::ChooseFile(QFileDialog& dialog) {
+    ++FileDialogRuns;
+    LastNameFilters = dialog.nameFilters();
+    LastSelectedFilter = dialog.selectedNameFilter();
+    if (FileAnswers.empty()) return std::nullopt;
+    const bool chosen = FileAnswers.front().has_value();
+    const QString name = chosen ? *FileAnswers.front() : QString();
+    FileAnswers.pop_front();
+    if (!chosen) return std::nullopt;
+    return name;
+}
+
+void RecordingDialogs::Clear() {
+    Messages.clear();
+    FileAnswers.clear();
+    FileDialogRuns = 0;
+    LastNameFilters.clear();
+    LastSelectedFilter.clear();
+}
+
+RecordingDialogs& Dialogs() {
+    static RecordingDialogs dialogs;
+    return dialogs;
+}
+
+std::array<uint8_t, 3> ShownPixel(const TRuvOruraz& window, int x, int y) {
+    const QImage& picture = window.Img->Picture();
+    if (picture.format() != QImage::Format_BGR888 || !picture.rect().contains(x, y))
+        throw std::out_of_range("no such pixel on show");
+    const uchar* p = picture.constScanLine(y) + 3 * x;
+    return {p[0], p[1], p[2]};
+}

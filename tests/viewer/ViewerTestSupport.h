@@ -1,0 +1,65 @@
+#pragma once
+// Shared pieces of the window tests: a temporary folder, the dialog answerer
+// that records every box instead of waiting for a user, and picture access.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ModalDialogs.h"
+
+class TRuvOruraz;
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder's path, ending in '/'.
+    const std::string& Path() const { return FolderPath; }
+    std::string operator/(const std::string& name) const { return FolderPath + name; }
+
+private:
+    std::string FolderPath;
+};
+
+struct RecordedMessage {
+    MessageBoxKind kind;
+    QString title;
+    QString text;
+    bool parentVisible;  // whether the main window was on screen at the time
+};
+
+// Installed for the whole test run: answers every box at once with OK and
+// every open dialog with the next queued answer (cancel when none is queued).
+class RecordingDialogs : public ModalDialogAnswerer {
+public:
+    void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title,
+                     const QString& text) override;
+    std::optional<QString> ChooseFile(QFileDialog& dialog) override;
+
+    void Clear();
+
+    std::vector<RecordedMessage> Messages;
+    std::deque<std::optional<QString>> FileAnswers;
+    int FileDialogRuns = 0;
+    QStringList LastNameFilters;
+    QString LastSelectedFilter;
+};
+
+RecordingDialogs& Dialogs();
+
+// The picture on show as blue, green, red bytes of pixel (x, y).
+std::array<uint8_t, 3> ShownPixel(const TRuvOruraz& window, int x, int y);
+
+// Readable QString values in test failure messages.
+#include <ostream>
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

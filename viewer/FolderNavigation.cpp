@@ -1,0 +1,92 @@
+// TRuvOruraz: the folder scan, opening a file, and moving through FileList.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+
+#include "FileServices.h"
+#include "MnForm.h"
+#include "ModalDialogs.h"
+#include "OpenDialogFilters.h"
+#include "PathParts.h"
+
+void TRuvOruraz::ScanFolder(const std::string& dir, std::vector<std::string>& list, bool recurse) {
+    // Held for the whole walk: the events let through below must not start
+    // another scan or move through a list that is being replaced.
+    struct Guard {
+        int& depth;
+        explicit Guard(int& d) : depth(d) { ++depth; }
+        ~Guard() { --depth; }
+    } guard(ScanDepth);
+
+    std::vector<FolderEntry> entries;
+    if (ListFolder(dir, entries)) {
+        for (const FolderEntry& entry : entries) {
+            if (entry.isLinkToFolder) continue;  // never followed, so every walk ends
+            if (entry.isFolder) {
+                if (recurse) ScanFolder(dir + entry.name + '/', list, true);
+                continue;
+            }
+            if (HasTextureExtension(entry.name)) list.push_back(dir + entry.name);
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+void TRuvOruraz::OpenFile(const std::string& path) {
+    if (ScanInProgress()) return;
+    // A bare name is taken in the current folder; naming it "./name" keeps
+    // it equal to its entry in the list of that folder.
+    FileName = path.find('/') == std::string::npos ? "./" + path : path;
+    DirPath = FolderOfPath(FileName);
+    std::vector<std::string> scanned;
+    ScanFolder(DirPath, scanned, false);
+    FileList = std::move(scanned);
+    FileIndex = 0;
+    for (size_t i = FileList.size(); i-- > 0;) {
+        if (FileList[i] == FileName) {
+            FileIndex = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    LoadCurrentFile();
+}
+
+void TRuvOruraz::Open1Click() {
+    if (ScanInProgress()) return;
+    ApplyOpenDialogFilters(*OpenDialog);
+    const std::optional<QString> chosen = ModalDialogs().ChooseFile(*OpenDialog);
+    if (!chosen) return;
+    OpenFile(QFile::encodeName(*chosen).toStdString());
+}
+
+void TRuvOruraz::nextFile1Click() {
+    const int32_t count = static_cast<int32_t>(FileList.size());
+    if (count == 0 || ScanInProgress()) return;
+    FileIndex = FileIndex + 1 >= count || FileIndex + 1 < 0 ? 0 : FileIndex + 1;
+    FileName = FileList[FileIndex];
+    LoadCurrentFile();
+}
+
+void TRuvOruraz::prevFile1Click() {
+    const int32_t count = static_cast<int32_t>(FileList.size());
+    if (count == 0 || ScanInProgress()) return;
+    FileIndex = FileIndex - 1 < 0 || FileIndex - 1 >= count ? count - 1 : FileIndex - 1;
+    FileName = FileList[FileIndex];
+    LoadCurrentFile();
+}
+
+void TRuvOruraz::FirstFile1Click() {
+    const int32_t count = static_cast<int32_t>(FileList.size());
+    if (count == 0 || ScanInProgress() || FileIndex == 0) return;
+    FileIndex = 0;
+    FileName = FileList[FileIndex];
+    LoadCurrentFile();
+}
+
+void TRuvOruraz::LastFile1Click() {
+    const int32_t count = static_cast<int32_t>(FileList.size());
+    if (count == 0 || ScanInProgress() || FileIndex == count - 1) return;
+    FileIndex = count - 1;
+    FileName = FileList[FileIndex];
+    LoadCurrentFile();
+}

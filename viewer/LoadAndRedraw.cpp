@@ -1,0 +1,107 @@
+// TRuvOruraz: loading the current file, redrawing it, and the status texts.
+#include <QCoreApplication>
+#include <QFile>
+
+#include "ApplicationTitle.h"
+#include "DurationRounding.h"
+#include "MnForm.h"
+#include "ModalDialogs.h"
+#include "MonotonicClock.h"
+#include "NumberText.h"
+#include "PathParts.h"
+#include "RowImageView.h"
+#include "StatusPanels.h"
+#include "TextureTypes.h"
+#include "WindowCaption.h"
+#include "unTextureLoader.h"
+
+void TRuvOruraz::LoadCurrentFile() {
+    // The rows first: they are only valid while their texture exists.
+    RgbRows.clear();
+    if (unTexture* previous = Loader->Texture) {
+        ResetTexture(*previous);
+        delete previous;
+        Loader->Texture = nullptr;
+    }
+
+    const double started = MonotonicMilliseconds();
+    LoadTime = started;
+    Loader->Load(FileName, 1);
+    LoadTime = MeasuredDuration(started, MonotonicMilliseconds());
+
+    SetPanelText(1, QString::number(FileIndex + 1) + QLatin1Char('/') +
+                        QString::number(static_cast<qint64>(FileList.size())));
+    SetPanelText(0, QString());
+    Loaded = false;
+    RgbRows.clear();
+    setWindowTitle(QString::fromLatin1(BaseCaption));
+
+    unTexture* texture = Loader->Texture;
+    const QString path = QFile::decodeName(FileName.c_str());
+    if (!texture) {
+        ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
+                                   QStringLiteral("Wrong format :") + path);
+        SetPanelText(1, QStringLiteral("Wrong Format"));
+    } else if (!texture->Mipmaps[0]) {
+        ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
+                                   QStringLiteral("Error on opening :") + path);
+        ResetTexture(*texture);
+        SetPanelText(1, QStringLiteral("Error on Opening"));
+    } else {
+        Loaded = true;
+        setWindowTitle(FileCaption(false));
+        Zoom = 1;
+        Redraw();
+    }
+    SetApplicationTitle(windowTitle());
+}
+
+void TRuvOruraz::Redraw() {
+    if (!Loaded) return;
+    const double started = MonotonicMilliseconds();
+    RenderTime = started;
+    ComposeImage();
+    RenderTime = MeasuredDuration(started, MonotonicMilliseconds());
+
+    SetPanelText(2, QFile::decodeName(FileName.c_str()) + QStringLiteral(" (Loaded in ") +
+                        GeneralNumberText(LoadTime) + QStringLiteral(" ms, Rendered in ") +
+                        GeneralNumberText(RenderTime) + QStringLiteral(" ms, Total ") +
+                        GeneralNumberText(RenderTime + LoadTime) + QStringLiteral(" ms)"));
+}
+
+QString TRuvOruraz::FormatText(uint16_t type) const {
+    QString text;
+    switch (type) {
+        case TextureType::DXT1: text = QStringLiteral("DXT1 "); break;
+        case TextureType::DXT5: text = QStringLiteral("DXT5 "); break;
+        case TextureType::ARGB1555: text = QStringLiteral("A1R5G5B5 "); break;
+        case TextureType::ARGB4444: text = QStringLiteral("A4R4G4B4 "); break;
+        case TextureType::IA88: text = QStringLiteral("I8O8 "); break;
+        case TextureType::ARGB8888: text = QStringLiteral("A8R8G8B8 "); break;
+        case TextureType::Palette: {
+            const unsigned paletteSize = Loader && Loader->Texture ? Loader->Texture->PaletteSize : 0;
+            text = QStringLiteral("Palette (") + QString::number(paletteSize) + QStringLiteral(" colors) ");
+            break;
+        }
+        default: text = QStringLiteral("Unknown"); break;
+    }
+    if (!(ShowAlpha && ShowRGB)) {
+        text += QStringLiteral("(Draw: ");
+        if (!ShowAlpha) text += QStringLiteral(" Alpha= off");
+        text += ShowRGB ? QStringLiteral(")") : QStringLiteral(" RGB= off)");
+    }
+    return text;
+}
+
+void TRuvOruraz::SetPanelText(int panel, const QString& text) { StatusBar->SetPanelText(panel, text); }
+
+QString TRuvOruraz::PanelText(int panel) const { return StatusBar->PanelText(panel); }
+
+QString TRuvOruraz::FileCaption(bool withSize) const {
+    QString caption = QString::fromLatin1(BaseCaption) + QStringLiteral(" [") +
+                      QFile::decodeName(FileNamePart(FileName).c_str());
+    if (withSize)
+        caption += QLatin1Char('(') + QString::number(Img->width()) + QLatin1Char('x') +
+                   QString::number(Img->height()) + QLatin1Char(')');
+    return caption + QLatin1Char(']');
+}

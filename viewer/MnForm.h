@@ -1,0 +1,136 @@
+#pragma once
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ImageComposition.h"
+#include "WheelNotches.h"
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class RowImageView;
+class StatusPanels;
+class TFormBrowser;
+class unTextureLoader;
+
+// The main window "RuvOruraz": the viewer state, the picture, the menu and
+// the folder navigation. Fields and components are public so that the other
+// windows and the command handlers built on this window can reach them.
+class TRuvOruraz : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs FormCreate; `arguments` are the command-line arguments after the
+    // program name (only the first one counts).
+    explicit TRuvOruraz(const std::vector<std::string>& arguments = {}, QWidget* parent = nullptr);
+    ~TRuvOruraz() override;
+
+    // Viewer state, in its documented order.
+    RgbRowTable RgbRows;
+    double Zoom = 0;
+    double LoadTime = 0;
+    double RenderTime = 0;
+    std::unique_ptr<unTextureLoader> Loader;
+    bool Loaded = false;
+    std::string DirPath;
+    std::string FileName;
+    int32_t FileIndex = 0;
+    bool ShowAlpha = true;
+    bool ShowRGB = true;
+    std::vector<std::string> FileList;
+
+    // Components.
+    QScrollArea* ScrollBox = nullptr;
+    RowImageView* Img = nullptr;
+    StatusPanels* StatusBar = nullptr;
+    QMenuBar* MainMenu = nullptr;
+    QFileDialog* OpenDialog = nullptr;
+    TFormBrowser* FormBrowser = nullptr;  // set at start-up; not owned
+
+    QMenu* File1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QMenu* SaveAss1 = nullptr;
+    QAction* inPaa1 = nullptr;
+    QAction* inBMP1 = nullptr;
+    QAction* inTGA1 = nullptr;
+    QAction* inJPG1 = nullptr;
+    QAction* Browserwithsubdir1 = nullptr;
+    QAction* Associate1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QMenu* Options1 = nullptr;
+    QAction* ShowRGB1 = nullptr;
+    QAction* ShowAlpha1 = nullptr;
+    QAction* Maximize1 = nullptr;
+    QAction* FirstFile1 = nullptr;
+    QAction* LastFile1 = nullptr;
+    QAction* nextFile1 = nullptr;
+    QAction* prevFile1 = nullptr;
+    QAction* SizeIn1 = nullptr;
+    QAction* SizeOut1 = nullptr;
+    QMenu* About1 = nullptr;
+    QAction* Credit1 = nullptr;
+    QAction* forCommunity1 = nullptr;
+
+    // Loading and showing (LoadAndRedraw.cpp).
+    void LoadCurrentFile();
+    void Redraw();
+    QString FormatText(uint16_t type) const;
+    void SetPanelText(int panel, const QString& text);
+    QString PanelText(int panel) const;
+
+    // Composition and zoom (ComposeAndZoom.cpp).
+    void ComposeImage();
+    void ShowZoomed(double factor);
+    void SizeIn1Click();
+    void SizeOut1Click();
+
+    // Folder scan and navigation (FolderNavigation.cpp).
+    void ScanFolder(const std::string& dir, std::vector<std::string>& list, bool recurse);
+    void OpenFile(const std::string& path);
+    void Open1Click();
+    void nextFile1Click();
+    void prevFile1Click();
+    void FirstFile1Click();
+    void LastFile1Click();
+    // True while a scan lets pending events through; commands that rebuild
+    // or walk FileList do nothing meanwhile.
+    bool ScanInProgress() const { return ScanDepth > 0; }
+
+    // The window's own commands and events (MnForm.cpp).
+    void FormCreate(const std::vector<std::string>& arguments);
+    void FormKeyDown(int key);
+    void ScrollBoxMouseWheelUp();
+    void FormMouseWheelDown();
+    void ShowRGB1Click();
+    void ShowAlpha1Click();
+    void Maximize1Click();
+    void Exit1Click();
+    void Browserwithsubdir1Click();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildComponents();
+    void BuildMenu();
+    void TurnWheel(int angleDeltaY);
+    // The caption "Vorel RuvOruraz [name]" or, zoomed, "... [name(WxH)]".
+    QString FileCaption(bool withSize) const;
+
+    WheelNotches Wheel;
+    int ScanDepth = 0;
+    bool PlacedOnScreen = false;
+};

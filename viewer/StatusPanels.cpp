@@ -1,0 +1,38 @@
+#include "StatusPanels.h"
+
+#include <QLabel>
+
+namespace {
+constexpr int BarHeight = 22;
+constexpr int SizePanelWidth = 320;
+constexpr int PositionPanelWidth = 80;
+}  // namespace
+
+StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
+    setFixedHeight(BarHeight);
+    setSizeGripEnabled(true);
+    const int widths[PanelCount] = {SizePanelWidth, PositionPanelWidth, 0};
+    for (int i = 0; i < PanelCount; ++i) {
+        auto* label = new QLabel(this);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(i < 2 ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+        if (widths[i] > 0) {
+            label->setFixedWidth(widths[i]);
+            addWidget(label);
+        } else {
+            // A long path must not widen the window: the text is cut at the edge.
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            addWidget(label, 1);
+        }
+        Panels[i] = label;
+    }
+}
+
+void StatusPanels::SetPanelText(int panel, const QString& text) {
+    if (panel >= 0 && panel < PanelCount) Panels[panel]->setText(text);
+}
+
+QString StatusPanels::PanelText(int panel) const {
+    return panel >= 0 && panel < PanelCount ? Panels[panel]->text() : QString();
+}
