@@ -2,11 +2,11 @@
 # Starts the real viewer under Xvfb on a texture, waits until its window has
 # been on screen for a moment, and saves the window's pixels as a PNG.
 #   tools/screenshot-viewer.sh [texture] [output.png]
-# Defaults: samples/showcase.paa and docs/screenshot.png. RUVO_BUILD_DIR picks
+# Defaults: samples/rings_dxt5.paa and docs/screenshot.png. RUVO_BUILD_DIR picks
 # the build folder (default build/release); RUVO_SCREENSHOT_DELAY_MS the wait.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-texture=${1:-$here/samples/showcase.paa}
+texture=${1:-$here/samples/rings_dxt5.paa}
 output=${2:-$here/docs/screenshot.png}
 build=${RUVO_BUILD_DIR:-$here/build/release}
 

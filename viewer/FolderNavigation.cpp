@@ -17,6 +17,10 @@ void TRuvOruraz::ScanFolder(const std::string& dir, std::vector<std::string>& li
         explicit Guard(int& d) : depth(d) { ++depth; }
         ~Guard() { --depth; }
     } guard(ScanDepth);
+    if (ScanDepth == 1) {
+        ScannedFolders = 0;
+        ScanListStart = list.size();
+    }
 
     std::vector<FolderEntry> entries;
     if (ListFolder(dir, entries)) {
@@ -29,6 +33,9 @@ void TRuvOruraz::ScanFolder(const std::string& dir, std::vector<std::string>& li
             if (HasTextureExtension(entry.name)) list.push_back(dir + entry.name);
         }
     }
+    ++ScannedFolders;
+    const size_t found = list.size() >= ScanListStart ? list.size() - ScanListStart : 0;
+    emit ScanProgressed(ScannedFolders, static_cast<int>(found));
     QCoreApplication::processEvents();
 }
 

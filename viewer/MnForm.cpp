@@ -156,6 +156,10 @@ void TRuvOruraz::BuildMenu() {
     connect(prevFile1, &QAction::triggered, this, [this] { prevFile1Click(); });
     connect(SizeIn1, &QAction::triggered, this, [this] { SizeIn1Click(); });
     connect(SizeOut1, &QAction::triggered, this, [this] { SizeOut1Click(); });
+    connect(inTGA1, &QAction::triggered, this, [this] { inTGA1Click(); });
+    connect(inBMP1, &QAction::triggered, this, [this] { inBMP1Click(); });
+    connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
+    connect(Associate1, &QAction::triggered, this, [this] { Associate1Click(); });
 }
 
 void TRuvOruraz::FormCreate(const std::vector<std::string>& arguments) {

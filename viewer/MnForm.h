@@ -10,6 +10,7 @@
 #include "WheelNotches.h"
 
 class QAction;
+class QImage;
 class QFileDialog;
 class QMenu;
 class QMenuBar;
@@ -104,6 +105,12 @@ public:
     // or walk FileList do nothing meanwhile.
     bool ScanInProgress() const { return ScanDepth > 0; }
 
+signals:
+    // Sent once per folder of a scan, just before pending events are let
+    // through, so a window can show how far a long walk has got.
+    void ScanProgressed(int foldersScanned, int texturesFound);
+
+public:
     // The window's own commands and events (MnForm.cpp).
     void FormCreate(const std::vector<std::string>& arguments);
     void FormKeyDown(int key);
@@ -114,6 +121,17 @@ public:
     void Maximize1Click();
     void Exit1Click();
     void Browserwithsubdir1Click();
+
+    // Exports of the top level and the clipboard copy (ExportCommands.cpp).
+    std::string ExportPath(const std::string& ext) const;
+    bool SaveTga(const std::string& path);
+    void inTGA1Click();
+    QImage MakePicture() const;  // null when nothing is loaded
+    void inBMP1Click();
+    void Copy1Click();
+
+    // Registers the program for .paa and .pac files (AssociateCommand.cpp).
+    void Associate1Click();
 
 protected:
     bool event(QEvent* event) override;
@@ -132,5 +150,7 @@ private:
 
     WheelNotches Wheel;
     int ScanDepth = 0;
+    int ScannedFolders = 0;     // of the walk under way
+    size_t ScanListStart = 0;   // entries its list held before it began
     bool PlacedOnScreen = false;
 };

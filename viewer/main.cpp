@@ -2,6 +2,7 @@
 // named on the command line before it is first shown), the hidden folder
 // browser, then the event loop. Any exception that escapes is shown in the
 // standard exception box and the program still ends with exit code 0.
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ void ReportStartupFailure(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit must make an export fail and report it, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::unique_ptr<ExceptionReportingApplication> application;
     try {
         application = std::make_unique<ExceptionReportingApplication>(argc, argv);

@@ -1,0 +1,74 @@
+#pragma once
+// Shared pieces of the export, copy and associate tests: a shown, active
+// main window so that menu keys reach their commands, file bytes, and a
+// file-size limit that makes writes fail part way.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QTest>
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "MnForm.h"
+#include "ViewerTestSupport.h"
+
+// The whole file; empty when it cannot be read.
+std::vector<uint8_t> ReadBytes(const std::string& path);
+
+// BGRA bytes of a level in which neighbouring pixels and rows differ in every
+// channel, alpha included, so a row or byte out of place shows.
+std::vector<uint8_t> PatternLevel(int width, int height);
+
+// The names in a folder, sorted; a temporary left behind shows here.
+std::vector<std::string> FolderNames(const std::string& folder);
+
+// Writes past `bytes` fail with EFBIG while this lives; SIGXFSZ is ignored
+// meanwhile so the process sees the error instead of being stopped.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = Saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, PreviousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit Saved{};
+    void (*PreviousHandler)(int) = nullptr;
+};
+
+class ShownWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dialogs().Clear();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Loads the texture through the window's own open path; no box expected.
+    void Open(const std::string& path) {
+        window.OpenFile(path);
+        ASSERT_TRUE(window.Loaded) << path;
+        Dialogs().Clear();
+    }
+
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&window, key, modifiers);
+    }
+
+    std::string StatusText() const { return window.PanelText(2).toStdString(); }
+
+    TempFolder folder;
+    TRuvOruraz window;
+};

@@ -1,0 +1,72 @@
+// TRuvOruraz: the TGA and BMP exports of the top level, and the copy of the
+// picture on show to the clipboard.
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+
+#include "BmpSaver.h"
+#include "ExportPath.h"
+#include "ExportStatusText.h"
+#include "FileServices.h"
+#include "MnForm.h"
+#include "PictureOfLevel.h"
+#include "RowImageView.h"
+#include "TgaWriter.h"
+#include "unTextureLoader.h"
+
+namespace {
+
+const unMipmap* TopLevel(const unTextureLoader* loader) {
+    if (!loader || !loader->Texture) return nullptr;
+    return loader->Texture->Mipmaps[0].get();
+}
+
+QString StatusText(const std::string& prefix, const std::string& path) {
+    return QString::fromLatin1(prefix.c_str()) + QFile::decodeName(path.c_str());
+}
+
+}  // namespace
+
+std::string TRuvOruraz::ExportPath(const std::string& ext) const { return ExportPathFor(FileName, ext); }
+
+bool TRuvOruraz::SaveTga(const std::string& path) {
+    const unMipmap* top = TopLevel(Loader.get());
+    if (!top) return false;
+    // FileName is refused as a target: an export never replaces the texture itself.
+    return WriteTgaFile(path, top->Width, top->Height, top->Data.get(), FileName).ok;
+}
+
+void TRuvOruraz::inTGA1Click() {
+    if (!Loaded) return;
+    const std::string path = ExportPath(".tga");
+    const bool existed = FileExists(path);
+    const bool saved = SaveTga(path);
+    SetPanelText(2, StatusText(TgaStatusPrefix(existed, saved), path));
+}
+
+QImage TRuvOruraz::MakePicture() const {
+    if (!Loaded) return {};
+    const unMipmap* top = TopLevel(Loader.get());
+    return top ? PictureOfLevel(*top) : QImage();
+}
+
+void TRuvOruraz::inBMP1Click() {
+    if (!Loaded) return;
+    const QImage picture = MakePicture();
+    const std::string path = ExportPath(".bmp");
+    const bool existed = FileExists(path);
+    // Throws naming the file when it cannot be written; the application's
+    // event loop shows that in the exception box and the status bar stays.
+    SaveBmp(picture, path, FileName);
+    SetPanelText(2, StatusText(BmpStatusPrefix(existed), path));
+}
+
+void TRuvOruraz::Copy1Click() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QImage& shown = Img->Picture();
+    // Before the first picture there is nothing to hand over: the earlier
+    // content is discarded and the clipboard is left empty.
+    if (shown.isNull()) clipboard->clear();
+    else clipboard->setImage(shown);
+}
