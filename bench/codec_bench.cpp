@@ -3,6 +3,8 @@
 // libsquish for DXT, zlib inflate of the same raw pixels for the LZSS
 // formats, and memcpy of the decoded size as the memory-bandwidth floor.
 #include <benchmark/benchmark.h>
+
+#include "MedianTimeReporter.h"
 #include <malloc.h>
 #include <squish.h>
 #include <sys/mman.h>
@@ -318,26 +320,13 @@ void RegisterAll() {
 
 // ---- summary ------------------------------------------------------------
 
-// Passes everything to the console and keeps each benchmark's time per
-// iteration: the median when repetitions are run, else the single run.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.function_name;
-            const double ms = run.GetAdjustedCPUTime() * Scale(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") medians_[name] = ms;
-            } else if (run.repetitions <= 1) {
-                medians_[name] = ms;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+double MegaPixels(double ms) { return ms > 0 ? double(Pixels) / 1e6 / (ms / 1e3) : 0; }
 
+// Prints, after the console output, each decoder against its references.
+class SummaryReporter : public MedianTimeReporter {
+public:
     void PrintSummary() const {
-        if (medians_.empty()) return;
+        if (Empty()) return;
         const double copy = Find("memcpy/64MiB");
         std::printf("\nSummary (CPU time per %dx%d level; medians when repeated)\n", Side, Side);
         std::printf("%-9s %10s %10s %12s %10s %12s %10s\n", "format", "codec ms", "codec MP/s", "reference",
@@ -364,23 +353,6 @@ public:
                         "%.1f ms with 2 MiB pages\n", small, huge);
     }
 
-private:
-    static double Scale(benchmark::TimeUnit unit) {
-        switch (unit) {
-            case benchmark::kNanosecond: return 1e-6;
-            case benchmark::kMicrosecond: return 1e-3;
-            case benchmark::kMillisecond: return 1.0;
-            case benchmark::kSecond: return 1e3;
-        }
-        return 1.0;
-    }
-    static double MegaPixels(double ms) { return ms > 0 ? double(Pixels) / 1e6 / (ms / 1e3) : 0; }
-    double Find(const std::string& name) const {
-        const auto it = medians_.find(name);
-        return it == medians_.end() ? 0 : it->second;
-    }
-
-    std::map<std::string, double> medians_;
 };
 
 }  // namespace

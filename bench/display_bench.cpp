@@ -3,6 +3,8 @@
 #include "ImageComposition.h"
 
 #include <benchmark/benchmark.h>
+
+#include "MedianTimeReporter.h"
 #include <malloc.h>
 
 #include <cstdint>
@@ -152,27 +154,9 @@ void RegisterAll()
         ->Unit(benchmark::kMillisecond);
 }
 
-// Passes everything to the console and keeps each benchmark's CPU time per
-// iteration: the median when repetitions are run, else the single run.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints each step against memcpy of the bytes it writes.
+class RatioReporter : public MedianTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double ms = run.GetAdjustedCPUTime() * Scale(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median")
-                    times_[name] = ms;
-            } else if (run.repetitions <= 1) {
-                times_[name] = ms;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintSummary() const
     {
         std::printf("\n%-26s %10s %10s %10s\n", "step", "ms", "memcpy ms", "/ memcpy");
@@ -190,29 +174,6 @@ public:
                     "(target <= 3x on the realistic level)\n");
     }
 
-private:
-    static double Scale(benchmark::TimeUnit unit)
-    {
-        switch (unit) {
-        case benchmark::kNanosecond:
-            return 1e-6;
-        case benchmark::kMicrosecond:
-            return 1e-3;
-        case benchmark::kMillisecond:
-            return 1.0;
-        case benchmark::kSecond:
-            return 1e3;
-        }
-        return 1.0;
-    }
-
-    double Find(const std::string& name) const
-    {
-        const auto it = times_.find(name);
-        return it == times_.end() ? 0 : it->second;
-    }
-
-    std::map<std::string, double> times_;
 };
 
 }  // namespace

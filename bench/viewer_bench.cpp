@@ -4,6 +4,8 @@
 // same run. Also the cost a QLabel/QPixmap picture would add: converting the
 // shown 24-bit picture to a pixmap, against copying the rows into it.
 #include <benchmark/benchmark.h>
+
+#include "MedianTimeReporter.h"
 #include <malloc.h>
 
 #include <QApplication>
@@ -93,21 +95,10 @@ const char* const Reference = "memcpy/picture_bytes";
 const char* const Measured[] = {"viewer/load_and_redraw_dxt5_4096x4092", "viewer/show_rows_4096x4092",
                                 "viewer/pixmap_from_picture_4096x4092"};
 
-// Keeps each benchmark's wall time per iteration (median with repetitions).
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints each step against memcpy of the picture bytes, in wall time.
+class RatioReporter : public MedianTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const double ms = run.GetAdjustedRealTime() * Scale(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") Times[run.run_name.function_name] = ms;
-            } else if (run.repetitions <= 1) {
-                Times[run.run_name.function_name] = ms;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+    RatioReporter() : MedianTimeReporter(Clock::Wall) {}
 
     void PrintSummary() const {
         const double reference = Find(Reference);
@@ -121,23 +112,6 @@ public:
                     Reference, reference, static_cast<long long>(PictureBytes));
     }
 
-private:
-    static double Scale(benchmark::TimeUnit unit) {
-        switch (unit) {
-            case benchmark::kNanosecond: return 1e-6;
-            case benchmark::kMicrosecond: return 1e-3;
-            case benchmark::kMillisecond: return 1.0;
-            case benchmark::kSecond: return 1e3;
-        }
-        return 1.0;
-    }
-
-    double Find(const std::string& name) const {
-        const auto it = Times.find(name);
-        return it == Times.end() ? 0 : it->second;
-    }
-
-    std::map<std::string, double> Times;
 };
 
 }  // namespace

@@ -3,14 +3,13 @@
 // main window so that menu keys reach their commands, file bytes, and a
 // file-size limit that makes writes fail part way.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QTest>
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "../shell/FileSizeLimit.h"
 #include "MnForm.h"
 #include "ViewerTestSupport.h"
 
@@ -23,29 +22,6 @@ std::vector<uint8_t> PatternLevel(int width, int height);
 
 // The names in a folder, sorted; a temporary left behind shows here.
 std::vector<std::string> FolderNames(const std::string& folder);
-
-// Writes past `bytes` fail with EFBIG while this lives; SIGXFSZ is ignored
-// meanwhile so the process sees the error instead of being stopped.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = Saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        std::signal(SIGXFSZ, PreviousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit Saved{};
-    void (*PreviousHandler)(int) = nullptr;
-};
 
 class ShownWindowTest : public ::testing::Test {
 protected:
