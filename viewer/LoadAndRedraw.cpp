@@ -11,7 +11,7 @@
 #include "PathParts.h"
 #include "RowImageView.h"
 #include "StatusPanels.h"
-#include "TextureTypes.h"
+#include "TextureFormatLabel.h"
 #include "WindowCaption.h"
 #include "unTextureLoader.h"
 
@@ -70,21 +70,8 @@ void TRuvOruraz::Redraw() {
 }
 
 QString TRuvOruraz::FormatText(uint16_t type) const {
-    QString text;
-    switch (type) {
-        case TextureType::DXT1: text = QStringLiteral("DXT1 "); break;
-        case TextureType::DXT5: text = QStringLiteral("DXT5 "); break;
-        case TextureType::ARGB1555: text = QStringLiteral("A1R5G5B5 "); break;
-        case TextureType::ARGB4444: text = QStringLiteral("A4R4G4B4 "); break;
-        case TextureType::IA88: text = QStringLiteral("I8O8 "); break;
-        case TextureType::ARGB8888: text = QStringLiteral("A8R8G8B8 "); break;
-        case TextureType::Palette: {
-            const unsigned paletteSize = Loader && Loader->Texture ? Loader->Texture->PaletteSize : 0;
-            text = QStringLiteral("Palette (") + QString::number(paletteSize) + QStringLiteral(" colors) ");
-            break;
-        }
-        default: text = QStringLiteral("Unknown"); break;
-    }
+    const uint16_t paletteSize = Loader && Loader->Texture ? Loader->Texture->PaletteSize : 0;
+    QString text = QString::fromStdString(TextureFormatLabel(type, paletteSize));
     if (!(ShowAlpha && ShowRGB)) {
         text += QStringLiteral("(Draw: ");
         if (!ShowAlpha) text += QStringLiteral(" Alpha= off");
