@@ -12,6 +12,12 @@ constexpr uint16_t IA88 = 0x8080;
 constexpr uint16_t ARGB8888 = 0x8888;
 constexpr uint16_t Palette = 0x4747;
 constexpr uint16_t None = 0;
+
+// True for the six codes a file stores in its first two bytes.
+constexpr bool IsStoredType(uint16_t code) {
+    return code == DXT1 || code == DXT5 || code == ARGB1555 || code == ARGB4444 || code == IA88 ||
+           code == ARGB8888;
+}
 }  // namespace TextureType
 
 // Levels above this many pixels are refused: 2^28 pixels is already a

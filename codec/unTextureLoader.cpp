@@ -18,18 +18,6 @@ constexpr uint16_t MaxPaletteSize = 256;
 constexpr int32_t MinHeaderFileSize = 32;
 constexpr int32_t LevelHeaderBytes = 7;
 
-bool IsStoredType(uint16_t code) {
-    switch (code) {
-        case TextureType::DXT1:
-        case TextureType::ARGB1555:
-        case TextureType::ARGB4444:
-        case TextureType::IA88:
-        case TextureType::DXT5:
-        case TextureType::ARGB8888: return true;
-        default: return false;
-    }
-}
-
 // Reads a little-endian value of `bytes` bytes; false on a short read. Bytes
 // the file does not supply read as 0.
 bool ReadLE(unFile& file, int bytes, uint32_t& value) {
@@ -79,7 +67,7 @@ void unTextureLoader::ReadHeader() {
 
     uint32_t code = 0;
     ReadLE(File, 2, code);
-    if (IsStoredType(static_cast<uint16_t>(code))) {
+    if (TextureType::IsStoredType(static_cast<uint16_t>(code))) {
         t.Type = static_cast<uint16_t>(code);
     } else {
         File.Seek(0, 0);

@@ -22,11 +22,6 @@ constexpr size_t MinFileSize = 32;
 constexpr size_t TagHeaderBytes = 12;
 constexpr size_t LevelHeaderBytes = 7;
 
-bool IsStoredType(uint16_t type) {
-    return type == TextureType::DXT1 || type == TextureType::DXT5 || type == TextureType::ARGB1555 ||
-           type == TextureType::ARGB4444 || type == TextureType::IA88 || type == TextureType::ARGB8888;
-}
-
 bool IsValueTag(const std::string& name) {
     return name == "CGVA" || name == "GALF" || name == "CXAM" || name == "ZIWS";
 }
@@ -39,7 +34,7 @@ std::string Hex(uint32_t v) {
 
 void Validate(const TextureFile& file) {
     const bool palette = file.type == TextureType::Palette;
-    if (!palette && !IsStoredType(file.type))
+    if (!palette && !TextureType::IsStoredType(file.type))
         throw std::invalid_argument("texture file: unknown type code " + Hex(file.type));
     if (!palette && !file.palette.empty())
         throw std::invalid_argument("texture file: a palette belongs only to palette textures");
