@@ -111,8 +111,8 @@ inline std::vector<uint8_t> DecodeDxt(const uint8_t* data, int width, int height
 
 // Widens expanded pixels to BGRA; palette pixels with an index at or above
 // paletteSize are left as they are in `out`.
-inline void Widen(uint16_t type, const uint8_t* s, size_t n, const uint8_t* palette,
-                  uint32_t paletteSize, uint8_t* out) {
+inline void Widen(uint16_t type, const uint8_t* s, size_t n, const uint8_t* palette, uint32_t paletteSize,
+                  uint8_t* out) {
     for (size_t i = 0; i < n; ++i) {
         uint8_t* d = out + 4 * i;
         switch (type) {
@@ -134,9 +134,7 @@ inline void Widen(uint16_t type, const uint8_t* s, size_t n, const uint8_t* pale
                 d[0] = d[1] = d[2] = s[2 * i];
                 d[3] = s[2 * i + 1];
                 break;
-            case 0x8888:
-                std::memcpy(d, s + 4 * i, 4);
-                break;
+            case 0x8888: std::memcpy(d, s + 4 * i, 4); break;
             case 0x4747: {
                 const uint32_t k = s[i];
                 if (k >= paletteSize) break;
@@ -147,8 +145,7 @@ inline void Widen(uint16_t type, const uint8_t* s, size_t n, const uint8_t* pale
                 d[3] = (e[0] == 255 && e[1] == 0 && e[2] == 255) ? 0 : 255;
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }

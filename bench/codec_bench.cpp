@@ -4,11 +4,11 @@
 // formats, and memcpy of the decoded size as the memory-bandwidth floor.
 #include <benchmark/benchmark.h>
 
-#include "MedianTimeReporter.h"
 #include <malloc.h>
 #include <squish.h>
 #include <sys/mman.h>
 #include <zlib.h>
+#include "MedianTimeReporter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,8 +76,7 @@ const DxtInput& Dxt(bool dxt5) {
         DxtInput& in = inputs[dxt5];
         in.squishFlags = dxt5 ? squish::kDxt5 : squish::kDxt1;
         in.blocks.resize(size_t(squish::GetStorageRequirements(Side, Side, in.squishFlags)));
-        squish::CompressImage(Picture().data(), Side, Side, in.blocks.data(),
-                              in.squishFlags | squish::kColourRangeFit);
+        squish::CompressImage(Picture().data(), Side, Side, in.blocks.data(), in.squishFlags | squish::kColourRangeFit);
         // The codec must agree with the plain decoder on every byte.
         const auto expected = plain::DecodeDxt(in.blocks.data(), Side, Side, dxt5, true);
         const auto got = dxt5 ? DecodeDXT5(in.blocks.data(), Side, Side, uint32_t(in.blocks.size()))
@@ -153,15 +152,15 @@ const LzssInput& Lzss(uint16_t type) {
     for (size_t k = in->raw.size(); k < back.size(); ++k)
         if (back[k] != 0xA5) Fail("LZSS expander wrote past the end");
     std::vector<uint8_t> plainOut(in->raw.size());
-    if (plain::LzssExpand(in->stored.data(), plainOut.data(), int32_t(in->stored.size()),
-                          int32_t(in->raw.size())) != consumed ||
+    if (plain::LzssExpand(in->stored.data(), plainOut.data(), int32_t(in->stored.size()), int32_t(in->raw.size())) !=
+            consumed ||
         plainOut != in->raw)
         Fail("plain LZSS expander disagrees");
 
     uLongf deflatedSize = compressBound(uLong(in->raw.size()));
     in->deflated.resize(deflatedSize);
-    if (compress2(in->deflated.data(), &deflatedSize, in->raw.data(), uLong(in->raw.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (compress2(in->deflated.data(), &deflatedSize, in->raw.data(), uLong(in->raw.size()), Z_DEFAULT_COMPRESSION) !=
+        Z_OK)
         Fail("compress2 failed");
     in->deflated.resize(deflatedSize);
 
@@ -192,8 +191,8 @@ void CodecDxt(benchmark::State& state, bool dxt5) {
     const DxtInput& in = Dxt(dxt5);
     const auto size = uint32_t(in.blocks.size());
     for (auto _ : state) {
-        auto out = dxt5 ? DecodeDXT5(in.blocks.data(), Side, Side, size)
-                        : DecodeDXT1(in.blocks.data(), 1, Side, Side, size);
+        auto out =
+            dxt5 ? DecodeDXT5(in.blocks.data(), Side, Side, size) : DecodeDXT1(in.blocks.data(), 1, Side, Side, size);
         benchmark::DoNotOptimize(out.get());
         benchmark::ClobberMemory();
     }
@@ -293,7 +292,7 @@ struct Format {
 };
 
 constexpr Format Formats[] = {
-    {"DXT1", TextureType::DXT1, true},         {"DXT5", TextureType::DXT5, true},
+    {"DXT1", TextureType::DXT1, true},          {"DXT5", TextureType::DXT5, true},
     {"ARGB1555", TextureType::ARGB1555, false}, {"ARGB4444", TextureType::ARGB4444, false},
     {"IA88", TextureType::IA88, false},         {"ARGB8888", TextureType::ARGB8888, false},
     {"Palette", TextureType::Palette, false},
@@ -329,8 +328,8 @@ public:
         if (Empty()) return;
         const double copy = Find("memcpy/64MiB");
         std::printf("\nSummary (CPU time per %dx%d level; medians when repeated)\n", Side, Side);
-        std::printf("%-9s %10s %10s %12s %10s %12s %10s\n", "format", "codec ms", "codec MP/s", "reference",
-                    "ref MP/s", "speed ratio", "/ memcpy");
+        std::printf("%-9s %10s %10s %12s %10s %12s %10s\n", "format", "codec ms", "codec MP/s", "reference", "ref MP/s",
+                    "speed ratio", "/ memcpy");
         for (const Format& f : Formats) {
             const std::string name = f.name;
             const char* refName = f.dxt ? "squish" : "zlib";
@@ -341,18 +340,21 @@ public:
             const double speed = ref > 0 ? ref / codec : 0;
             const double vsCopy = copy > 0 ? codec / copy : 0;
             std::printf("%-9s %10.2f %10.1f %12s %10.1f %8.2fx %s %7.2fx %s\n", f.name, codec, MegaPixels(codec),
-                        refName, MegaPixels(ref), speed, ref > 0 ? (speed >= target ? "ok" : "LOW") : "  ",
-                        vsCopy, copy > 0 ? (vsCopy <= 3.0 ? "ok" : "HIGH") : "");
+                        refName, MegaPixels(ref), speed, ref > 0 ? (speed >= target ? "ok" : "LOW") : "  ", vsCopy,
+                        copy > 0 ? (vsCopy <= 3.0 ? "ok" : "HIGH") : "");
         }
         if (copy > 0) std::printf("%-9s %10.2f %10.1f\n", "memcpy", copy, MegaPixels(copy));
-        std::printf("speed ratio = codec MP/s / reference MP/s (targets: DXT >= 4x squish, LZSS formats >= 2x zlib);\n"
-                    "/ memcpy = codec time / time to memcpy the %zu-byte output (target <= 3x)\n", OutputBytes);
+        std::printf(
+            "speed ratio = codec MP/s / reference MP/s (targets: DXT >= 4x squish, LZSS formats >= 2x zlib);\n"
+            "/ memcpy = codec time / time to memcpy the %zu-byte output (target <= 3x)\n",
+            OutputBytes);
         const double small = Find("first_touch/4KiB_pages"), huge = Find("first_touch/2MiB_pages");
         if (small > 0 || huge > 0)
-            std::printf("not included above: first touch of a fresh 64 MiB buffer takes %.1f ms with 4 KiB pages, "
-                        "%.1f ms with 2 MiB pages\n", small, huge);
+            std::printf(
+                "not included above: first touch of a fresh 64 MiB buffer takes %.1f ms with 4 KiB pages, "
+                "%.1f ms with 2 MiB pages\n",
+                small, huge);
     }
-
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MedianTimeReporter.h"
 #include <malloc.h>
+#include "MedianTimeReporter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +18,7 @@ namespace {
 
 constexpr int32_t Side = 4096;
 
-uint32_t NextRandom(uint32_t& state)
-{
+uint32_t NextRandom(uint32_t& state) {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
@@ -30,13 +29,11 @@ uint32_t NextRandom(uint32_t& state)
 // laid out in 32 x 32 regions that are opaque (about half), fully transparent
 // (about a sixth) or soft edges with every alpha value in between. The soft
 // level has only soft regions: the worst case, with no block left out.
-std::vector<uint8_t> MakeLevel(bool softOnly)
-{
+std::vector<uint8_t> MakeLevel(bool softOnly) {
     std::vector<uint8_t> bgra(static_cast<size_t>(Side) * Side * 4);
     uint32_t state = 0x9E3779B9u;
     std::vector<uint8_t> regionKind((Side / 32) * (Side / 32));
-    for (uint8_t& kind : regionKind)
-        kind = softOnly ? 5 : static_cast<uint8_t>(NextRandom(state) % 6);
+    for (uint8_t& kind : regionKind) kind = softOnly ? 5 : static_cast<uint8_t>(NextRandom(state) % 6);
     for (int32_t y = 0; y < Side; ++y) {
         for (int32_t x = 0; x < Side; ++x) {
             uint8_t* p = &bgra[(static_cast<size_t>(y) * Side + x) * 4];
@@ -45,37 +42,30 @@ std::vector<uint8_t> MakeLevel(bool softOnly)
             p[1] = static_cast<uint8_t>((y >> 4) + grain);
             p[2] = static_cast<uint8_t>(((x + y) >> 5) + grain);
             const uint8_t kind = regionKind[(y / 32) * (Side / 32) + x / 32];
-            if (kind < 3)
-                p[3] = 255;
-            else if (kind == 3)
-                p[3] = 0;
-            else
-                p[3] = static_cast<uint8_t>((x * 8 + y * 3) + (grain << 2));
+            if (kind < 3) p[3] = 255;
+            else if (kind == 3) p[3] = 0;
+            else p[3] = static_cast<uint8_t>((x * 8 + y * 3) + (grain << 2));
         }
     }
     return bgra;
 }
 
-const std::vector<uint8_t>& Level()
-{
+const std::vector<uint8_t>& Level() {
     static const std::vector<uint8_t> level = MakeLevel(false);
     return level;
 }
 
-const std::vector<uint8_t>& SoftLevel()
-{
+const std::vector<uint8_t>& SoftLevel() {
     static const std::vector<uint8_t> level = MakeLevel(true);
     return level;
 }
 
-const RgbRowTable& ComposedLevel()
-{
+const RgbRowTable& ComposedLevel() {
     static const RgbRowTable rows = ComposeRows(Level().data(), Side, Side, true, true);
     return rows;
 }
 
-void Compose(benchmark::State& state, bool softOnly)
-{
+void Compose(benchmark::State& state, bool softOnly) {
     const uint8_t* level = softOnly ? SoftLevel().data() : Level().data();
     for (auto _ : state) {
         RgbRowTable rows = ComposeRows(level, Side, Side, true, true);
@@ -84,8 +74,7 @@ void Compose(benchmark::State& state, bool softOnly)
     state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side * 3);
 }
 
-void Resample(benchmark::State& state, int32_t side, double factor)
-{
+void Resample(benchmark::State& state, int32_t side, double factor) {
     const RgbRowTable& rows = ComposedLevel();
     const int64_t outSide = ZoomedSide(side, factor);
     for (auto _ : state) {
@@ -96,8 +85,7 @@ void Resample(benchmark::State& state, int32_t side, double factor)
 }
 
 // memcpy of as many bytes as the measured step writes, between warm buffers.
-void Memcpy(benchmark::State& state, int64_t bytes)
-{
+void Memcpy(benchmark::State& state, int64_t bytes) {
     std::vector<uint8_t> from(static_cast<size_t>(bytes), 1);
     std::vector<uint8_t> to(static_cast<size_t>(bytes), 2);
     for (auto _ : state) {
@@ -108,8 +96,7 @@ void Memcpy(benchmark::State& state, int64_t bytes)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
-int64_t RgbBytes(int32_t side, double factor)
-{
+int64_t RgbBytes(int32_t side, double factor) {
     const int64_t outSide = ZoomedSide(side, factor);
     return outSide * outSide * 3;
 }
@@ -132,54 +119,41 @@ const Comparison Comparisons[] = {
     {"zoom/2048_at_1.9", "memcpy/zoom_2048_1.9_bytes", false},
 };
 
-void RegisterAll()
-{
+void RegisterAll() {
     benchmark::RegisterBenchmark("compose/4096", Compose, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("compose/4096_soft_alpha", Compose, true)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("memcpy/compose_bytes", Memcpy, RgbBytes(Side, 1.0))
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("zoom/4096_at_1.1", Resample, Side, 1.1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("memcpy/zoom_1.1_bytes", Memcpy, RgbBytes(Side, 1.1))
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("zoom/4096_at_0.9", Resample, Side, 0.9)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("memcpy/zoom_0.9_bytes", Memcpy, RgbBytes(Side, 0.9))
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("zoom/2048_at_1.9", Resample, 2048, LargestZoomOf2048)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("memcpy/zoom_2048_1.9_bytes", Memcpy,
-                                 RgbBytes(2048, LargestZoomOf2048))
+    benchmark::RegisterBenchmark("compose/4096_soft_alpha", Compose, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memcpy/compose_bytes", Memcpy, RgbBytes(Side, 1.0))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("zoom/4096_at_1.1", Resample, Side, 1.1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memcpy/zoom_1.1_bytes", Memcpy, RgbBytes(Side, 1.1))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("zoom/4096_at_0.9", Resample, Side, 0.9)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memcpy/zoom_0.9_bytes", Memcpy, RgbBytes(Side, 0.9))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("zoom/2048_at_1.9", Resample, 2048, LargestZoomOf2048)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memcpy/zoom_2048_1.9_bytes", Memcpy, RgbBytes(2048, LargestZoomOf2048))
         ->Unit(benchmark::kMillisecond);
 }
 
 // Prints each step against memcpy of the bytes it writes.
 class RatioReporter : public MedianTimeReporter {
 public:
-    void PrintSummary() const
-    {
+    void PrintSummary() const {
         std::printf("\n%-26s %10s %10s %10s\n", "step", "ms", "memcpy ms", "/ memcpy");
         for (const Comparison& c : Comparisons) {
             const double step = Find(c.step);
             const double reference = Find(c.reference);
-            if (step <= 0 || reference <= 0)
-                continue;
+            if (step <= 0 || reference <= 0) continue;
             const double ratio = step / reference;
             const char* verdict = !c.targeted ? "(worst case)" : ratio <= 3.0 ? "ok" : "HIGH";
-            std::printf("%-26s %10.2f %10.2f %9.2fx %s\n", c.step, step, reference, ratio,
-                        verdict);
+            std::printf("%-26s %10.2f %10.2f %9.2fx %s\n", c.step, step, reference, ratio, verdict);
         }
-        std::printf("/ memcpy = time of the step / time to memcpy the bytes it writes "
-                    "(target <= 3x on the realistic level)\n");
+        std::printf(
+            "/ memcpy = time of the step / time to memcpy the bytes it writes "
+            "(target <= 3x on the realistic level)\n");
     }
-
 };
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // The references copy between warm buffers; freed rows stay in the heap
     // so that each run's fresh rows are warm too.
     mallopt(M_MMAP_MAX, 0);
@@ -189,8 +163,7 @@ int main(int argc, char** argv)
     ComposedLevel();
     RegisterAll();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();

@@ -5,8 +5,8 @@
 // shown 24-bit picture to a pixmap, against copying the rows into it.
 #include <benchmark/benchmark.h>
 
-#include "MedianTimeReporter.h"
 #include <malloc.h>
+#include "MedianTimeReporter.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -46,8 +46,17 @@ std::string WriteDxt5File() {
     const std::string path = (std::filesystem::temp_directory_path() / "ruvo_viewer_bench.paa").string();
     const uint32_t blocks = (Width / 4) * (Height / 4);
     const uint32_t stored = blocks * 16;
-    std::vector<uint8_t> file = {0x05, 0xFF, 0, 0, Width & 0xFF, Width >> 8, Height & 0xFF, Height >> 8,
-                                 uint8_t(stored), uint8_t(stored >> 8), uint8_t(stored >> 16)};
+    std::vector<uint8_t> file = {0x05,
+                                 0xFF,
+                                 0,
+                                 0,
+                                 Width & 0xFF,
+                                 Width >> 8,
+                                 Height & 0xFF,
+                                 Height >> 8,
+                                 uint8_t(stored),
+                                 uint8_t(stored >> 8),
+                                 uint8_t(stored >> 16)};
     file.reserve(file.size() + stored);
     uint32_t state = 0x2545F491u;
     for (uint32_t b = 0; b < blocks; ++b)
@@ -108,10 +117,9 @@ public:
             const double ms = Find(name);
             if (ms > 0) std::printf("%-40s %10.2f %9.2fx\n", name, ms, ms / reference);
         }
-        std::printf("%-40s %10.2f\n/ memcpy = time of the step / time to memcpy the %lld picture bytes\n",
-                    Reference, reference, static_cast<long long>(PictureBytes));
+        std::printf("%-40s %10.2f\n/ memcpy = time of the step / time to memcpy the %lld picture bytes\n", Reference,
+                    reference, static_cast<long long>(PictureBytes));
     }
-
 };
 
 }  // namespace

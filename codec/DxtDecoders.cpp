@@ -42,10 +42,10 @@ inline void BlockColours(const uint8_t* block, bool threeColourAllowed, uint32_t
         colours[2] = 0xFF000000u | (((r0 + r1) / 2) << 16) | (((g0 + g1) / 2) << 8) | ((b0 + b1) / 2);
         colours[3] = 0;
     } else {
-        colours[2] = 0xFF000000u | (((2 * r0 + r1 + 1) / 3) << 16) |
-                     (((2 * g0 + g1 + 1) / 3) << 8) | ((2 * b0 + b1 + 1) / 3);
-        colours[3] = 0xFF000000u | (((r0 + 2 * r1 + 1) / 3) << 16) |
-                     (((g0 + 2 * g1 + 1) / 3) << 8) | ((b0 + 2 * b1 + 1) / 3);
+        colours[2] =
+            0xFF000000u | (((2 * r0 + r1 + 1) / 3) << 16) | (((2 * g0 + g1 + 1) / 3) << 8) | ((2 * b0 + b1 + 1) / 3);
+        colours[3] =
+            0xFF000000u | (((r0 + 2 * r1 + 1) / 3) << 16) | (((g0 + 2 * g1 + 1) / 3) << 8) | ((b0 + 2 * b1 + 1) / 3);
     }
 }
 
@@ -140,8 +140,8 @@ __attribute__((target("ssse3"))) inline __m128i Shuffle(__m128i v, const uint8_t
 // alpha is the alpha lane of colours 0 and 1 (255 for DXT1, 0 for DXT5).
 template <bool ThreeColourAllowed>
 __attribute__((target("ssse3"))) inline __m128i ColourRegister(__m128i endpoints, uint32_t words, short alpha) {
-    const __m128i fieldMask = _mm_setr_epi16(0x001F, 0x07E0, static_cast<short>(0xF800), 0, 0x001F, 0x07E0,
-                                             static_cast<short>(0xF800), 0);
+    const __m128i fieldMask =
+        _mm_setr_epi16(0x001F, 0x07E0, static_cast<short>(0xF800), 0, 0x001F, 0x07E0, static_cast<short>(0xF800), 0);
     const __m128i fieldShift = _mm_setr_epi16(2048, 1, 1, 0, 2048, 1, 1, 0);
     const __m128i fieldScale = _mm_setr_epi16(263, 8274, 263, 0, 263, 8274, 263, 0);
     const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, alpha, 0, 0, 0, alpha);
@@ -220,10 +220,10 @@ __attribute__((target("ssse3"))) void DecodeDxt5Level(const uint8_t* data, uint8
 
             const __m128i a0 = _mm_shuffle_epi8(raw, takeA0);
             const __m128i a1 = _mm_shuffle_epi8(raw, takeA1);
-            const __m128i seven = _mm_mulhi_epu16(
-                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, sevenW0), _mm_mullo_epi16(a1, sevenW1)),
-                              _mm_set1_epi16(3)),
-                _mm_set1_epi16(9363));
+            const __m128i seven =
+                _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, sevenW0), _mm_mullo_epi16(a1, sevenW1)),
+                                              _mm_set1_epi16(3)),
+                                _mm_set1_epi16(9363));
             const __m128i five = _mm_mulhi_epu16(
                 _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, fiveW0), _mm_mullo_epi16(a1, fiveW1)), fiveBias),
                 _mm_set1_epi16(13108));
@@ -241,8 +241,7 @@ __attribute__((target("ssse3"))) void DecodeDxt5Level(const uint8_t* data, uint8
             uint8_t* p = row0 + size_t(x) * 4;
             for (int r = 0; r < 4; ++r, p += rowBytes) {
                 const __m128i rgb = Shuffle(colours, ColourShuffles.row[(indices >> (8 * r)) & 0xFF]);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                                 _mm_or_si128(rgb, _mm_shuffle_epi8(alpha, spread[r])));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(rgb, _mm_shuffle_epi8(alpha, spread[r])));
             }
         }
     }
@@ -259,9 +258,8 @@ bool HasSsse3() {
 using LevelDecoder = bool (*)(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t height);
 
 template <int BlockBytes, typename DecodeTile>
-std::unique_ptr<uint8_t[]> DecodeBlocks(const uint8_t* data, int32_t width, int32_t height,
-                                        uint32_t size, int64_t expected, DecodeTile decode,
-                                        LevelDecoder decodeLevel) {
+std::unique_ptr<uint8_t[]> DecodeBlocks(const uint8_t* data, int32_t width, int32_t height, uint32_t size,
+                                        int64_t expected, DecodeTile decode, LevelDecoder decodeLevel) {
     if (width < 0 || height < 0) return nullptr;
     const int64_t pixels = int64_t(width) * height;
     if (pixels > MaxLevelPixels) return nullptr;
@@ -341,8 +339,7 @@ bool FastDxt5Level(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t h
 
 }  // namespace
 
-std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t width,
-                                      int32_t height, uint32_t size) {
+std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size) {
     const int64_t expected = (int64_t(width) * height) / 2;
     const bool threeColour = flag != 0;
     return DecodeBlocks<8>(
@@ -351,8 +348,7 @@ std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t
         threeColour ? FastDxt1LevelThreeColour : FastDxt1Level);
 }
 
-std::unique_ptr<uint8_t[]> DecodeDXT5(const uint8_t* data, int32_t width, int32_t height,
-                                      uint32_t size) {
+std::unique_ptr<uint8_t[]> DecodeDXT5(const uint8_t* data, int32_t width, int32_t height, uint32_t size) {
     const int64_t expected = int64_t(width) * height;
     return DecodeBlocks<16>(
         data, width, height, size, expected, [](const uint8_t* block, Tile& tile) { DecodeDxt5Tile(block, tile); },

@@ -10,7 +10,5 @@ uint32_t Rgb565To888(uint16_t value);
 // larger than MaxLevelPixels or cannot be allocated. A size other than the
 // expected block bytes gives an all-zero buffer; pixels no block covers are 0.
 // flag != 0 lets DXT1 blocks with c0 <= c1 use the three-colour mode.
-std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t width,
-                                      int32_t height, uint32_t size);
-std::unique_ptr<uint8_t[]> DecodeDXT5(const uint8_t* data, int32_t width, int32_t height,
-                                      uint32_t size);
+std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size);
+std::unique_ptr<uint8_t[]> DecodeDXT5(const uint8_t* data, int32_t width, int32_t height, uint32_t size);

@@ -98,8 +98,7 @@ inline void CopyReferenceExact(uint8_t* dst, int32_t o, int32_t dist, int32_t n)
 
 }  // namespace
 
-int32_t LzssExpandCounted(const uint8_t* src, uint8_t* dst, int32_t srcLen, int32_t dstLen,
-                          int32_t* produced) {
+int32_t LzssExpandCounted(const uint8_t* src, uint8_t* dst, int32_t srcLen, int32_t dstLen, int32_t* produced) {
     if (srcLen <= 0) srcLen = INT32_MAX;
     int32_t s = 0;
     int32_t o = 0;

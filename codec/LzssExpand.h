@@ -7,5 +7,4 @@
 int32_t LzssExpand(const uint8_t* src, uint8_t* dst, int32_t srcLen, int32_t dstLen);
 
 // As LzssExpand, and also reports how many destination bytes were produced.
-int32_t LzssExpandCounted(const uint8_t* src, uint8_t* dst, int32_t srcLen, int32_t dstLen,
-                          int32_t* produced);
+int32_t LzssExpandCounted(const uint8_t* src, uint8_t* dst, int32_t srcLen, int32_t dstLen, int32_t* produced);

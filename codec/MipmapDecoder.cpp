@@ -45,9 +45,7 @@ void unTextureLoader::DecodeMipmap(unMipmap* mip, const uint8_t* data, uint32_t 
     uint8_t* dst = out.get();
 
     switch (t.Type) {
-        case TextureType::ARGB8888:
-            ExpandInto(data, size, dst, 4 * n);
-            break;
+        case TextureType::ARGB8888: ExpandInto(data, size, dst, 4 * n); break;
         case TextureType::ARGB1555:
         case TextureType::ARGB4444:
         case TextureType::IA88: {

@@ -41,8 +41,7 @@ constexpr bool ScaledHighHalfMatches(uint32_t shift, uint32_t scale) {
         if ((((v << shift) * scale) >> 16) != Expand5(v)) return false;
     return true;
 }
-static_assert(ScaledHighHalfMatches(11, 263) && ScaledHighHalfMatches(5, 16830) &&
-              ScaledHighHalfMatches(10, 526));
+static_assert(ScaledHighHalfMatches(11, 263) && ScaledHighHalfMatches(5, 16830) && ScaledHighHalfMatches(10, 526));
 
 inline int64_t Expand1555Vector(const uint8_t* src, uint8_t* dst, int64_t n) {
     const __m128i blueScale = _mm_set1_epi16(263);
@@ -132,8 +131,7 @@ void Expand8080(const uint8_t* src, uint8_t* dst, int64_t n) {
     for (int64_t i = Expand8080Vector(src, dst, n); i < n; ++i) Store(dst, i, Pixel8080(src[2 * i], src[2 * i + 1]));
 }
 
-void ExpandPalette(const uint8_t* src, uint8_t* dst, int64_t n, const uint8_t* palette,
-                   uint32_t paletteSize) {
+void ExpandPalette(const uint8_t* src, uint8_t* dst, int64_t n, const uint8_t* palette, uint32_t paletteSize) {
     uint32_t table[256] = {};
     for (uint32_t k = 0; k < paletteSize && k < 256; ++k) {
         const uint8_t* e = palette + 3 * k;

@@ -15,8 +15,7 @@ constexpr uint16_t None = 0;
 
 // True for the six codes a file stores in its first two bytes.
 constexpr bool IsStoredType(uint16_t code) {
-    return code == DXT1 || code == DXT5 || code == ARGB1555 || code == ARGB4444 || code == IA88 ||
-           code == ARGB8888;
+    return code == DXT1 || code == DXT5 || code == ARGB1555 || code == ARGB4444 || code == IA88 || code == ARGB8888;
 }
 }  // namespace TextureType
 

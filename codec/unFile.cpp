@@ -1,15 +1,15 @@
 #include "unFile.h"
 
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
 
 namespace {
 
 bool IsRegularFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -18,7 +18,7 @@ bool IsRegularFile(const std::string& path) {
 int OpenRegular(const std::string& path, int flags) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
@@ -68,7 +68,7 @@ int32_t unFile::Read(void* destination, int32_t count) {
 
 int32_t unFile::Size() {
     if (!IsOpen) return 0;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(Handle, &st) != 0) return 0;
     return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
 }
@@ -79,7 +79,7 @@ int32_t unFile::Seek(int32_t offset, int origin) {
         case 0: base = 0; break;
         case 1: base = ::lseek(Handle, 0, SEEK_CUR); break;
         case 2: {
-            struct stat st{};
+            struct stat st {};
             base = ::fstat(Handle, &st) == 0 ? st.st_size : -1;
             break;
         }

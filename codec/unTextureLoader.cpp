@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr uint32_t TagMarker = 0x54414747;  // "GGAT"
-constexpr uint32_t TagAvgColor = 0x41564743;  // "CGVA"
+constexpr uint32_t TagMarker = 0x54414747;     // "GGAT"
+constexpr uint32_t TagAvgColor = 0x41564743;   // "CGVA"
 constexpr uint32_t TagAlphaFlag = 0x464C4147;  // "GALF"
-constexpr uint32_t TagMaxColor = 0x4D415843;  // "CXAM"
-constexpr uint32_t TagSwizzle = 0x5357495A;  // "ZIWS"
-constexpr uint32_t TagOffsets = 0x4F464653;  // "SFFO"
+constexpr uint32_t TagMaxColor = 0x4D415843;   // "CXAM"
+constexpr uint32_t TagSwizzle = 0x5357495A;    // "ZIWS"
+constexpr uint32_t TagOffsets = 0x4F464653;    // "SFFO"
 constexpr uint32_t MaxSkippedTag = 127;
 constexpr uint16_t MaxPaletteSize = 256;
 constexpr int32_t MinHeaderFileSize = 32;
@@ -39,9 +39,7 @@ LevelHeader ParseLevelHeader(const uint8_t raw[LevelHeaderBytes]) {
     return h;
 }
 
-bool LevelTooLarge(uint32_t width, uint32_t height) {
-    return int64_t(width) * height > MaxLevelPixels;
-}
+bool LevelTooLarge(uint32_t width, uint32_t height) { return int64_t(width) * height > MaxLevelPixels; }
 
 }  // namespace
 
@@ -52,8 +50,14 @@ unTexture* unTextureLoader::Load(const std::string& path, int32_t mode) {
     }
     Texture = new unTexture();
     switch (mode) {
-        case 0: ReadHeader(); ReadMipmaps(MaxMipmaps); break;
-        case 1: ReadHeader(); ReadMipmaps(1); break;
+        case 0:
+            ReadHeader();
+            ReadMipmaps(MaxMipmaps);
+            break;
+        case 1:
+            ReadHeader();
+            ReadMipmaps(1);
+            break;
         case 2: ReadHeader(); break;
         default: break;
     }

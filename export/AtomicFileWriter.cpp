@@ -38,9 +38,7 @@ mode_t ModeForNewFile() {
     return 0666 & ~mask;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Follows a symbolic link to the file it names, so that the link survives
 // and its target is what gets replaced.

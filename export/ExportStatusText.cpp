@@ -5,6 +5,4 @@ std::string TgaStatusPrefix(bool existedBefore, bool saved) {
     return saved ? "to TGA:Saved as " : "to TGA:Can`t create file ";
 }
 
-std::string BmpStatusPrefix(bool existedBefore) {
-    return existedBefore ? "to BMP:Overwrited as " : "to BMP:Saved as ";
-}
+std::string BmpStatusPrefix(bool existedBefore) { return existedBefore ? "to BMP:Overwrited as " : "to BMP:Saved as "; }

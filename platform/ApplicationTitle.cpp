@@ -12,7 +12,6 @@ void SetApplicationTitle(const QString& title) {
 }
 
 QString ApplicationTitle() {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        return app->property(TitleProperty).toString();
+    if (QCoreApplication* app = QCoreApplication::instance()) return app->property(TitleProperty).toString();
     return QString();
 }

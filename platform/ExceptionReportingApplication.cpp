@@ -5,8 +5,7 @@
 #include "ApplicationTitle.h"
 #include "ModalDialogs.h"
 
-ExceptionReportingApplication::ExceptionReportingApplication(int& argc, char** argv)
-    : QApplication(argc, argv) {}
+ExceptionReportingApplication::ExceptionReportingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool ExceptionReportingApplication::notify(QObject* receiver, QEvent* event) {
     try {

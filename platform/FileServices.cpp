@@ -13,55 +13,44 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-bool IsDotEntry(const char* name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
+bool IsDotEntry(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
 
 // Stats relative to the open folder, so a trailing '/' on the folder path
 // never matters and no path has to be joined.
-FolderEntry DescribeEntry(int folderFd, const dirent& item)
-{
+FolderEntry DescribeEntry(int folderFd, const dirent& item) {
     FolderEntry entry;
     entry.name = item.d_name;
     unsigned char type = item.d_type;
     if (type == DT_UNKNOWN) {
         struct stat own {};
         if (fstatat(folderFd, item.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISDIR(own.st_mode))
-                type = DT_DIR;
-            else if (S_ISLNK(own.st_mode))
-                type = DT_LNK;
+            if (S_ISDIR(own.st_mode)) type = DT_DIR;
+            else if (S_ISLNK(own.st_mode)) type = DT_LNK;
         }
     }
     if (type == DT_DIR) {
         entry.isFolder = true;
     } else if (type == DT_LNK) {
         struct stat target {};
-        entry.isLinkToFolder =
-            fstatat(folderFd, item.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        entry.isLinkToFolder = fstatat(folderFd, item.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
     }
     return entry;
 }
 
 }  // namespace
 
-bool FileExists(const std::string& path)
-{
+bool FileExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool ListFolder(const std::string& dir, std::vector<FolderEntry>& entries)
-{
+bool ListFolder(const std::string& dir, std::vector<FolderEntry>& entries) {
     entries.clear();
     std::unique_ptr<DIR, DirCloser> folder(opendir(dir.c_str()));
-    if (!folder)
-        return false;
+    if (!folder) return false;
     const int folderFd = dirfd(folder.get());
     while (const dirent* item = readdir(folder.get())) {
-        if (!IsDotEntry(item->d_name))
-            entries.push_back(DescribeEntry(folderFd, *item));
+        if (!IsDotEntry(item->d_name)) entries.push_back(DescribeEntry(folderFd, *item));
     }
     // readdir's order is whatever the file system keeps; sorting makes the
     // file list stable between runs and machines.

@@ -7,7 +7,7 @@ bool FileExists(const std::string& path);
 
 struct FolderEntry {
     std::string name;
-    bool isFolder = false;   // a real folder, never a symbolic link to one
+    bool isFolder = false;        // a real folder, never a symbolic link to one
     bool isLinkToFolder = false;  // neither entered nor listed
 };
 

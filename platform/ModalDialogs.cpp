@@ -7,10 +7,8 @@ namespace {
 
 class InteractiveDialogs final : public ModalDialogAnswerer {
 public:
-    void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title,
-                     const QString& text) override {
-        const QMessageBox::Icon icon =
-            kind == MessageBoxKind::Exception ? QMessageBox::Critical : QMessageBox::Warning;
+    void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) override {
+        const QMessageBox::Icon icon = kind == MessageBoxKind::Exception ? QMessageBox::Critical : QMessageBox::Warning;
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
         box.exec();
     }

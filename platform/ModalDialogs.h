@@ -16,8 +16,7 @@ class ModalDialogAnswerer {
 public:
     virtual ~ModalDialogAnswerer() = default;
     // A box with one OK button; returns once it has been closed.
-    virtual void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title,
-                             const QString& text) = 0;
+    virtual void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) = 0;
     // Runs the open dialog; the chosen file, or nothing when cancelled.
     virtual std::optional<QString> ChooseFile(QFileDialog& dialog) = 0;
 };

@@ -14,19 +14,16 @@ constexpr int kSignificantDigits = 15;
 // Rounds |value| to 15 significant digits and returns them without trailing
 // zeros, with the decimal exponent of the first digit. to_chars ignores the C
 // locale, which the application sets from the system.
-std::string SignificantDigits(double magnitude, int& exponent)
-{
+std::string SignificantDigits(double magnitude, int& exponent) {
     char scientific[48];
     const auto written = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
                                        std::chars_format::scientific, kSignificantDigits - 1);
     std::string digits;
     const char* p = scientific;
     for (; p != written.ptr && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits.push_back(*p);
+        if (*p >= '0' && *p <= '9') digits.push_back(*p);
     exponent = p != written.ptr ? std::atoi(p + 1) : 0;
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     return digits;
 }
 
@@ -34,14 +31,10 @@ std::string SignificantDigits(double magnitude, int& exponent)
 
 // Fixed notation throughout: durations are never large or tiny enough to call
 // for an exponent, and a reader of the status bar expects plain decimals.
-QString GeneralNumberText(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0.0)
-        return QStringLiteral("0");
+QString GeneralNumberText(double value) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0.0) return QStringLiteral("0");
 
     int exponent = 0;
     const std::string digits = SignificantDigits(std::fabs(value), exponent);
@@ -49,8 +42,7 @@ QString GeneralNumberText(double value)
         return QLatin1String(digits.data() + from, static_cast<qsizetype>(count));
     };
     QString text;
-    if (value < 0)
-        text += QLatin1Char('-');
+    if (value < 0) text += QLatin1Char('-');
     if (exponent < 0) {
         text += QLatin1Char('0');
         text += QLocale().decimalPoint();

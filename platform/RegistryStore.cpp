@@ -20,19 +20,14 @@ namespace {
 const char* const FileHeader = "REGEDIT4";
 const char* const StoreFolderName = "vorelzurivod";
 
-std::string Upper(std::string text)
-{
+std::string Upper(std::string text) {
     for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return text;
 }
 
-bool SameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && Upper(a) == Upper(b);
-}
+bool SameName(const std::string& a, const std::string& b) { return a.size() == b.size() && Upper(a) == Upper(b); }
 
 // A value is either a string or, for the other REGEDIT4 types (dword:, hex:),
 // its data text exactly as read, so that values this store never writes
@@ -48,39 +43,31 @@ struct StoredKey {
     std::vector<StoredValue> values;
     std::vector<StoredKey> subkeys;
 
-    StoredKey* Find(const std::string& child)
-    {
+    StoredKey* Find(const std::string& child) {
         for (StoredKey& key : subkeys) {
-            if (SameName(key.name, child))
-                return &key;
+            if (SameName(key.name, child)) return &key;
         }
         return nullptr;
     }
 
-    StoredKey& FindOrAdd(const std::string& child, bool& added)
-    {
-        if (StoredKey* key = Find(child))
-            return *key;
+    StoredKey& FindOrAdd(const std::string& child, bool& added) {
+        if (StoredKey* key = Find(child)) return *key;
         added = true;
         subkeys.push_back(StoredKey{child, {}, {}});
         return subkeys.back();
     }
 
-    StoredValue* FindValue(const std::string& valueName)
-    {
+    StoredValue* FindValue(const std::string& valueName) {
         for (StoredValue& value : values) {
-            if (SameName(value.name, valueName))
-                return &value;
+            if (SameName(value.name, valueName)) return &value;
         }
         return nullptr;
     }
 
     // Registry order: case-insensitive by name.
-    std::vector<const StoredKey*> SortedSubkeys() const
-    {
+    std::vector<const StoredKey*> SortedSubkeys() const {
         std::vector<const StoredKey*> sorted;
-        for (const StoredKey& key : subkeys)
-            sorted.push_back(&key);
+        for (const StoredKey& key : subkeys) sorted.push_back(&key);
         std::sort(sorted.begin(), sorted.end(), [](const StoredKey* a, const StoredKey* b) {
             return std::make_tuple(Upper(a->name), a->name) < std::make_tuple(Upper(b->name), b->name);
         });
@@ -92,42 +79,35 @@ struct StoredKey {
 struct StoredTree {
     StoredKey top;
 
-    StoredKey* Find(const std::string& root, const std::vector<std::string>& path)
-    {
+    StoredKey* Find(const std::string& root, const std::vector<std::string>& path) {
         StoredKey* key = top.Find(root);
         for (const std::string& name : path) {
-            if (!key)
-                return nullptr;
+            if (!key) return nullptr;
             key = key->Find(name);
         }
         return key;
     }
 
     // True when any key had to be created.
-    bool Create(const std::string& root, const std::vector<std::string>& path, StoredKey*& result)
-    {
+    bool Create(const std::string& root, const std::vector<std::string>& path, StoredKey*& result) {
         bool added = false;
         StoredKey* key = &top.FindOrAdd(root, added);
-        for (const std::string& name : path)
-            key = &key->FindOrAdd(name, added);
+        for (const std::string& name : path) key = &key->FindOrAdd(name, added);
         result = key;
         return added;
     }
 };
 
-std::runtime_error StoreError(const std::string& file, int line, const std::string& what)
-{
-    return std::runtime_error("The registry store " + file + " cannot be read: line " +
-                              std::to_string(line) + " " + what + ".");
+std::runtime_error StoreError(const std::string& file, int line, const std::string& what) {
+    return std::runtime_error("The registry store " + file + " cannot be read: line " + std::to_string(line) + " " +
+                              what + ".");
 }
 
 // Enclosed in quotes, with the backslash and the quote escaped.
-std::string Quoted(const std::string& text)
-{
+std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '\\' || c == '"')
-            out += '\\';
+        if (c == '\\' || c == '"') out += '\\';
         out += c;
     }
     out += '"';
@@ -136,8 +116,7 @@ std::string Quoted(const std::string& text)
 
 // Reads a quoted string starting at text[pos] == '"'; pos ends after the
 // closing quote. False when the string does not end on this line.
-bool ReadQuoted(const std::string& text, size_t& pos, std::string& out)
-{
+bool ReadQuoted(const std::string& text, size_t& pos, std::string& out) {
     out.clear();
     for (++pos; pos < text.size(); ++pos) {
         char c = text[pos];
@@ -145,58 +124,48 @@ bool ReadQuoted(const std::string& text, size_t& pos, std::string& out)
             ++pos;
             return true;
         }
-        if (c == '\\' && pos + 1 < text.size())
-            c = text[++pos];
+        if (c == '\\' && pos + 1 < text.size()) c = text[++pos];
         out += c;
     }
     return false;
 }
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
+std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
         start = end + 1;
     }
     return lines;
 }
 
-std::string TrimLeft(const std::string& text)
-{
+std::string TrimLeft(const std::string& text) {
     size_t first = text.find_first_not_of(" \t");
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-std::vector<std::string> SplitKeyPath(const std::string& path)
-{
+std::vector<std::string> SplitKeyPath(const std::string& path) {
     std::vector<std::string> names;
     size_t start = 0;
     while (true) {
         size_t end = path.find('\\', start);
         names.push_back(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return names;
+        if (end == std::string::npos) return names;
         start = end + 1;
     }
 }
 
-StoredTree Parse(const std::string& text, const std::string& file)
-{
+StoredTree Parse(const std::string& text, const std::string& file) {
     StoredTree tree;
     std::vector<std::string> lines = SplitLines(text);
     size_t index = 0;
-    while (index < lines.size() && TrimLeft(lines[index]).empty())
-        ++index;
-    if (index == lines.size())
-        return tree;  // an empty file is an empty store
+    while (index < lines.size() && TrimLeft(lines[index]).empty()) ++index;
+    if (index == lines.size()) return tree;  // an empty file is an empty store
     if (lines[index] != FileHeader)
         throw StoreError(file, static_cast<int>(index + 1), "does not begin with " + std::string(FileHeader));
 
@@ -205,16 +174,14 @@ StoredTree Parse(const std::string& text, const std::string& file)
     for (++index; index < lines.size(); ++index) {
         const int lineNumber = static_cast<int>(index + 1);
         std::string line = TrimLeft(lines[index]);
-        if (line.empty() || line[0] == ';')
-            continue;
+        if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             size_t close = line.rfind(']');
             if (close == std::string::npos)
                 throw StoreError(file, lineNumber, "has a key name without its closing bracket");
             inDeletedKey = line.size() > 1 && line[1] == '-';
             current = nullptr;
-            if (inDeletedKey)
-                continue;
+            if (inDeletedKey) continue;
             std::vector<std::string> names = SplitKeyPath(line.substr(1, close - 1));
             if (std::find(names.begin(), names.end(), std::string()) != names.end())
                 throw StoreError(file, lineNumber, "has an empty key name");
@@ -223,10 +190,8 @@ StoredTree Parse(const std::string& text, const std::string& file)
             tree.Create(root, names, current);
             continue;
         }
-        if (inDeletedKey)
-            continue;
-        if (!current)
-            throw StoreError(file, lineNumber, "holds a value outside any key");
+        if (inDeletedKey) continue;
+        if (!current) throw StoreError(file, lineNumber, "holds a value outside any key");
 
         StoredValue value;
         size_t pos = 0;
@@ -238,8 +203,7 @@ StoredTree Parse(const std::string& text, const std::string& file)
         } else {
             throw StoreError(file, lineNumber, "is neither a key nor a value");
         }
-        if (pos >= line.size() || line[pos] != '=')
-            throw StoreError(file, lineNumber, "has a value without '='");
+        if (pos >= line.size() || line[pos] != '=') throw StoreError(file, lineNumber, "has a value without '='");
         ++pos;
         if (pos < line.size() && line[pos] == '"') {
             if (!ReadQuoted(line, pos, value.data))
@@ -252,26 +216,21 @@ StoredTree Parse(const std::string& text, const std::string& file)
                 value.data.pop_back();
                 value.data += TrimLeft(lines[++index]);
             }
-            if (value.data == "-")
-                continue;  // a deletion, nothing to keep
+            if (value.data == "-") continue;  // a deletion, nothing to keep
         }
-        if (StoredValue* existing = current->FindValue(value.name))
-            *existing = value;
-        else
-            current->values.push_back(value);
+        if (StoredValue* existing = current->FindValue(value.name)) *existing = value;
+        else current->values.push_back(value);
     }
     return tree;
 }
 
-void WriteKey(const StoredKey& key, const std::string& fullName, bool isRoot, std::string& out)
-{
+void WriteKey(const StoredKey& key, const std::string& fullName, bool isRoot, std::string& out) {
     if (!isRoot || !key.values.empty()) {
         out += "[" + fullName + "]\n";
         // The default value first, as the registry editor lists it.
         for (int pass = 0; pass < 2; ++pass) {
             for (const StoredValue& value : key.values) {
-                if (value.name.empty() != (pass == 0))
-                    continue;
+                if (value.name.empty() != (pass == 0)) continue;
                 out += value.name.empty() ? std::string("@") : Quoted(value.name);
                 out += "=";
                 out += value.isString ? Quoted(value.data) : value.data;
@@ -280,23 +239,18 @@ void WriteKey(const StoredKey& key, const std::string& fullName, bool isRoot, st
         }
         out += "\n";
     }
-    for (const StoredKey* child : key.SortedSubkeys())
-        WriteKey(*child, fullName + "\\" + child->name, false, out);
+    for (const StoredKey* child : key.SortedSubkeys()) WriteKey(*child, fullName + "\\" + child->name, false, out);
 }
 
-std::string Serialize(const StoredTree& tree)
-{
+std::string Serialize(const StoredTree& tree) {
     std::string out = std::string(FileHeader) + "\n\n";
-    for (const StoredKey* root : tree.top.SortedSubkeys())
-        WriteKey(*root, root->name, true, out);
+    for (const StoredKey* root : tree.top.SortedSubkeys()) WriteKey(*root, root->name, true, out);
     return out;
 }
 
-StoredTree Load(const std::string& filePath)
-{
+StoredTree Load(const std::string& filePath) {
     QFile file(QFile::decodeName(filePath.c_str()));
-    if (!file.exists())
-        return StoredTree();
+    if (!file.exists()) return StoredTree();
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("The registry store " + filePath +
                                  " cannot be read: " + file.errorString().toStdString() + ".");
@@ -311,28 +265,20 @@ StoredTree Load(const std::string& filePath)
 // once every byte is on disk, so a failure leaves the last good store.
 // (QSaveFile is not used: Qt 6.4 commits a file cut short by a full disk or
 // a size limit.)
-std::string ReplaceFile(const std::string& folder, const std::string& filePath, const std::string& text)
-{
+std::string ReplaceFile(const std::string& folder, const std::string& filePath, const std::string& text) {
     std::string temporary = filePath + ".XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return std::strerror(errno);
+    if (fd < 0) return std::strerror(errno);
     int error = 0;
     for (size_t done = 0; done < text.size() && error == 0;) {
         const ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno != EINTR)
-            error = errno;
-        else if (written == 0)
-            error = ENOSPC;
-        else if (written > 0)
-            done += static_cast<size_t>(written);
+        if (written < 0 && errno != EINTR) error = errno;
+        else if (written == 0) error = ENOSPC;
+        else if (written > 0) done += static_cast<size_t>(written);
     }
-    if (error == 0 && fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && rename(temporary.c_str(), filePath.c_str()) != 0)
-        error = errno;
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temporary.c_str(), filePath.c_str()) != 0) error = errno;
     if (error != 0) {
         unlink(temporary.c_str());
         return std::strerror(error);
@@ -345,13 +291,12 @@ std::string ReplaceFile(const std::string& folder, const std::string& filePath, 
     return std::string();
 }
 
-void Save(const StoredTree& tree, const std::string& folder, const std::string& filePath)
-{
+void Save(const StoredTree& tree, const std::string& folder, const std::string& filePath) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        throw std::runtime_error("The registry store folder " + folder +
-                                 " cannot be created: " + error.message() + ".");
+        throw std::runtime_error("The registry store folder " + folder + " cannot be created: " + error.message() +
+                                 ".");
     std::string reason = ReplaceFile(folder, filePath, Serialize(tree));
     if (!reason.empty())
         throw std::runtime_error("The registry store " + filePath + " cannot be written: " + reason + ".");
@@ -359,8 +304,7 @@ void Save(const StoredTree& tree, const std::string& folder, const std::string& 
 
 }  // namespace
 
-RegistryStore::RegistryStore(const std::string& storeName)
-{
+RegistryStore::RegistryStore(const std::string& storeName) {
     std::string dataHome =
         QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString();
     folder_ = dataHome + "/" + StoreFolderName;
@@ -369,50 +313,38 @@ RegistryStore::RegistryStore(const std::string& storeName)
 
 RegistryStore::~RegistryStore() = default;
 
-void RegistryStore::SetRootKey(const std::string& rootName)
-{
+void RegistryStore::SetRootKey(const std::string& rootName) {
     CloseKey();
     root_ = rootName;
 }
 
-std::optional<std::vector<std::string>> RegistryStore::Resolve(const std::string& keyPath) const
-{
+std::optional<std::vector<std::string>> RegistryStore::Resolve(const std::string& keyPath) const {
     std::string path = keyPath;
     std::vector<std::string> names;
-    if (!path.empty() && path.front() == '\\')
-        path.erase(0, 1);
-    else if (openKey_)
-        names = *openKey_;
-    if (!path.empty() && path.back() == '\\')
-        path.pop_back();
-    if (path.empty())
-        return names;
+    if (!path.empty() && path.front() == '\\') path.erase(0, 1);
+    else if (openKey_) names = *openKey_;
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    if (path.empty()) return names;
     for (const std::string& name : SplitKeyPath(path)) {
-        if (name.empty() || name.find_first_of("\r\n") != std::string::npos)
-            return std::nullopt;
+        if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return std::nullopt;
         names.push_back(name);
     }
     return names;
 }
 
-std::string RegistryStore::FullName(const std::vector<std::string>& components) const
-{
+std::string RegistryStore::FullName(const std::vector<std::string>& components) const {
     std::string name = root_;
-    for (const std::string& component : components)
-        name += "\\" + component;
+    for (const std::string& component : components) name += "\\" + component;
     return name;
 }
 
-std::string RegistryStore::FullName(const std::string& keyPath) const
-{
+std::string RegistryStore::FullName(const std::string& keyPath) const {
     std::optional<std::vector<std::string>> names = Resolve(keyPath);
-    if (names)
-        return FullName(*names);
+    if (names) return FullName(*names);
     return root_ + (keyPath.empty() || keyPath.front() != '\\' ? "\\" : "") + keyPath;
 }
 
-bool RegistryStore::OpenKey(const std::string& keyPath, bool canCreate)
-{
+bool RegistryStore::OpenKey(const std::string& keyPath, bool canCreate) {
     std::optional<std::vector<std::string>> names = Resolve(keyPath);
     std::string fullName = FullName(keyPath);
     CloseKey();
@@ -425,8 +357,7 @@ bool RegistryStore::OpenKey(const std::string& keyPath, bool canCreate)
         StoredTree tree = Load(filePath_);
         if (canCreate) {
             StoredKey* key = nullptr;
-            if (tree.Create(root_, *names, key))
-                Save(tree, folder_, filePath_);
+            if (tree.Create(root_, *names, key)) Save(tree, folder_, filePath_);
         } else if (!tree.Find(root_, *names)) {
             openFailure_ = "The key does not exist.";
             return false;
@@ -441,22 +372,17 @@ bool RegistryStore::OpenKey(const std::string& keyPath, bool canCreate)
     return true;
 }
 
-void RegistryStore::CloseKey()
-{
-    openKey_.reset();
-}
+void RegistryStore::CloseKey() { openKey_.reset(); }
 
-void RegistryStore::WriteString(const std::string& valueName, const std::string& value)
-{
+void RegistryStore::WriteString(const std::string& valueName, const std::string& value) {
     if (!openKey_) {
-        if (failedKey_.empty())
-            throw std::runtime_error("Cannot write a registry value: no registry key is open.");
+        if (failedKey_.empty()) throw std::runtime_error("Cannot write a registry value: no registry key is open.");
         throw std::runtime_error("Cannot write registry key " + failedKey_ + ". " + openFailure_);
     }
     const std::string keyName = FullName(*openKey_);
     if (value.find_first_of("\r\n") != std::string::npos || valueName.find_first_of("\r\n") != std::string::npos)
-        throw std::runtime_error("Cannot write registry key " + keyName +
-                                 ". A line break cannot be stored in " + filePath_ + ".");
+        throw std::runtime_error("Cannot write registry key " + keyName + ". A line break cannot be stored in " +
+                                 filePath_ + ".");
     try {
         StoredTree tree = Load(filePath_);
         StoredKey* key = nullptr;
@@ -473,39 +399,31 @@ void RegistryStore::WriteString(const std::string& valueName, const std::string&
     }
 }
 
-std::optional<std::string> RegistryStore::ReadString(const std::string& valueName) const
-{
-    if (!openKey_)
-        throw std::runtime_error("Cannot read a registry value: no registry key is open.");
+std::optional<std::string> RegistryStore::ReadString(const std::string& valueName) const {
+    if (!openKey_) throw std::runtime_error("Cannot read a registry value: no registry key is open.");
     StoredTree tree = Load(filePath_);
     StoredKey* key = tree.Find(root_, *openKey_);
     StoredValue* value = key ? key->FindValue(valueName) : nullptr;
-    if (!value)
-        return std::nullopt;
+    if (!value) return std::nullopt;
     if (!value->isString)
         throw std::runtime_error("The registry value \"" + valueName + "\" of " + FullName(*openKey_) +
                                  " is not a string.");
     return value->data;
 }
 
-std::vector<std::string> RegistryStore::GetKeyNames() const
-{
+std::vector<std::string> RegistryStore::GetKeyNames() const {
     std::vector<std::string> names;
-    if (!openKey_)
-        return names;
+    if (!openKey_) return names;
     StoredTree tree = Load(filePath_);
     if (StoredKey* key = tree.Find(root_, *openKey_)) {
-        for (const StoredKey* child : key->SortedSubkeys())
-            names.push_back(child->name);
+        for (const StoredKey* child : key->SortedSubkeys()) names.push_back(child->name);
     }
     return names;
 }
 
-bool RegistryStore::KeyExists(const std::string& keyPath) const
-{
+bool RegistryStore::KeyExists(const std::string& keyPath) const {
     std::optional<std::vector<std::string>> names = Resolve(keyPath);
-    if (!names)
-        return false;
+    if (!names) return false;
     StoredTree tree = Load(filePath_);
     return tree.Find(root_, *names) != nullptr;
 }

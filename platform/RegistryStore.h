@@ -59,6 +59,6 @@ private:
     std::string filePath_;
     std::string root_ = ClassesRoot;
     std::optional<std::vector<std::string>> openKey_;  // names below the root
-    std::string failedKey_;    // the key the last failed OpenKey named
-    std::string openFailure_;  // and why it failed
+    std::string failedKey_;                            // the key the last failed OpenKey named
+    std::string openFailure_;                          // and why it failed
 };

@@ -13,15 +13,13 @@
 
 namespace {
 
-std::string Location(QStandardPaths::StandardLocation location)
-{
+std::string Location(QStandardPaths::StandardLocation location) {
     return QFile::encodeName(QStandardPaths::writableLocation(location)).toStdString();
 }
 
 }  // namespace
 
-void WriteDesktopAssociation(const std::string& programPath)
-{
+void WriteDesktopAssociation(const std::string& programPath) {
     const std::string dataHome = Location(QStandardPaths::GenericDataLocation);
     const std::string configHome = Location(QStandardPaths::GenericConfigLocation);
     const std::string iconFile = std::string(FileTypeNames::IconName) + ".png";
@@ -30,15 +28,13 @@ void WriteDesktopAssociation(const std::string& programPath)
     for (int size : ProgramIconSizes()) {
         const std::string sizeFolder = std::to_string(size) + "x" + std::to_string(size);
         const QByteArray png = ProgramIconPng(size);
-        WriteWholeFileAtomically(dataHome + "/icons/hicolor/" + sizeFolder + "/apps/" + iconFile,
-                                 png.toStdString());
+        WriteWholeFileAtomically(dataHome + "/icons/hicolor/" + sizeFolder + "/apps/" + iconFile, png.toStdString());
     }
     WriteWholeFileAtomically(dataHome + "/applications/" + FileTypeNames::DesktopId, UserDesktopEntry(programPath));
 
     const std::string mimeApps = configHome + "/mimeapps.list";
-    WriteWholeFileAtomically(
-        mimeApps, WithDefaultApplication(ReadWholeFile(mimeApps).value_or(""),
-                                         {FileTypeNames::PaaMimeType, FileTypeNames::PacMimeType},
-                                         FileTypeNames::DesktopId));
+    WriteWholeFileAtomically(mimeApps, WithDefaultApplication(ReadWholeFile(mimeApps).value_or(""),
+                                                              {FileTypeNames::PaaMimeType, FileTypeNames::PacMimeType},
+                                                              FileTypeNames::DesktopId));
     RefreshDesktopDatabases(dataHome);
 }

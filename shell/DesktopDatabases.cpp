@@ -9,22 +9,18 @@
 
 namespace {
 
-void RunIfInstalled(const QString& tool, const QStringList& arguments)
-{
+void RunIfInstalled(const QString& tool, const QStringList& arguments) {
     QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return;
+    if (program.isEmpty()) return;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (process.waitForStarted())
-        process.waitForFinished(-1);
+    if (process.waitForStarted()) process.waitForFinished(-1);
 }
 
 }  // namespace
 
-void RefreshDesktopDatabases(const std::string& dataHome)
-{
+void RefreshDesktopDatabases(const std::string& dataHome) {
     const QString home = QFile::decodeName(dataHome.c_str());
     RunIfInstalled("update-mime-database", {home + "/mime"});
     RunIfInstalled("update-desktop-database", {home + "/applications"});

@@ -3,8 +3,7 @@
 #include "DesktopAssociation.h"
 #include "RegistryAssociation.h"
 
-void AssociateFileTypes(const std::string& programPath)
-{
+void AssociateFileTypes(const std::string& programPath) {
     WriteRegistryAssociation(programPath);
     WriteDesktopAssociation(programPath);
 }

@@ -7,23 +7,19 @@ namespace {
 const char* const DefaultsGroup = "[Default Applications]";
 const char* const RemovedGroup = "[Removed Associations]";
 
-std::string Trim(const std::string& text)
-{
+std::string Trim(const std::string& text) {
     size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
+    if (first == std::string::npos) return std::string();
     size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
+std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -35,8 +31,7 @@ struct GroupRange {
     size_t end = 0;  // the next group's header or the end of the file
 };
 
-GroupRange FindGroup(const std::vector<std::string>& lines, const std::string& header)
-{
+GroupRange FindGroup(const std::vector<std::string>& lines, const std::string& header) {
     GroupRange range;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string line = Trim(lines[i]);
@@ -44,60 +39,47 @@ GroupRange FindGroup(const std::vector<std::string>& lines, const std::string& h
             range.end = i;
             return range;
         }
-        if (range.header == std::string::npos && line == header)
-            range.header = i;
+        if (range.header == std::string::npos && line == header) range.header = i;
     }
     range.end = lines.size();
     return range;
 }
 
 // The line of the group that sets the key, or npos.
-size_t FindKey(const std::vector<std::string>& lines, const GroupRange& group, const std::string& key)
-{
-    if (group.header == std::string::npos)
-        return std::string::npos;
+size_t FindKey(const std::vector<std::string>& lines, const GroupRange& group, const std::string& key) {
+    if (group.header == std::string::npos) return std::string::npos;
     for (size_t i = group.header + 1; i < group.end; ++i) {
         std::string line = Trim(lines[i]);
         size_t equals = line.find('=');
-        if (line.empty() || line[0] == '#' || equals == std::string::npos)
-            continue;
-        if (Trim(line.substr(0, equals)) == key)
-            return i;
+        if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
+        if (Trim(line.substr(0, equals)) == key) return i;
     }
     return std::string::npos;
 }
 
-void RemoveFromRemoved(std::vector<std::string>& lines, const std::string& mimeType, const std::string& desktopId)
-{
+void RemoveFromRemoved(std::vector<std::string>& lines, const std::string& mimeType, const std::string& desktopId) {
     GroupRange group = FindGroup(lines, RemovedGroup);
     size_t at = FindKey(lines, group, mimeType);
-    if (at == std::string::npos)
-        return;
+    if (at == std::string::npos) return;
     std::string list = lines[at].substr(lines[at].find('=') + 1);
     std::string kept;
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find(';', start);
-        if (end == std::string::npos)
-            end = list.size();
+        if (end == std::string::npos) end = list.size();
         std::string id = Trim(list.substr(start, end - start));
-        if (!id.empty() && id != desktopId)
-            kept += id + ";";
+        if (!id.empty() && id != desktopId) kept += id + ";";
         start = end + 1;
     }
-    if (kept.empty())
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-    else
-        lines[at] = mimeType + "=" + kept;
+    if (kept.empty()) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    else lines[at] = mimeType + "=" + kept;
 }
 
-void SetDefault(std::vector<std::string>& lines, const std::string& mimeType, const std::string& desktopId)
-{
+void SetDefault(std::vector<std::string>& lines, const std::string& mimeType, const std::string& desktopId) {
     const std::string entry = mimeType + "=" + desktopId + ";";
     GroupRange group = FindGroup(lines, DefaultsGroup);
     if (group.header == std::string::npos) {
-        if (!lines.empty() && !Trim(lines.back()).empty())
-            lines.push_back("");
+        if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back("");
         lines.push_back(DefaultsGroup);
         lines.push_back(entry);
         return;
@@ -111,25 +93,21 @@ void SetDefault(std::vector<std::string>& lines, const std::string& mimeType, co
     // separates it from the next group stays in place.
     size_t insertAt = group.header + 1;
     for (size_t i = group.header + 1; i < group.end; ++i) {
-        if (!Trim(lines[i]).empty())
-            insertAt = i + 1;
+        if (!Trim(lines[i]).empty()) insertAt = i + 1;
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
 }
 
 }  // namespace
 
-std::string WithDefaultApplication(const std::string& mimeAppsText,
-                                   const std::vector<std::string>& mimeTypes,
-                                   const std::string& desktopId)
-{
+std::string WithDefaultApplication(const std::string& mimeAppsText, const std::vector<std::string>& mimeTypes,
+                                   const std::string& desktopId) {
     std::vector<std::string> lines = SplitLines(mimeAppsText);
     for (const std::string& mimeType : mimeTypes) {
         RemoveFromRemoved(lines, mimeType, desktopId);
         SetDefault(lines, mimeType, desktopId);
     }
     std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
+    for (const std::string& line : lines) text += line + "\n";
     return text;
 }

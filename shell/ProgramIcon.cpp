@@ -10,8 +10,7 @@
 namespace {
 
 // One mip level: a warm diagonal gradient under a checker of lighter texels.
-void PaintLevel(QPainter& painter, const QRectF& area)
-{
+void PaintLevel(QPainter& painter, const QRectF& area) {
     QLinearGradient warm(area.topLeft(), area.bottomRight());
     warm.setColorAt(0.0, QColor(0xf6, 0xb1, 0x3d));
     warm.setColorAt(1.0, QColor(0xc7, 0x3b, 0x8a));
@@ -30,14 +29,12 @@ void PaintLevel(QPainter& painter, const QRectF& area)
 
 }  // namespace
 
-const std::vector<int>& ProgramIconSizes()
-{
+const std::vector<int>& ProgramIconSizes() {
     static const std::vector<int> sizes = {16, 24, 32, 48, 64, 128, 256};
     return sizes;
 }
 
-QImage PaintProgramIcon(int size)
-{
+QImage PaintProgramIcon(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -67,8 +64,7 @@ QImage PaintProgramIcon(int size)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-QByteArray ProgramIconPng(int size)
-{
+QByteArray ProgramIconPng(int size) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -13,8 +13,7 @@ struct AssociationStep {
 };
 
 // Steps 1-5 for one extension; the file-type key is written again for each.
-void WriteExtension(RegistryStore& registry, const std::string& extension, const std::string& programPath)
-{
+void WriteExtension(RegistryStore& registry, const std::string& extension, const std::string& programPath) {
     const std::string fileType = FileTypeNames::FileTypeKey;
     const AssociationStep steps[] = {
         {"\\" + extension, fileType},
@@ -34,18 +33,11 @@ void WriteExtension(RegistryStore& registry, const std::string& extension, const
 
 }  // namespace
 
-std::string OpenCommandFor(const std::string& programPath)
-{
-    return "\"" + programPath + "\" \"%1\"";
-}
+std::string OpenCommandFor(const std::string& programPath) { return "\"" + programPath + "\" \"%1\""; }
 
-std::string DefaultIconFor(const std::string& programPath)
-{
-    return programPath + ", 0";
-}
+std::string DefaultIconFor(const std::string& programPath) { return programPath + ", 0"; }
 
-void WriteRegistryAssociation(const std::string& programPath)
-{
+void WriteRegistryAssociation(const std::string& programPath) {
     RegistryStore registry;
     WriteExtension(registry, ".paa", programPath);
     WriteExtension(registry, ".pac", programPath);

@@ -8,11 +8,9 @@
 #include <stdexcept>
 #include <system_error>
 
-std::optional<std::string> ReadWholeFile(const std::string& path)
-{
+std::optional<std::string> ReadWholeFile(const std::string& path) {
     QFile file(QFile::decodeName(path.c_str()));
-    if (!file.exists())
-        return std::nullopt;
+    if (!file.exists()) return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Cannot read " + path + ": " + file.errorString().toStdString() + ".");
     QByteArray bytes = file.readAll();
@@ -21,12 +19,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return bytes.toStdString();
 }
 
-void WriteWholeFileAtomically(const std::string& path, const std::string& bytes)
-{
+void WriteWholeFileAtomically(const std::string& path, const std::string& bytes) {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, error);
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
     if (error)
         throw std::runtime_error("Cannot write " + path + ": the folder " + folder.string() +
                                  " cannot be created: " + error.message() + ".");
@@ -36,6 +32,5 @@ void WriteWholeFileAtomically(const std::string& path, const std::string& bytes)
         writer.Write(bytes.data(), bytes.size());
         result = writer.Commit();
     }
-    if (!result)
-        throw std::runtime_error("Cannot write " + path + ": " + result.reason + ".");
+    if (!result) throw std::runtime_error("Cannot write " + path + ": " + result.reason + ".");
 }

@@ -10,8 +10,7 @@
 #include <iostream>
 #include <string>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_shell_data <share folder>\n";
         return 2;
@@ -22,8 +21,9 @@ int main(int argc, char** argv)
         WriteWholeFileAtomically(share + "/mime/packages/" + FileTypeNames::MimePackageFile, MimePackageXml());
         for (int size : ProgramIconSizes()) {
             const std::string sizeFolder = std::to_string(size) + "x" + std::to_string(size);
-            WriteWholeFileAtomically(share + "/icons/hicolor/" + sizeFolder + "/apps/" + FileTypeNames::IconName + ".png",
-                                     ProgramIconPng(size).toStdString());
+            WriteWholeFileAtomically(
+                share + "/icons/hicolor/" + sizeFolder + "/apps/" + FileTypeNames::IconName + ".png",
+                ProgramIconPng(size).toStdString());
         }
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << "\n";

@@ -12,11 +12,9 @@ constexpr long double kDecimalScale = 10000.0L;
 // like 0.00005 is held slightly above its written value and rounds up.
 // The final division is done in double so that the result is the double
 // nearest to the four-decimal value, not a doubly rounded one.
-double MeasuredDuration(double first, double second)
-{
+double MeasuredDuration(double first, double second) {
     const long double span = static_cast<long double>(second) - static_cast<long double>(first);
-    if (!(span >= kShortestDuration))
-        return 0.0;
+    if (!(span >= kShortestDuration)) return 0.0;
     const long double tenThousandths = std::nearbyint(span * kDecimalScale);
     return static_cast<double>(tenThousandths) / static_cast<double>(kDecimalScale);
 }

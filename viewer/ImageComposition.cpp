@@ -22,18 +22,11 @@ constexpr double kZoomStep = 0.1;
 constexpr long double kLargestSide = 4096.0L;
 constexpr long double kSmallestSide = 2.0L;
 
-double AlphaFactor(uint8_t a)
-{
-    return static_cast<double>(static_cast<long double>(a) * kAlphaScale);
-}
+double AlphaFactor(uint8_t a) { return static_cast<double>(static_cast<long double>(a) * kAlphaScale); }
 
-int WhiteLevel(double alpha)
-{
-    return static_cast<int>((1.0L - static_cast<long double>(alpha)) * 255.0L);
-}
+int WhiteLevel(double alpha) { return static_cast<int>((1.0L - static_cast<long double>(alpha)) * 255.0L); }
 
-uint8_t BlendExactly(uint8_t c, uint8_t a)
-{
+uint8_t BlendExactly(uint8_t c, uint8_t a) {
     const double alpha = AlphaFactor(a);
     const long double white = WhiteLevel(alpha);
     return static_cast<uint8_t>(
@@ -52,13 +45,9 @@ struct BlendTables {
     bool integerFormExact = false;
 };
 
-bool WhiteDrops(const std::array<uint32_t, 8>& drops, int a)
-{
-    return (drops[a >> 5] >> (a & 31)) & 1;
-}
+bool WhiteDrops(const std::array<uint32_t, 8>& drops, int a) { return (drops[a >> 5] >> (a & 31)) & 1; }
 
-int IntegerBlend(int c, int a, bool whiteDrops)
-{
+int IntegerBlend(int c, int a, bool whiteDrops) {
     const int decrement = (!whiteDrops && a != 255) ? 1 : 0;
     const int product = c * a;
     const int reduced = product >= decrement ? product - decrement : 0;
@@ -66,16 +55,13 @@ int IntegerBlend(int c, int a, bool whiteDrops)
 }
 
 // Worth its 64 KiB: the extended-precision blend costs far more than a lookup.
-const BlendTables& Blends()
-{
+const BlendTables& Blends() {
     static const BlendTables tables = [] {
         BlendTables t;
         for (int a = 0; a < 256; ++a) {
             for (int c = 0; c < 256; ++c)
-                t.results[a * 256 + c] =
-                    BlendExactly(static_cast<uint8_t>(c), static_cast<uint8_t>(a));
-            if (t.results[a * 256] == 254 - a)
-                t.whiteDrops[a >> 5] |= 1u << (a & 31);
+                t.results[a * 256 + c] = BlendExactly(static_cast<uint8_t>(c), static_cast<uint8_t>(a));
+            if (t.results[a * 256] == 254 - a) t.whiteDrops[a >> 5] |= 1u << (a & 31);
         }
         t.integerFormExact = true;
         for (int a = 0; a < 256; ++a)
@@ -87,60 +73,43 @@ const BlendTables& Blends()
     return tables;
 }
 
-std::unique_ptr<uint8_t[]> UninitialisedRow(size_t bytes)
-{
-    return std::make_unique_for_overwrite<uint8_t[]>(bytes);
-}
+std::unique_ptr<uint8_t[]> UninitialisedRow(size_t bytes) { return std::make_unique_for_overwrite<uint8_t[]>(bytes); }
 
 // Writes pixel x as one 4-byte store; the spare byte lands on pixel x + 1,
 // which is written next, so callers use this for all but a row's last pixel.
-inline void StoreWide(uint8_t* dst, uint32_t bgr)
-{
-    std::memcpy(dst, &bgr, 4);
-}
+inline void StoreWide(uint8_t* dst, uint32_t bgr) { std::memcpy(dst, &bgr, 4); }
 
-inline void StoreNarrow(uint8_t* dst, uint32_t bgr)
-{
+inline void StoreNarrow(uint8_t* dst, uint32_t bgr) {
     dst[0] = static_cast<uint8_t>(bgr);
     dst[1] = static_cast<uint8_t>(bgr >> 8);
     dst[2] = static_cast<uint8_t>(bgr >> 16);
 }
 
-inline uint32_t LoadPixel(const uint8_t* src)
-{
+inline uint32_t LoadPixel(const uint8_t* src) {
     uint32_t v;
     std::memcpy(&v, src, 4);
     return v;
 }
 
-void CopyColours(const uint8_t* src, uint8_t* dst, int32_t width)
-{
-    for (int32_t x = 0; x + 1 < width; ++x)
-        StoreWide(dst + 3 * x, LoadPixel(src + 4 * x));
+void CopyColours(const uint8_t* src, uint8_t* dst, int32_t width) {
+    for (int32_t x = 0; x + 1 < width; ++x) StoreWide(dst + 3 * x, LoadPixel(src + 4 * x));
     StoreNarrow(dst + 3 * (width - 1), LoadPixel(src + 4 * (width - 1)));
 }
 
 // Without colours every channel is 0 before the blend, so all three become
 // the white level of the pixel's alpha.
 template <bool Colours>
-inline uint32_t BlendPixel(const uint8_t* table, uint32_t bgra)
-{
+inline uint32_t BlendPixel(const uint8_t* table, uint32_t bgra) {
     const uint8_t* blends = table + (bgra >> 24) * 256;
-    if constexpr (!Colours)
-        return blends[0] * 0x010101u;
-    return blends[bgra & 0xFF] | (blends[(bgra >> 8) & 0xFF] << 8) |
-           (blends[(bgra >> 16) & 0xFF] << 16);
+    if constexpr (!Colours) return blends[0] * 0x010101u;
+    return blends[bgra & 0xFF] | (blends[(bgra >> 8) & 0xFF] << 8) | (blends[(bgra >> 16) & 0xFF] << 16);
 }
 
 template <bool Colours>
-void BlendPixels(const uint8_t* table, const uint8_t* src, uint8_t* dst, int32_t from,
-                 int32_t width)
-{
+void BlendPixels(const uint8_t* table, const uint8_t* src, uint8_t* dst, int32_t from, int32_t width) {
     for (int32_t x = from; x + 1 < width; ++x)
         StoreWide(dst + 3 * x, BlendPixel<Colours>(table, LoadPixel(src + 4 * x)));
-    if (from < width)
-        StoreNarrow(dst + 3 * (width - 1),
-                    BlendPixel<Colours>(table, LoadPixel(src + 4 * (width - 1))));
+    if (from < width) StoreNarrow(dst + 3 * (width - 1), BlendPixel<Colours>(table, LoadPixel(src + 4 * (width - 1))));
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -150,20 +119,14 @@ void BlendPixels(const uint8_t* table, const uint8_t* src, uint8_t* dst, int32_t
 
 // The integer form on 16-bit lanes: c * a fits (at most 65025), and
 // (x * 0x8081) >> 23 is x / 255 for every such x.
-RUVO_AVX2 inline __m256i BlendLanes(__m256i colours, __m256i alpha, __m256i decrement,
-                                    __m256i white)
-{
+RUVO_AVX2 inline __m256i BlendLanes(__m256i colours, __m256i alpha, __m256i decrement, __m256i white) {
     const __m256i product = _mm256_subs_epu16(_mm256_mullo_epi16(colours, alpha), decrement);
-    const __m256i quotient =
-        _mm256_srli_epi16(_mm256_mulhi_epu16(product, _mm256_set1_epi16(-0x7F7F)), 7);
+    const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(product, _mm256_set1_epi16(-0x7F7F)), 7);
     return _mm256_add_epi16(quotient, white);
 }
 
 // Copies a 32-bit value into both of its 16-bit halves.
-RUVO_AVX2 inline __m256i BothHalves(__m256i low)
-{
-    return _mm256_or_si256(low, _mm256_slli_epi32(low, 16));
-}
+RUVO_AVX2 inline __m256i BothHalves(__m256i low) { return _mm256_or_si256(low, _mm256_slli_epi32(low, 16)); }
 
 // Blends eight pixels at a time and returns how many pixels it has written.
 // It stops 10 pixels short of the end: each block of eight is stored as two
@@ -172,9 +135,8 @@ RUVO_AVX2 inline __m256i BothHalves(__m256i low)
 // (green, alpha), with its alpha, decrement and white in both lanes; this
 // keeps the byte shuffles, which have the fewest execution ports, to one.
 template <bool Colours>
-RUVO_AVX2 int32_t BlendPixelsAvx2(const std::array<uint32_t, 8>& whiteDrops, const uint8_t* src,
-                                  uint8_t* dst, int32_t width)
-{
+RUVO_AVX2 int32_t BlendPixelsAvx2(const std::array<uint32_t, 8>& whiteDrops, const uint8_t* src, uint8_t* dst,
+                                  int32_t width) {
     const __m256i drops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(whiteDrops.data()));
     const __m256i one32 = _mm256_set1_epi32(1);
     const __m256i one16 = _mm256_set1_epi16(1);
@@ -184,9 +146,8 @@ RUVO_AVX2 int32_t BlendPixelsAvx2(const std::array<uint32_t, 8>& whiteDrops, con
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i allWhite = _mm256_set1_epi8(-1);
-    const __m256i dropAlpha = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1,
-                                               -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1,
-                                               -1, -1);
+    const __m256i dropAlpha = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                                               8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     int32_t x = 0;
     for (; x + 10 <= width; x += 8) {
         __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
@@ -198,45 +159,36 @@ RUVO_AVX2 int32_t BlendPixelsAvx2(const std::array<uint32_t, 8>& whiteDrops, con
         } else if (_mm256_testz_si256(pixels, alphaOnly)) {
             bgr = allWhite;
         } else {
-            if constexpr (!Colours)
-                pixels = _mm256_and_si256(pixels, alphaOnly);
+            if constexpr (!Colours) pixels = _mm256_and_si256(pixels, alphaOnly);
             const __m256i alpha = BothHalves(_mm256_srli_epi32(pixels, 24));
-            const __m256i dropWord =
-                _mm256_permutevar8x32_epi32(drops, _mm256_srli_epi32(alpha, 5));
-            const __m256i drop = BothHalves(_mm256_and_si256(
-                _mm256_srlv_epi32(dropWord, _mm256_and_si256(alpha, bitIndex)), one32));
-            const __m256i decrement = _mm256_andnot_si256(_mm256_cmpeq_epi16(alpha, opaque16),
-                                                          _mm256_xor_si256(drop, one16));
+            const __m256i dropWord = _mm256_permutevar8x32_epi32(drops, _mm256_srli_epi32(alpha, 5));
+            const __m256i drop =
+                BothHalves(_mm256_and_si256(_mm256_srlv_epi32(dropWord, _mm256_and_si256(alpha, bitIndex)), one32));
+            const __m256i decrement =
+                _mm256_andnot_si256(_mm256_cmpeq_epi16(alpha, opaque16), _mm256_xor_si256(drop, one16));
             const __m256i white = _mm256_sub_epi16(_mm256_sub_epi16(opaque16, alpha), drop);
-            const __m256i blueRed =
-                BlendLanes(_mm256_and_si256(pixels, lowBytes), alpha, decrement, white);
-            const __m256i greenAlpha =
-                BlendLanes(_mm256_srli_epi16(pixels, 8), alpha, decrement, white);
-            const __m256i blended =
-                _mm256_or_si256(blueRed, _mm256_slli_epi16(greenAlpha, 8));
+            const __m256i blueRed = BlendLanes(_mm256_and_si256(pixels, lowBytes), alpha, decrement, white);
+            const __m256i greenAlpha = BlendLanes(_mm256_srli_epi16(pixels, 8), alpha, decrement, white);
+            const __m256i blended = _mm256_or_si256(blueRed, _mm256_slli_epi16(greenAlpha, 8));
             bgr = _mm256_shuffle_epi8(blended, dropAlpha);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm256_castsi256_si128(bgr));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x + 12),
-                         _mm256_extracti128_si256(bgr, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x + 12), _mm256_extracti128_si256(bgr, 1));
     }
     return x;
 }
 
-bool VectorBlendUsable()
-{
+bool VectorBlendUsable() {
     static const bool usable = __builtin_cpu_supports("avx2") && Blends().integerFormExact;
     return usable;
 }
 #endif
 
 template <bool Colours>
-void BlendRow(const BlendTables& tables, const uint8_t* src, uint8_t* dst, int32_t width)
-{
+void BlendRow(const BlendTables& tables, const uint8_t* src, uint8_t* dst, int32_t width) {
     int32_t done = 0;
 #ifdef RUVO_VECTOR_BLEND
-    if (VectorBlendUsable())
-        done = BlendPixelsAvx2<Colours>(tables.whiteDrops, src, dst, width);
+    if (VectorBlendUsable()) done = BlendPixelsAvx2<Colours>(tables.whiteDrops, src, dst, width);
 #endif
     BlendPixels<Colours>(tables.results.data(), src, dst, done, width);
 }
@@ -254,17 +206,14 @@ constexpr size_t kChunk = 16;
 // Source positions accumulate the step one addition at a time (not x / factor)
 // and are clamped to the last column. A run's chunks may run into later runs'
 // output, which is written afterwards, but never past either row.
-std::vector<ColumnRun> ColumnRuns(int32_t outWidth, double step, int32_t sourceWidth)
-{
+std::vector<ColumnRun> ColumnRuns(int32_t outWidth, double step, int32_t sourceWidth) {
     std::vector<ColumnRun> runs;
     double sx = 0.0;
     for (int32_t x = 0; x < outWidth; ++x) {
         const int64_t column = std::min<int64_t>(static_cast<int64_t>(sx), sourceWidth - 1);
         const size_t from = static_cast<size_t>(3 * column);
-        if (!runs.empty() && runs.back().from + runs.back().bytes == from)
-            runs.back().bytes += 3;
-        else
-            runs.push_back({from, 3 * static_cast<size_t>(x), 3, false});
+        if (!runs.empty() && runs.back().from + runs.back().bytes == from) runs.back().bytes += 3;
+        else runs.push_back({from, 3 * static_cast<size_t>(x), 3, false});
         sx = static_cast<double>(static_cast<long double>(sx) + static_cast<long double>(step));
     }
     const size_t sourceBytes = static_cast<size_t>(sourceWidth) * 3;
@@ -276,12 +225,10 @@ std::vector<ColumnRun> ColumnRuns(int32_t outWidth, double step, int32_t sourceW
     return runs;
 }
 
-void CopyRuns(const uint8_t* src, uint8_t* dst, const std::vector<ColumnRun>& runs)
-{
+void CopyRuns(const uint8_t* src, uint8_t* dst, const std::vector<ColumnRun>& runs) {
     for (const ColumnRun& run : runs) {
         if (run.chunked) {
-            for (size_t i = 0; i < run.bytes; i += kChunk)
-                std::memcpy(dst + run.to + i, src + run.from + i, kChunk);
+            for (size_t i = 0; i < run.bytes; i += kChunk) std::memcpy(dst + run.to + i, src + run.from + i, kChunk);
         } else {
             std::memcpy(dst + run.to, src + run.from, run.bytes);
         }
@@ -290,17 +237,11 @@ void CopyRuns(const uint8_t* src, uint8_t* dst, const std::vector<ColumnRun>& ru
 
 }  // namespace
 
-uint8_t BlendChannel(uint8_t c, uint8_t a)
-{
-    return Blends().results[a * 256 + c];
-}
+uint8_t BlendChannel(uint8_t c, uint8_t a) { return Blends().results[a * 256 + c]; }
 
-RgbRowTable ComposeRows(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB,
-                        bool showAlpha)
-{
+RgbRowTable ComposeRows(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB, bool showAlpha) {
     RgbRowTable rows;
-    if (bgra == nullptr || width <= 0 || height <= 0)
-        return rows;
+    if (bgra == nullptr || width <= 0 || height <= 0) return rows;
     const BlendTables& tables = Blends();
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     const size_t sourceStride = static_cast<size_t>(width) * 4;
@@ -308,39 +249,29 @@ RgbRowTable ComposeRows(const uint8_t* bgra, int32_t width, int32_t height, bool
     for (int32_t y = 0; y < height; ++y) {
         auto row = UninitialisedRow(rowBytes);
         const uint8_t* src = bgra + static_cast<size_t>(y) * sourceStride;
-        if (showRGB && showAlpha)
-            BlendRow<true>(tables, src, row.get(), width);
-        else if (showRGB)
-            CopyColours(src, row.get(), width);
-        else if (showAlpha)
-            BlendRow<false>(tables, src, row.get(), width);
-        else
-            std::memset(row.get(), 0, rowBytes);
+        if (showRGB && showAlpha) BlendRow<true>(tables, src, row.get(), width);
+        else if (showRGB) CopyColours(src, row.get(), width);
+        else if (showAlpha) BlendRow<false>(tables, src, row.get(), width);
+        else std::memset(row.get(), 0, rowBytes);
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
-int32_t ZoomedSide(int32_t side, double factor)
-{
+int32_t ZoomedSide(int32_t side, double factor) {
     const long double product = static_cast<long double>(side) * static_cast<long double>(factor);
-    if (std::isnan(product))
-        return 0;
-    if (product >= 2147483648.0L)
-        return INT32_MAX;
-    if (product <= -2147483649.0L)
-        return INT32_MIN;
+    if (std::isnan(product)) return 0;
+    if (product >= 2147483648.0L) return INT32_MAX;
+    if (product <= -2147483649.0L) return INT32_MIN;
     return static_cast<int32_t>(product);
 }
 
-RgbRowTable ResampleRows(const RgbRowTable& rows, int32_t width, int32_t height, double factor)
-{
+RgbRowTable ResampleRows(const RgbRowTable& rows, int32_t width, int32_t height, double factor) {
     RgbRowTable out;
     const int32_t sourceHeight = std::min<int64_t>(height, static_cast<int64_t>(rows.size()));
     const int32_t outWidth = ZoomedSide(width, factor);
     const int32_t outHeight = ZoomedSide(height, factor);
-    if (width <= 0 || sourceHeight <= 0 || outWidth <= 0 || outHeight <= 0)
-        return out;
+    if (width <= 0 || sourceHeight <= 0 || outWidth <= 0 || outHeight <= 0) return out;
 
     const double step = static_cast<double>(1.0L / static_cast<long double>(factor));
     const std::vector<ColumnRun> runs = ColumnRuns(outWidth, step, width);
@@ -352,10 +283,8 @@ RgbRowTable ResampleRows(const RgbRowTable& rows, int32_t width, int32_t height,
     for (int32_t y = 0; y < outHeight; ++y) {
         const int64_t sourceRow = std::min<int64_t>(static_cast<int64_t>(sy), sourceHeight - 1);
         auto row = UninitialisedRow(rowBytes);
-        if (sourceRow == previousSourceRow)
-            std::memcpy(row.get(), out.back().get(), rowBytes);
-        else
-            CopyRuns(rows[sourceRow].get(), row.get(), runs);
+        if (sourceRow == previousSourceRow) std::memcpy(row.get(), out.back().get(), rowBytes);
+        else CopyRuns(rows[sourceRow].get(), row.get(), runs);
         out.push_back(std::move(row));
         previousSourceRow = sourceRow;
         sy = static_cast<double>(static_cast<long double>(sy) + static_cast<long double>(step));
@@ -363,24 +292,18 @@ RgbRowTable ResampleRows(const RgbRowTable& rows, int32_t width, int32_t height,
     return out;
 }
 
-double ZoomStepIn(double zoom, int32_t width, int32_t height)
-{
-    const double stepped =
-        static_cast<double>(static_cast<long double>(zoom) + static_cast<long double>(kZoomStep));
+double ZoomStepIn(double zoom, int32_t width, int32_t height) {
+    const double stepped = static_cast<double>(static_cast<long double>(zoom) + static_cast<long double>(kZoomStep));
     if (static_cast<long double>(width) * stepped > kLargestSide ||
         static_cast<long double>(height) * stepped > kLargestSide)
-        return static_cast<double>(static_cast<long double>(stepped) -
-                                   static_cast<long double>(kZoomStep));
+        return static_cast<double>(static_cast<long double>(stepped) - static_cast<long double>(kZoomStep));
     return stepped;
 }
 
-double ZoomStepOut(double zoom, int32_t width, int32_t height)
-{
-    const double stepped =
-        static_cast<double>(static_cast<long double>(zoom) - static_cast<long double>(kZoomStep));
+double ZoomStepOut(double zoom, int32_t width, int32_t height) {
+    const double stepped = static_cast<double>(static_cast<long double>(zoom) - static_cast<long double>(kZoomStep));
     if (static_cast<long double>(width) * stepped < kSmallestSide ||
         static_cast<long double>(height) * stepped < kSmallestSide)
-        return static_cast<double>(static_cast<long double>(stepped) +
-                                   static_cast<long double>(kZoomStep));
+        return static_cast<double>(static_cast<long double>(stepped) + static_cast<long double>(kZoomStep));
     return stepped;
 }

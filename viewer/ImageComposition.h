@@ -11,8 +11,7 @@ using RgbRowTable = std::vector<std::unique_ptr<uint8_t[]>>;
 // colours copied (or 0 without showRGB), then blended over white by alpha.
 // All arithmetic follows the 80-bit extended-precision rules exactly.
 // A null level or a side below 1 gives no rows.
-RgbRowTable ComposeRows(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB,
-                        bool showAlpha);
+RgbRowTable ComposeRows(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB, bool showAlpha);
 
 // The blend of one channel value c at alpha a: c * alpha + white, truncated.
 uint8_t BlendChannel(uint8_t c, uint8_t a);

@@ -29,8 +29,8 @@ void TRuvOruraz::LoadCurrentFile() {
     Loader->Load(FileName, 1);
     LoadTime = MeasuredDuration(started, MonotonicMilliseconds());
 
-    SetPanelText(1, QString::number(FileIndex + 1) + QLatin1Char('/') +
-                        QString::number(static_cast<qint64>(FileList.size())));
+    SetPanelText(
+        1, QString::number(FileIndex + 1) + QLatin1Char('/') + QString::number(static_cast<qint64>(FileList.size())));
     SetPanelText(0, QString());
     Loaded = false;
     RgbRows.clear();
@@ -63,10 +63,10 @@ void TRuvOruraz::Redraw() {
     ComposeImage();
     RenderTime = MeasuredDuration(started, MonotonicMilliseconds());
 
-    SetPanelText(2, QFile::decodeName(FileName.c_str()) + QStringLiteral(" (Loaded in ") +
-                        GeneralNumberText(LoadTime) + QStringLiteral(" ms, Rendered in ") +
-                        GeneralNumberText(RenderTime) + QStringLiteral(" ms, Total ") +
-                        GeneralNumberText(RenderTime + LoadTime) + QStringLiteral(" ms)"));
+    SetPanelText(2, QFile::decodeName(FileName.c_str()) + QStringLiteral(" (Loaded in ") + GeneralNumberText(LoadTime) +
+                        QStringLiteral(" ms, Rendered in ") + GeneralNumberText(RenderTime) +
+                        QStringLiteral(" ms, Total ") + GeneralNumberText(RenderTime + LoadTime) +
+                        QStringLiteral(" ms)"));
 }
 
 QString TRuvOruraz::FormatText(uint16_t type) const {
@@ -85,8 +85,8 @@ void TRuvOruraz::SetPanelText(int panel, const QString& text) { StatusBar->SetPa
 QString TRuvOruraz::PanelText(int panel) const { return StatusBar->PanelText(panel); }
 
 QString TRuvOruraz::FileCaption(bool withSize) const {
-    QString caption = QString::fromLatin1(BaseCaption) + QStringLiteral(" [") +
-                      QFile::decodeName(FileNamePart(FileName).c_str());
+    QString caption =
+        QString::fromLatin1(BaseCaption) + QStringLiteral(" [") + QFile::decodeName(FileNamePart(FileName).c_str());
     if (withSize)
         caption += QLatin1Char('(') + QString::number(Img->width()) + QLatin1Char('x') +
                    QString::number(Img->height()) + QLatin1Char(')');

@@ -32,8 +32,7 @@ constexpr int OuterHeight = 540;
 constexpr int InitialImageSide = 105;
 const QColor ScrollBoxColour(160, 160, 164);
 
-QAction* AddItem(QMenu* menu, const char* caption, const QList<QKeySequence>& shortcuts,
-                 bool enabled = true) {
+QAction* AddItem(QMenu* menu, const char* caption, const QList<QKeySequence>& shortcuts, bool enabled = true) {
     QAction* action = menu->addAction(QString::fromLatin1(caption));
     action->setShortcuts(shortcuts);
     action->setEnabled(enabled);
@@ -42,8 +41,7 @@ QAction* AddItem(QMenu* menu, const char* caption, const QList<QKeySequence>& sh
 
 }  // namespace
 
-TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* parent)
-    : QMainWindow(parent) {
+TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* parent) : QMainWindow(parent) {
     BuildComponents();
     BuildMenu();
     FormCreate(arguments);
@@ -85,8 +83,7 @@ void TRuvOruraz::BuildComponents() {
 
     // The wheel steps through files wherever it turns; it never scrolls.
     for (QObject* part : {static_cast<QObject*>(ScrollBox), static_cast<QObject*>(ScrollBox->viewport()),
-                          static_cast<QObject*>(Img),
-                          static_cast<QObject*>(ScrollBox->horizontalScrollBar()),
+                          static_cast<QObject*>(Img), static_cast<QObject*>(ScrollBox->horizontalScrollBar()),
                           static_cast<QObject*>(ScrollBox->verticalScrollBar())})
         part->installEventFilter(this);
 

@@ -150,7 +150,7 @@ private:
 
     WheelNotches Wheel;
     int ScanDepth = 0;
-    int ScannedFolders = 0;     // of the walk under way
-    size_t ScanListStart = 0;   // entries its list held before it began
+    int ScannedFolders = 0;    // of the walk under way
+    size_t ScanListStart = 0;  // entries its list held before it began
     bool PlacedOnScreen = false;
 };

@@ -13,9 +13,7 @@ QStringList OpenDialogFilters() {
     };
 }
 
-QString OpenDialogFilterLabel(const QString& filter) {
-    return filter.left(filter.lastIndexOf(QLatin1String(" (")));
-}
+QString OpenDialogFilterLabel(const QString& filter) { return filter.left(filter.lastIndexOf(QLatin1String(" ("))); }
 
 void ApplyOpenDialogFilters(QFileDialog& dialog) {
     // The dialog reports its choice by label; Qt cannot select by a label that

@@ -18,8 +18,8 @@ void ScheduleScreenshotIfRequested(QWidget& window) {
         // draws one), not a re-rendering of the widgets.
         QScreen* screen = window.screen();
         const QRect frame = window.frameGeometry();
-        const QPixmap shot = screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                    : window.grab();
+        const QPixmap shot =
+            screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()) : window.grab();
         if (!shot.save(path, "PNG")) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         QCoreApplication::exit(0);
     });

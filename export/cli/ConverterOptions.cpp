@@ -15,8 +15,8 @@ bool ParseFormat(std::string name, ExportFormat& format) {
 }
 
 // Matches "--name value", "--name=value" and "-x value"; advances i past the value.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& longName, const std::string& shortName,
-               std::string& value, bool& matched, std::string& error) {
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& longName,
+               const std::string& shortName, std::string& value, bool& matched, std::string& error) {
     const std::string& arg = args[i];
     matched = false;
     if (arg.rfind(longName + "=", 0) == 0) {

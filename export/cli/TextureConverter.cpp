@@ -105,9 +105,7 @@ private:
             case ExportFormat::Tga:
                 result = WriteTgaFile(output, top.Width, top.Height, top.Data.get(), texturePath);
                 break;
-            case ExportFormat::Bmp:
-                result = WriteImageFile(PictureOfLevel(top), output, "BMP", texturePath);
-                break;
+            case ExportFormat::Bmp: result = WriteImageFile(PictureOfLevel(top), output, "BMP", texturePath); break;
             case ExportFormat::Png:
                 result = WriteImageFile(PictureOfLevelWithAlpha(top), output, "PNG", texturePath);
                 break;

@@ -63,8 +63,8 @@ TEST(ContainerHeader, ShortFileLevelsAreReadFromTheStartWithNoFormat) {
 }
 
 TEST(ContainerHeader, TypedFileWithoutTagsHasItsFirstLevelAtPositionFour) {
-    const TexturePtr t = LoadImage(
-        ByteBuilder().U16(TextureType::ARGB8888).U16(0xABCD).Level(2, 2, kPixels8888).PadTo(32).Data());
+    const TexturePtr t =
+        LoadImage(ByteBuilder().U16(TextureType::ARGB8888).U16(0xABCD).Level(2, 2, kPixels8888).PadTo(32).Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Type, TextureType::ARGB8888);
     EXPECT_EQ(t->PaletteSize, 0);
@@ -111,8 +111,13 @@ TEST(ContainerHeader, ValueBlockSkipsItsExtraBytesAndLaterBlocksOverwrite) {
 }
 
 TEST(ContainerHeader, PaletteFileWithoutTagsReadsItsCountAtPositionZero) {
-    const TexturePtr t = LoadImage(
-        ByteBuilder().U16(3).Bytes(PaletteOf(3)).U32(0xFFFFFFFF).Level(2, 2, LiteralStream({2, 1, 0, 2})).PadTo(32).Data());
+    const TexturePtr t = LoadImage(ByteBuilder()
+                                       .U16(3)
+                                       .Bytes(PaletteOf(3))
+                                       .U32(0xFFFFFFFF)
+                                       .Level(2, 2, LiteralStream({2, 1, 0, 2}))
+                                       .PadTo(32)
+                                       .Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Type, TextureType::Palette);
     EXPECT_EQ(t->PaletteSize, 3);
@@ -192,8 +197,13 @@ TEST(ContainerHeader, UnknownBlockOf127BytesIsSkipped) {
 }
 
 TEST(ContainerHeader, UnknownBlockOfZeroBytesIsSkipped) {
-    const TexturePtr t = LoadImage(
-        ByteBuilder().U16(TextureType::ARGB8888).Tag("XXXX", 0).ValueTag("GALF", 5).U16(0).Level(2, 2, kPixels8888).Data());
+    const TexturePtr t = LoadImage(ByteBuilder()
+                                       .U16(TextureType::ARGB8888)
+                                       .Tag("XXXX", 0)
+                                       .ValueTag("GALF", 5)
+                                       .U16(0)
+                                       .Level(2, 2, kPixels8888)
+                                       .Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->AlphaFlag, 5u);
     EXPECT_EQ(t->MipCount, 1);
@@ -228,8 +238,13 @@ TEST_P(HeaderEndingBlocks, TypedFileReadsItsLevelRightAfterTheLengthField) {
 
 TEST_P(HeaderEndingBlocks, PaletteFileGetsNoPalette) {
     const EndingBlockCase& c = GetParam();
-    const TexturePtr t =
-        LoadImage(ByteBuilder().Tag(c.name, c.length).Level(2, 2, LiteralStream({0, 0, 0, 0})).U16(1).Bytes(PaletteOf(1)).PadTo(48).Data());
+    const TexturePtr t = LoadImage(ByteBuilder()
+                                       .Tag(c.name, c.length)
+                                       .Level(2, 2, LiteralStream({0, 0, 0, 0}))
+                                       .U16(1)
+                                       .Bytes(PaletteOf(1))
+                                       .PadTo(48)
+                                       .Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Type, TextureType::Palette);
     EXPECT_EQ(t->PaletteSize, 0);
@@ -239,21 +254,23 @@ TEST_P(HeaderEndingBlocks, PaletteFileGetsNoPalette) {
     EXPECT_EQ(Pixels(*t->Mipmaps[0]), std::vector<Bgra>(4));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, HeaderEndingBlocks,
-    ::testing::Values(EndingBlockCase{"XXXX", 128}, EndingBlockCase{"XXXX", 0xFFFFFFFF},
-                      EndingBlockCase{"SWIZ", 4096},  // read backwards it is not a known name
-                      EndingBlockCase{"CGVA", 0}, EndingBlockCase{"CGVA", 3}, EndingBlockCase{"GALF", 0},
-                      EndingBlockCase{"GALF", 1}, EndingBlockCase{"GALF", 2}, EndingBlockCase{"CXAM", 3},
-                      EndingBlockCase{"ZIWS", 2}, EndingBlockCase{"CGVA", 0x80000000},
-                      EndingBlockCase{"GALF", 0xFFFFFFFF}, EndingBlockCase{"ZIWS", 0xFFFFFFFC}),
-    [](const auto& info) { return std::string(info.param.name) + "_" + std::to_string(info.param.length); });
+INSTANTIATE_TEST_SUITE_P(Blocks, HeaderEndingBlocks,
+                         ::testing::Values(EndingBlockCase{"XXXX", 128}, EndingBlockCase{"XXXX", 0xFFFFFFFF},
+                                           EndingBlockCase{"SWIZ", 4096},  // read backwards it is not a known name
+                                           EndingBlockCase{"CGVA", 0}, EndingBlockCase{"CGVA", 3},
+                                           EndingBlockCase{"GALF", 0}, EndingBlockCase{"GALF", 1},
+                                           EndingBlockCase{"GALF", 2}, EndingBlockCase{"CXAM", 3},
+                                           EndingBlockCase{"ZIWS", 2}, EndingBlockCase{"CGVA", 0x80000000},
+                                           EndingBlockCase{"GALF", 0xFFFFFFFF}, EndingBlockCase{"ZIWS", 0xFFFFFFFC}),
+                         [](const auto& info) {
+                             return std::string(info.param.name) + "_" + std::to_string(info.param.length);
+                         });
 
 // ---- Level positions ------------------------------------------------------------
 
 TEST(ContainerHeader, OffsetsBlockOfLengthZeroSetsHasOffsetsAndReadsNoLevel) {
-    const TexturePtr t = LoadImage(
-        ByteBuilder().U16(TextureType::ARGB8888).Tag("SFFO", 0).U16(0).Level(2, 2, kPixels8888).Data());
+    const TexturePtr t =
+        LoadImage(ByteBuilder().U16(TextureType::ARGB8888).Tag("SFFO", 0).U16(0).Level(2, 2, kPixels8888).Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->HasOffsets, 1);
     EXPECT_EQ(t->MipOffsets[0], 0u);

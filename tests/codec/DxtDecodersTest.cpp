@@ -14,9 +14,8 @@ namespace {
 using ruvo_test::Bgra;
 using ruvo_test::PixelAt;
 
-constexpr uint8_t kFullExpand5[32] = {0,   8,   16,  24,  32,  41,  49,  57,  65,  73,  82,
-                                      90,  98,  106, 115, 123, 131, 139, 147, 156, 164, 172,
-                                      180, 189, 197, 205, 213, 221, 230, 238, 246, 254};
+constexpr uint8_t kFullExpand5[32] = {0,   8,   16,  24,  32,  41,  49,  57,  65,  73,  82,  90,  98,  106, 115, 123,
+                                      131, 139, 147, 156, 164, 172, 180, 189, 197, 205, 213, 221, 230, 238, 246, 254};
 
 // A DXT1 block whose four rows all read 0xE4: columns 0..3 take indices 0..3.
 std::vector<uint8_t> Dxt1Block(uint16_t c0, uint16_t c1, uint8_t rowByte = 0xE4) {
@@ -49,9 +48,9 @@ struct Rgb565Case {
 
 TEST(Rgb565To888, EndpointsAndExactGreenProducts) {
     const Rgb565Case cases[] = {
-        {0xF800, 0xFE0000}, {0x07E0, 0x00FE00}, {0x001F, 0x0000FE}, {0xFFFF, 0xFEFEFE}, {0x0000, 0x000000},
-        {0x0821, 0x080408},  // 1 in every channel: 8, 4, 8
-        {25 << 5, 101 << 8}, {50 << 5, 202 << 8},  // 4.04 x 25 and x 50 are whole numbers
+        {0xF800, 0xFE0000},           {0x07E0, 0x00FE00},  {0x001F, 0x0000FE},
+        {0xFFFF, 0xFEFEFE},           {0x0000, 0x000000},  {0x0821, 0x080408},  // 1 in every channel: 8, 4, 8
+        {25 << 5, 101 << 8},          {50 << 5, 202 << 8},                      // 4.04 x 25 and x 50 are whole numbers
         {9 << 11 | 9, 73 << 16 | 73},
     };
     for (const auto& c : cases) EXPECT_EQ(Rgb565To888(c.value) & 0xFFFFFF, c.bgr) << std::hex << c.value;
@@ -96,27 +95,53 @@ constexpr Bgra kClear{0, 0, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, Dxt1Modes,
-    ::testing::Values(
-        Dxt1ModeCase{"FlagZeroEqualBlackIsOpaqueEverywhere", 0, 0, 0,
-                     {{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}}},
-        Dxt1ModeCase{"FlagZeroAscendingStaysFourColour", 0x0000, 0xFFFF, 0,
-                     {{0, 0, 0, 255}, {254, 254, 254, 255}, {85, 85, 85, 255}, {169, 169, 169, 255}}},
-        Dxt1ModeCase{"FlagZeroDescending", 0xFFFF, 0x0000, 0,
-                     {{254, 254, 254, 255}, {0, 0, 0, 255}, {169, 169, 169, 255}, {85, 85, 85, 255}}},
-        Dxt1ModeCase{"FlagSetDescendingStaysFourColour", 0xFFFF, 0x0000, 1,
-                     {{254, 254, 254, 255}, {0, 0, 0, 255}, {169, 169, 169, 255}, {85, 85, 85, 255}}},
-        Dxt1ModeCase{"FlagSetAscendingIsThreeColour", 0x0000, 0xFFFF, 1,
-                     {{0, 0, 0, 255}, {254, 254, 254, 255}, {127, 127, 127, 255}, kClear}},
-        Dxt1ModeCase{"FlagSetEqualIsThreeColour", 0x001F, 0x001F, 1,
-                     {{254, 0, 0, 255}, {254, 0, 0, 255}, {254, 0, 0, 255}, kClear}},
-        Dxt1ModeCase{"AnyNonZeroFlagAllowsThreeColour", 0x0000, 0x0001, 0x80,
-                     {{0, 0, 0, 255}, {8, 0, 0, 255}, {4, 0, 0, 255}, kClear}},
-        // Channels interpolate separately: red 254 -> 0 while blue 0 -> 254.
-        Dxt1ModeCase{"ChannelsInterpolateSeparately", 0xF800, 0x001F, 0,
-                     {{0, 0, 254, 255}, {254, 0, 0, 255}, {85, 0, 169, 255}, {169, 0, 85, 255}}},
-        // Three-colour midpoint truncates per channel: (254 + 8) / 2 = 131, (0 + 4) / 2 = 2.
-        Dxt1ModeCase{"ThreeColourMidpointTruncates", 0x0821, 0xF81F, 1,
-                     {{8, 4, 8, 255}, {254, 0, 254, 255}, {131, 2, 131, 255}, kClear}}),
+    ::testing::Values(Dxt1ModeCase{"FlagZeroEqualBlackIsOpaqueEverywhere",
+                                   0,
+                                   0,
+                                   0,
+                                   {{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}}},
+                      Dxt1ModeCase{"FlagZeroAscendingStaysFourColour",
+                                   0x0000,
+                                   0xFFFF,
+                                   0,
+                                   {{0, 0, 0, 255}, {254, 254, 254, 255}, {85, 85, 85, 255}, {169, 169, 169, 255}}},
+                      Dxt1ModeCase{"FlagZeroDescending",
+                                   0xFFFF,
+                                   0x0000,
+                                   0,
+                                   {{254, 254, 254, 255}, {0, 0, 0, 255}, {169, 169, 169, 255}, {85, 85, 85, 255}}},
+                      Dxt1ModeCase{"FlagSetDescendingStaysFourColour",
+                                   0xFFFF,
+                                   0x0000,
+                                   1,
+                                   {{254, 254, 254, 255}, {0, 0, 0, 255}, {169, 169, 169, 255}, {85, 85, 85, 255}}},
+                      Dxt1ModeCase{"FlagSetAscendingIsThreeColour",
+                                   0x0000,
+                                   0xFFFF,
+                                   1,
+                                   {{0, 0, 0, 255}, {254, 254, 254, 255}, {127, 127, 127, 255}, kClear}},
+                      Dxt1ModeCase{"FlagSetEqualIsThreeColour",
+                                   0x001F,
+                                   0x001F,
+                                   1,
+                                   {{254, 0, 0, 255}, {254, 0, 0, 255}, {254, 0, 0, 255}, kClear}},
+                      Dxt1ModeCase{"AnyNonZeroFlagAllowsThreeColour",
+                                   0x0000,
+                                   0x0001,
+                                   0x80,
+                                   {{0, 0, 0, 255}, {8, 0, 0, 255}, {4, 0, 0, 255}, kClear}},
+                      // Channels interpolate separately: red 254 -> 0 while blue 0 -> 254.
+                      Dxt1ModeCase{"ChannelsInterpolateSeparately",
+                                   0xF800,
+                                   0x001F,
+                                   0,
+                                   {{0, 0, 254, 255}, {254, 0, 0, 255}, {85, 0, 169, 255}, {169, 0, 85, 255}}},
+                      // Three-colour midpoint truncates per channel: (254 + 8) / 2 = 131, (0 + 4) / 2 = 2.
+                      Dxt1ModeCase{"ThreeColourMidpointTruncates",
+                                   0x0821,
+                                   0xF81F,
+                                   1,
+                                   {{8, 4, 8, 255}, {254, 0, 254, 255}, {131, 2, 131, 255}, kClear}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeDXT1, RowByteMapsColumnsToBitPairs) {
@@ -150,18 +175,21 @@ TEST(DecodeDXT5, AlphaTables) {
     };
     for (const auto& c : cases) {
         // Pixel k takes alpha index k % 8, so each table entry shows twice.
-        const std::vector<uint8_t> block = Dxt5Block(c.a0, c.a1, [](int k) { return k % 8; }, 0, 0);
+        const std::vector<uint8_t> block = Dxt5Block(
+            c.a0, c.a1, [](int k) { return k % 8; }, 0, 0);
         const auto out = DecodeDXT5(block.data(), 4, 4, 16);
         ASSERT_TRUE(out);
         for (int k = 0; k < 16; ++k)
-            EXPECT_EQ(out[size_t(k) * 4 + 3], c.table[k % 8]) << "a0 " << int(c.a0) << " a1 " << int(c.a1) << " k " << k;
+            EXPECT_EQ(out[size_t(k) * 4 + 3], c.table[k % 8])
+                << "a0 " << int(c.a0) << " a1 " << int(c.a1) << " k " << k;
     }
 }
 
 TEST(DecodeDXT5, ColourPartIsAlwaysFourColour) {
     // c0 < c1 would be three-colour in DXT1; here index 3 is an opaque-looking
     // colour whose alpha comes from the alpha table alone.
-    const std::vector<uint8_t> block = Dxt5Block(77, 77, [](int) { return 0; }, 0x0000, 0xFFFF);
+    const std::vector<uint8_t> block = Dxt5Block(
+        77, 77, [](int) { return 0; }, 0x0000, 0xFFFF);
     const auto out = DecodeDXT5(block.data(), 4, 4, 16);
     const Bgra expected[4] = {{0, 0, 0, 77}, {254, 254, 254, 77}, {85, 85, 85, 77}, {169, 169, 169, 77}};
     for (int y = 0; y < 4; ++y)
@@ -170,7 +198,8 @@ TEST(DecodeDXT5, ColourPartIsAlwaysFourColour) {
 
 TEST(DecodeDXT5, AlphaIndicesSpanByteBoundaries) {
     // Indices 7,6,5,...: the 3-bit fields straddle the bytes of the 48-bit field.
-    const std::vector<uint8_t> block = Dxt5Block(255, 0, [](int k) { return 7 - k % 8; }, 0, 0);
+    const std::vector<uint8_t> block = Dxt5Block(
+        255, 0, [](int k) { return 7 - k % 8; }, 0, 0);
     const auto out = DecodeDXT5(block.data(), 4, 4, 16);
     const uint8_t table[8] = {255, 0, 219, 182, 146, 109, 73, 36};
     for (int k = 0; k < 16; ++k) EXPECT_EQ(out[size_t(k) * 4 + 3], table[7 - k % 8]) << k;
@@ -182,8 +211,8 @@ TEST(DecodeDXT5, FourBlocksOfAn8x8LevelGoLeftToRightThenDown) {
     const uint16_t colours[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
     std::vector<uint8_t> data;
     for (int b = 0; b < 4; ++b) {
-        const auto block = Dxt5Block(uint8_t(10 * (b + 1)), uint8_t(10 * (b + 1)), [](int) { return 0; }, colours[b],
-                                     colours[b], 0x00);
+        const auto block = Dxt5Block(
+            uint8_t(10 * (b + 1)), uint8_t(10 * (b + 1)), [](int) { return 0; }, colours[b], colours[b], 0x00);
         data.insert(data.end(), block.begin(), block.end());
     }
     const auto out = DecodeDXT5(data.data(), 8, 8, 64);
@@ -241,13 +270,14 @@ TEST_P(PartialLevels, OnlyWholeBlocksInsideTheLevelAreWritten) {
     std::vector<uint8_t> data;
     for (uint32_t b = 0; data.size() + blockBytes <= size; ++b) {
         const uint16_t colour = uint16_t((b + 1) << 5);
-        const auto block = c.dxt5 ? Dxt5Block(uint8_t(200 + b), uint8_t(200 + b), [](int) { return 0; }, colour, colour, 0)
+        const auto block = c.dxt5 ? Dxt5Block(
+                                        uint8_t(200 + b), uint8_t(200 + b), [](int) { return 0; }, colour, colour, 0)
                                   : Dxt1Block(colour, colour, 0x00);
         data.insert(data.end(), block.begin(), block.end());
     }
     data.resize(size, 0xFF);  // a trailing partial block, if any, must be ignored
-    const auto out = c.dxt5 ? DecodeDXT5(data.data(), c.width, c.height, size)
-                            : DecodeDXT1(data.data(), 1, c.width, c.height, size);
+    const auto out =
+        c.dxt5 ? DecodeDXT5(data.data(), c.width, c.height, size) : DecodeDXT1(data.data(), 1, c.width, c.height, size);
     ASSERT_TRUE(out);
     const int across = (c.width + 3) / 4;
     int seen = 0;
@@ -256,8 +286,8 @@ TEST_P(PartialLevels, OnlyWholeBlocksInsideTheLevelAreWritten) {
             const int b = (y / 4) * across + x / 4;
             Bgra expected{};
             if (b < c.decodedBlocks) {
-                expected = Bgra{0, uint8_t(Rgb565To888(uint16_t((b + 1) << 5)) >> 8), 0,
-                                uint8_t(c.dxt5 ? 200 + b : 255)};
+                expected =
+                    Bgra{0, uint8_t(Rgb565To888(uint16_t((b + 1) << 5)) >> 8), 0, uint8_t(c.dxt5 ? 200 + b : 255)};
                 seen = std::max(seen, b + 1);
             }
             ASSERT_EQ(PixelAt(out.get(), c.width, x, y), expected) << x << "," << y;

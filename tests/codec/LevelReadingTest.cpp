@@ -22,13 +22,19 @@ using ruvo_test::Pixels;
 using ruvo_test::TexturePtr;
 
 // ARGB8888 stream of w x h pixels, every byte `fill`.
-std::vector<uint8_t> Solid(int w, int h, uint8_t fill) { return LiteralStream(std::vector<uint8_t>(size_t(w) * h * 4, fill)); }
+std::vector<uint8_t> Solid(int w, int h, uint8_t fill) {
+    return LiteralStream(std::vector<uint8_t>(size_t(w) * h * 4, fill));
+}
 
 ByteBuilder Typed8888() { return ByteBuilder().U16(TextureType::ARGB8888).U16(0); }
 
 // Two 2x2 levels (pixels 0x11, 0x22), then a 1x2 level that ends the list.
 std::vector<uint8_t> TwoLevels() {
-    return Typed8888().Level(2, 2, Solid(2, 2, 0x11)).Level(2, 2, Solid(2, 2, 0x22)).Level(1, 2, Solid(1, 2, 0x33)).Data();
+    return Typed8888()
+        .Level(2, 2, Solid(2, 2, 0x11))
+        .Level(2, 2, Solid(2, 2, 0x22))
+        .Level(1, 2, Solid(1, 2, 0x33))
+        .Data();
 }
 
 void ExpectSolid(const TexturePtr& t, int level, int w, int h, uint8_t fill) {
@@ -89,7 +95,9 @@ std::vector<uint8_t> WithPositions(const std::vector<ByteBuilder>& levels, std::
     return b.PadTo(32).Data();
 }
 
-ByteBuilder Level(int w, int h, uint8_t fill) { return ByteBuilder().Level(uint16_t(w), uint16_t(h), Solid(w, h, fill)); }
+ByteBuilder Level(int w, int h, uint8_t fill) {
+    return ByteBuilder().Level(uint16_t(w), uint16_t(h), Solid(w, h, fill));
+}
 
 TEST(LevelReading, LevelAtAStoredPositionHasNoLowerSizeBound) {
     for (auto [w, h] : {std::pair{1, 2}, std::pair{1, 1}, std::pair{3, 1}}) {
@@ -219,7 +227,8 @@ TEST(LevelReading, AtMostSixteenLevels) {
 TEST(LevelReading, HugeLevelClaimInATinyFileIsRefusedWithoutAllocating) {
     // 40 bytes claiming 65535 x 65535: the size check passes, the level is refused.
     for (uint16_t type : {TextureType::DXT1, TextureType::DXT5, TextureType::ARGB8888, TextureType::ARGB1555}) {
-        const std::vector<uint8_t> seq = ByteBuilder().U16(type).U16(0).LevelHeader(65535, 65535, 29).Fill(29, 0x7F).Data();
+        const std::vector<uint8_t> seq =
+            ByteBuilder().U16(type).U16(0).LevelHeader(65535, 65535, 29).Fill(29, 0x7F).Data();
         ASSERT_EQ(seq.size(), 40u);
         const TexturePtr t = LoadImage(seq);
         ASSERT_TRUE(t);
@@ -246,7 +255,8 @@ TEST(LevelReading, WidthsUpTo65535AreUnsigned) {
     std::vector<uint8_t> blocks(size_t(width) * 4 / 2, 0);
     const std::vector<uint8_t> red = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
     std::copy(red.begin(), red.end(), blocks.end() - 8);
-    const TexturePtr t = LoadImage(ByteBuilder().U16(TextureType::DXT1).U16(0).Level(uint16_t(width), 4, blocks).Data());
+    const TexturePtr t =
+        LoadImage(ByteBuilder().U16(TextureType::DXT1).U16(0).Level(uint16_t(width), 4, blocks).Data());
     ASSERT_TRUE(t);
     ASSERT_EQ(t->MipCount, 1);
     EXPECT_EQ(t->Mipmaps[0]->Width, width);

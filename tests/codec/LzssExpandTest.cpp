@@ -91,27 +91,34 @@ const std::vector<uint8_t> kRepeatA = {0x01, 'a', 0x01, 0x00};
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, LzssStreamTable,
-    ::testing::Values(
-        StreamCase{"EightLiterals", kEightLiterals, 9, 8, Text("abcdefgh"), 9},
-        StreamCase{"LiteralThenDistanceOneRepeats", kRepeatA, 4, 4, Text("aaaa"), 4},
-        StreamCase{"ReferenceBeforeOutputCopiesSpaces", {0x00, 0x05, 0x02}, 3, 5, Text("     "), 3},
-        StreamCase{"DistanceZeroBeforeOutputCopiesSpaces", {0x01, 'x', 0x00, 0x01}, 4, 5, Text("x    "), 4},
-        // Distance 2 reaches one space and the literal, then repeats its own output.
-        StreamCase{"OverlapReachesIntoSpaces", {0x01, 'z', 0x02, 0x02}, 4, 10, Text("z z z "), 4},
-        StreamCase{"DestinationFillsMidReference", kRepeatA, 4, 3, Text("aaa"), 4},
-        StreamCase{"DestinationFullBeforeReference", kRepeatA, 4, 1, Text("a"), 2},
-        StreamCase{"SourceEndsAfterFlagByte", {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xFF}, 10, 20,
-                   Text("abcdefgh"), 10},
-        StreamCase{"SourceIsOneFlagByte", {0x00}, 1, 20, {}, 1},
-        StreamCase{"ReferenceWithOneByteLeft", {0x01, 'a', 0x01}, 3, 10, Text("a"), 2},
-        StreamCase{"SourceLengthCutsReference", kRepeatA, 3, 10, Text("a"), 2},
-        StreamCase{"DestinationLengthZero", kRepeatA, 4, 0, {}, 0},
-        StreamCase{"DestinationLengthNegative", kRepeatA, 4, -5, {}, 0},
-        StreamCase{"SourceLengthNegativeIsUnbounded", kEightLiterals, -1, 8, Text("abcdefgh"), 9},
-        // Second flag byte read after eight items: bit 0 again, not bit 8.
-        StreamCase{"FlagByteServesEightItems",
-                   {0x7F, '1', '2', '3', '4', '5', '6', '7', 0x01, 0x00, 0x01, '8'},
-                   12, 20, Text("12345677778"), 12}),
+    ::testing::Values(StreamCase{"EightLiterals", kEightLiterals, 9, 8, Text("abcdefgh"), 9},
+                      StreamCase{"LiteralThenDistanceOneRepeats", kRepeatA, 4, 4, Text("aaaa"), 4},
+                      StreamCase{"ReferenceBeforeOutputCopiesSpaces", {0x00, 0x05, 0x02}, 3, 5, Text("     "), 3},
+                      StreamCase{
+                          "DistanceZeroBeforeOutputCopiesSpaces", {0x01, 'x', 0x00, 0x01}, 4, 5, Text("x    "), 4},
+                      // Distance 2 reaches one space and the literal, then repeats its own output.
+                      StreamCase{"OverlapReachesIntoSpaces", {0x01, 'z', 0x02, 0x02}, 4, 10, Text("z z z "), 4},
+                      StreamCase{"DestinationFillsMidReference", kRepeatA, 4, 3, Text("aaa"), 4},
+                      StreamCase{"DestinationFullBeforeReference", kRepeatA, 4, 1, Text("a"), 2},
+                      StreamCase{"SourceEndsAfterFlagByte",
+                                 {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xFF},
+                                 10,
+                                 20,
+                                 Text("abcdefgh"),
+                                 10},
+                      StreamCase{"SourceIsOneFlagByte", {0x00}, 1, 20, {}, 1},
+                      StreamCase{"ReferenceWithOneByteLeft", {0x01, 'a', 0x01}, 3, 10, Text("a"), 2},
+                      StreamCase{"SourceLengthCutsReference", kRepeatA, 3, 10, Text("a"), 2},
+                      StreamCase{"DestinationLengthZero", kRepeatA, 4, 0, {}, 0},
+                      StreamCase{"DestinationLengthNegative", kRepeatA, 4, -5, {}, 0},
+                      StreamCase{"SourceLengthNegativeIsUnbounded", kEightLiterals, -1, 8, Text("abcdefgh"), 9},
+                      // Second flag byte read after eight items: bit 0 again, not bit 8.
+                      StreamCase{"FlagByteServesEightItems",
+                                 {0x7F, '1', '2', '3', '4', '5', '6', '7', 0x01, 0x00, 0x01, '8'},
+                                 12,
+                                 20,
+                                 Text("12345677778"),
+                                 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LzssExpand, UnboundedSourceRunsUntilDestinationIsFull) {
@@ -226,9 +233,10 @@ TEST(LzssExpand, MatchesPlainRingExpanderOnRandomStreams) {
         ReferenceExpand(src.data(), scratch.data(), fullSrc, roomy, &fullDst);
         ASSERT_GT(fullDst, 5000) << "stream too short to wrap the ring";
 
-        const int32_t srcCuts[] = {fullSrc, fullSrc - 1, fullSrc - 2, 1 + int32_t(rng() % (fullSrc - 1)), 17, 18, 19, 1};
-        const int32_t dstCuts[] = {roomy, fullDst, fullDst - 1, 1 + int32_t(rng() % (fullDst - 1)), 144, 145, 146,
-                                   4095, 4096, 4097, 3};
+        const int32_t srcCuts[] = {fullSrc, fullSrc - 1, fullSrc - 2, 1 + int32_t(rng() % (fullSrc - 1)),
+                                   17,      18,          19,          1};
+        const int32_t dstCuts[] = {
+            roomy, fullDst, fullDst - 1, 1 + int32_t(rng() % (fullDst - 1)), 144, 145, 146, 4095, 4096, 4097, 3};
         for (int32_t srcLen : srcCuts) {
             for (int32_t dstLen : dstCuts) {
                 std::vector<uint8_t> expected(size_t(dstLen) + 32, Canary);

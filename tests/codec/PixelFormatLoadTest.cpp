@@ -65,28 +65,27 @@ TEST_P(FormatValues, WorkedValuesThroughALoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, FormatValues,
-    ::testing::Values(
-        FormatCase{"Argb1555",
-                   TextureType::ARGB1555,
-                   {0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x21, 0x04},
-                   {{254, 254, 254, 255}, {254, 254, 254, 0}, {0, 0, 0, 255}, {8, 8, 8, 0}}},
-        // 0x7C00 / 0x03E0 / 0x001F: each field lands in its own channel.
-        FormatCase{"Argb1555Channels",
-                   TextureType::ARGB1555,
-                   {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x4A, 0x29},
-                   {{0, 0, 254, 0}, {0, 254, 0, 0}, {254, 0, 0, 0}, {82, 82, 82, 0}}},
-        FormatCase{"Argb4444",
-                   TextureType::ARGB4444,
-                   {0x21, 0x43, 0xFF, 0xFF, 0x00, 0x00, 0x0F, 0xF0},
-                   {{17, 34, 51, 68}, {255, 255, 255, 255}, {0, 0, 0, 0}, {255, 0, 0, 255}}},
-        FormatCase{"IntensityAlpha88",
-                   TextureType::IA88,
-                   {0x40, 0x80, 0x00, 0xFF, 0xFF, 0x00, 0x12, 0x34},
-                   {{64, 64, 64, 128}, {0, 0, 0, 255}, {255, 255, 255, 0}, {0x12, 0x12, 0x12, 0x34}}},
-        FormatCase{"Argb8888Unchanged",
-                   TextureType::ARGB8888,
-                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
-                   {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}}),
+    ::testing::Values(FormatCase{"Argb1555",
+                                 TextureType::ARGB1555,
+                                 {0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x21, 0x04},
+                                 {{254, 254, 254, 255}, {254, 254, 254, 0}, {0, 0, 0, 255}, {8, 8, 8, 0}}},
+                      // 0x7C00 / 0x03E0 / 0x001F: each field lands in its own channel.
+                      FormatCase{"Argb1555Channels",
+                                 TextureType::ARGB1555,
+                                 {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x4A, 0x29},
+                                 {{0, 0, 254, 0}, {0, 254, 0, 0}, {254, 0, 0, 0}, {82, 82, 82, 0}}},
+                      FormatCase{"Argb4444",
+                                 TextureType::ARGB4444,
+                                 {0x21, 0x43, 0xFF, 0xFF, 0x00, 0x00, 0x0F, 0xF0},
+                                 {{17, 34, 51, 68}, {255, 255, 255, 255}, {0, 0, 0, 0}, {255, 0, 0, 255}}},
+                      FormatCase{"IntensityAlpha88",
+                                 TextureType::IA88,
+                                 {0x40, 0x80, 0x00, 0xFF, 0xFF, 0x00, 0x12, 0x34},
+                                 {{64, 64, 64, 128}, {0, 0, 0, 255}, {255, 255, 255, 0}, {0x12, 0x12, 0x12, 0x34}}},
+                      FormatCase{"Argb8888Unchanged",
+                                 TextureType::ARGB8888,
+                                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+                                 {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PixelFormatLoad, Argb1555CoversTheWholeFiveBitTable) {
@@ -162,12 +161,14 @@ TEST(PixelFormatLoad, PaletteEntriesMagentaKeyAndIndicesOutOfRange) {
     // Index 4 equals PaletteSize and 255 is far above it: both pixels stay 0,
     // while every smaller index is converted on its own.
     const TexturePtr t = LoadImage(
-        PaletteFile({{255, 0, 255}, {255, 0, 254}, {0, 0, 0}, {1, 2, 3}}, 3, 2, LiteralStream({0, 1, 2, 3, 4, 255})), 1);
+        PaletteFile({{255, 0, 255}, {255, 0, 254}, {0, 0, 0}, {1, 2, 3}}, 3, 2, LiteralStream({0, 1, 2, 3, 4, 255})),
+        1);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Type, TextureType::Palette);
     EXPECT_EQ(t->PaletteSize, 4);
     ASSERT_EQ(t->MipCount, 1);
-    EXPECT_EQ(TopLevel(t), (std::vector<Bgra>{{255, 0, 255, 0}, {255, 0, 254, 255}, {0, 0, 0, 255}, {1, 2, 3, 255}, {}, {}}));
+    EXPECT_EQ(TopLevel(t),
+              (std::vector<Bgra>{{255, 0, 255, 0}, {255, 0, 254, 255}, {0, 0, 0, 255}, {1, 2, 3, 255}, {}, {}}));
 }
 
 TEST(PixelFormatLoad, PaletteOf256EntriesReachesTheLastEntry) {

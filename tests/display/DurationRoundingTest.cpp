@@ -10,8 +10,7 @@ struct DurationCase {
     double expected;
 };
 
-TEST(MeasuredDuration, RoundsToFourDecimalsOrGivesZero)
-{
+TEST(MeasuredDuration, RoundsToFourDecimalsOrGivesZero) {
     const DurationCase cases[] = {
         {1000.0, 1016.0, 16.0},
         {0.0, 15.5, 15.5},
@@ -34,8 +33,7 @@ TEST(MeasuredDuration, RoundsToFourDecimalsOrGivesZero)
         {16.0, 15.0, 0.0},
     };
     for (const DurationCase& c : cases)
-        EXPECT_EQ(MeasuredDuration(c.first, c.second), c.expected)
-            << c.first << " -> " << c.second;
+        EXPECT_EQ(MeasuredDuration(c.first, c.second), c.expected) << c.first << " -> " << c.second;
 }
 
 }  // namespace

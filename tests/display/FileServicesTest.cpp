@@ -17,13 +17,11 @@ namespace fs = std::filesystem;
 // symbolic link; removed again afterwards.
 class FileServicesTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "ruvo-folder-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
-        for (const char* name : {"b.paa", "a.PAC", ".hidden.paa", "B.txt"})
-            std::ofstream(root_ / name) << "x";
+        for (const char* name : {"b.paa", "a.PAC", ".hidden.paa", "B.txt"}) std::ofstream(root_ / name) << "x";
         fs::create_directory(root_ / "sub");
         std::ofstream(root_ / "sub" / "inner.paa") << "x";
         fs::create_directory_symlink(root_ / "sub", root_ / "linkdir");
@@ -44,12 +42,10 @@ struct ExpectedEntry {
     bool isLinkToFolder;
 };
 
-void ExpectEntries(const std::vector<FolderEntry>& entries)
-{
+void ExpectEntries(const std::vector<FolderEntry>& entries) {
     const ExpectedEntry expected[] = {
-        {".hidden.paa", false, false}, {"B.txt", false, false},   {"a.PAC", false, false},
-        {"b.paa", false, false},       {"dangling", false, false}, {"linkdir", false, true},
-        {"linkfile", false, false},    {"sub", true, false},
+        {".hidden.paa", false, false}, {"B.txt", false, false},  {"a.PAC", false, false},    {"b.paa", false, false},
+        {"dangling", false, false},    {"linkdir", false, true}, {"linkfile", false, false}, {"sub", true, false},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -59,22 +55,19 @@ void ExpectEntries(const std::vector<FolderEntry>& entries)
     }
 }
 
-TEST_F(FileServicesTest, ListsEveryEntryInByteOrderWithItsKind)
-{
+TEST_F(FileServicesTest, ListsEveryEntryInByteOrderWithItsKind) {
     std::vector<FolderEntry> entries;
     ASSERT_TRUE(ListFolder(root_.string(), entries));
     ExpectEntries(entries);
 }
 
-TEST_F(FileServicesTest, AcceptsAFolderPathWithATrailingSeparator)
-{
+TEST_F(FileServicesTest, AcceptsAFolderPathWithATrailingSeparator) {
     std::vector<FolderEntry> entries{{"stale", true, true}};
     ASSERT_TRUE(ListFolder(root_.string() + "/", entries));
     ExpectEntries(entries);
 }
 
-TEST_F(FileServicesTest, ReportsAFolderThatCannotBeOpened)
-{
+TEST_F(FileServicesTest, ReportsAFolderThatCannotBeOpened) {
     for (const std::string& dir : {Path("missing"), Path("b.paa"), Path("dangling"), std::string()}) {
         std::vector<FolderEntry> entries{{"stale", false, false}};
         EXPECT_FALSE(ListFolder(dir, entries)) << dir;
@@ -82,8 +75,7 @@ TEST_F(FileServicesTest, ReportsAFolderThatCannotBeOpened)
     }
 }
 
-TEST_F(FileServicesTest, FileExistsOnlyForRegularFiles)
-{
+TEST_F(FileServicesTest, FileExistsOnlyForRegularFiles) {
     EXPECT_TRUE(FileExists(Path("b.paa")));
     EXPECT_TRUE(FileExists(Path(".hidden.paa")));
     EXPECT_TRUE(FileExists(Path("linkfile")));

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(MonotonicMilliseconds, NeverRunsBackwards)
-{
+TEST(MonotonicMilliseconds, NeverRunsBackwards) {
     double previous = MonotonicMilliseconds();
     for (int i = 0; i < 10000; ++i) {
         const double now = MonotonicMilliseconds();
@@ -18,14 +17,12 @@ TEST(MonotonicMilliseconds, NeverRunsBackwards)
 }
 
 // A whole-millisecond clock would only ever advance by 1 ms or more.
-TEST(MonotonicMilliseconds, ResolvesFractionsOfAMillisecond)
-{
+TEST(MonotonicMilliseconds, ResolvesFractionsOfAMillisecond) {
     double smallestAdvance = 1e300;
     for (int pair = 0; pair < 100; ++pair) {
         const double start = MonotonicMilliseconds();
         double now = start;
-        while (now == start)
-            now = MonotonicMilliseconds();
+        while (now == start) now = MonotonicMilliseconds();
         smallestAdvance = std::min(smallestAdvance, now - start);
     }
     EXPECT_LT(smallestAdvance, 1.0);

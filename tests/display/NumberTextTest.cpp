@@ -1,7 +1,7 @@
 #include "NumberText.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
+#include <QLocale>
 
 #include <cmath>
 #include <string>
@@ -22,8 +22,7 @@ struct TextCase {
     const char* text;
 };
 
-TEST_F(NumberTextTest, WritesGeneralDecimalForm)
-{
+TEST_F(NumberTextTest, WritesGeneralDecimalForm) {
     const TextCase cases[] = {
         {16.0, "16"},
         {31.0, "31"},
@@ -44,20 +43,17 @@ TEST_F(NumberTextTest, WritesGeneralDecimalForm)
         {0.000123456789012345678, "0.000123456789012346"},
         {99999.99999999999999, "100000"},
     };
-    for (const TextCase& c : cases)
-        EXPECT_EQ(GeneralNumberText(c.value).toStdString(), c.text) << c.text;
+    for (const TextCase& c : cases) EXPECT_EQ(GeneralNumberText(c.value).toStdString(), c.text) << c.text;
 }
 
-TEST_F(NumberTextTest, UsesTheDefaultLocalesSeparatorWithoutGrouping)
-{
+TEST_F(NumberTextTest, UsesTheDefaultLocalesSeparatorWithoutGrouping) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(GeneralNumberText(15.5).toStdString(), "15,5");
     EXPECT_EQ(GeneralNumberText(123456.789).toStdString(), "123456,789");
     EXPECT_EQ(GeneralNumberText(16.0).toStdString(), "16");
 }
 
-TEST_F(NumberTextTest, NamesValuesThatAreNotNumbers)
-{
+TEST_F(NumberTextTest, NamesValuesThatAreNotNumbers) {
     EXPECT_EQ(GeneralNumberText(std::nan("")).toStdString(), "NAN");
     EXPECT_EQ(GeneralNumberText(INFINITY).toStdString(), "INF");
     EXPECT_EQ(GeneralNumberText(-INFINITY).toStdString(), "-INF");

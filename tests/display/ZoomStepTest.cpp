@@ -8,22 +8,17 @@
 
 namespace {
 
-double StepsIn(double zoom, int count, int32_t side = 100)
-{
-    for (int i = 0; i < count; ++i)
-        zoom = ZoomStepIn(zoom, side, side);
+double StepsIn(double zoom, int count, int32_t side = 100) {
+    for (int i = 0; i < count; ++i) zoom = ZoomStepIn(zoom, side, side);
     return zoom;
 }
 
-double StepsOut(double zoom, int count, int32_t side = 100)
-{
-    for (int i = 0; i < count; ++i)
-        zoom = ZoomStepOut(zoom, side, side);
+double StepsOut(double zoom, int count, int32_t side = 100) {
+    for (int i = 0; i < count; ++i) zoom = ZoomStepOut(zoom, side, side);
     return zoom;
 }
 
-TEST(ZoomStep, DriftsFromTheDecimalValuesAsTheDoubleStepsAddUp)
-{
+TEST(ZoomStep, DriftsFromTheDecimalValuesAsTheDoubleStepsAddUp) {
     EXPECT_EQ(StepsIn(1.0, 1), 1.1);
     EXPECT_EQ(StepsIn(1.0, 10), 2.000000000000001);
     EXPECT_EQ(StepsOut(1.0, 5), 0.5000000000000001);
@@ -31,8 +26,7 @@ TEST(ZoomStep, DriftsFromTheDecimalValuesAsTheDoubleStepsAddUp)
     EXPECT_EQ(StepsIn(StepsOut(1.0, 1), 1), 1.0);
 }
 
-TEST(ZoomStep, SizeInStopsBeforeASideExceeds4096)
-{
+TEST(ZoomStep, SizeInStopsBeforeASideExceeds4096) {
     double zoom = 1.0;
     for (int step = 1; step <= 9; ++step) {
         const double next = ZoomStepIn(zoom, 2048, 2048);
@@ -49,8 +43,7 @@ TEST(ZoomStep, SizeInStopsBeforeASideExceeds4096)
     EXPECT_EQ(ZoomStepIn(1.0, 3724, 1), 1.0);
 }
 
-TEST(ZoomStep, SizeOutStopsBeforeASideFallsBelow2)
-{
+TEST(ZoomStep, SizeOutStopsBeforeASideFallsBelow2) {
     double zoom = 1.0;
     for (int step = 1; step <= 8; ++step) {
         const double next = ZoomStepOut(zoom, 16, 16);
@@ -68,8 +61,7 @@ TEST(ZoomStep, SizeOutStopsBeforeASideFallsBelow2)
 
 // A refused step is undone by the opposite addition, not by restoring the old
 // value; near a power of two that lands one bit away from where it started.
-TEST(ZoomStep, RefusedStepIsTakenBackByArithmetic)
-{
+TEST(ZoomStep, RefusedStepIsTakenBackByArithmetic) {
     const double nearEight = StepsIn(1.0, 70, 512);
     EXPECT_EQ(nearEight, 7.9999999999999885);
     EXPECT_EQ(ZoomedSide(512, nearEight), 4095);
@@ -84,8 +76,7 @@ struct SideCase {
     int32_t expected;
 };
 
-TEST(ZoomedSide, TruncatesTheExtendedPrecisionProduct)
-{
+TEST(ZoomedSide, TruncatesTheExtendedPrecisionProduct) {
     const SideCase cases[] = {
         {512, 1.1, 563},
         {2048, 1.9000000000000008, 3891},
@@ -99,8 +90,7 @@ TEST(ZoomedSide, TruncatesTheExtendedPrecisionProduct)
         {-(1 << 30), 4.0, std::numeric_limits<int32_t>::min()},
         {5, std::nan(""), 0},
     };
-    for (const SideCase& c : cases)
-        EXPECT_EQ(ZoomedSide(c.side, c.factor), c.expected) << c.side << " * " << c.factor;
+    for (const SideCase& c : cases) EXPECT_EQ(ZoomedSide(c.side, c.factor), c.expected) << c.side << " * " << c.factor;
 }
 
 }  // namespace

@@ -51,11 +51,8 @@ struct SolidCase {
 
 // A full channel decodes as 254: these catch a red/blue swap or a wrong 5:6:5 packing.
 const SolidCase SolidCases[] = {
-    {0, 0, 255, 0, 0, 254},
-    {0, 255, 0, 0, 254, 0},
-    {255, 0, 0, 254, 0, 0},
-    {0, 0, 0, 0, 0, 0},
-    {255, 255, 255, 254, 254, 254},
+    {0, 0, 255, 0, 0, 254}, {0, 255, 0, 0, 254, 0},         {255, 0, 0, 254, 0, 0},
+    {0, 0, 0, 0, 0, 0},     {255, 255, 255, 254, 254, 254},
 };
 
 TEST(DxtBlockEncoder, SolidColoursKeepTheirChannels) {

@@ -43,7 +43,7 @@ TEST(MipChain, StopsAtTheMinimumSizeOrTheLevelLimit) {
         {64, 16, 16, 4, {64, 32, 16}},  // the height reaches 4 first
         {6, 4, 16, 2, {6, 3}},
         {128, 128, 3, 2, {128, 64, 32}},
-        {2, 2, 5, 4, {2}},              // the top level is kept even below the minimum
+        {2, 2, 5, 4, {2}},  // the top level is kept even below the minimum
         {8, 8, 0, 2, {}},
     };
     for (const Case& c : cases) {

@@ -19,10 +19,10 @@ BgraImage Row(const std::vector<std::vector<uint8_t>>& pixels) {
 TEST(PalettePacker, EntriesInOrderOfFirstAppearanceWithSharedKey) {
     const BgraImage image = Row({
         {10, 20, 30, 255},
-        {1, 2, 3, 0},      // transparent: the key
-        {10, 20, 30, 200}, // same colour, still opaque
+        {1, 2, 3, 0},       // transparent: the key
+        {10, 20, 30, 200},  // same colour, still opaque
         {40, 50, 60, 128},
-        {9, 9, 9, 127},    // transparent too, whatever its colour
+        {9, 9, 9, 127},  // transparent too, whatever its colour
     });
     const PaletteImage packed = PackPalette(image);
     EXPECT_EQ(packed.palette, (std::vector<uint8_t>{10, 20, 30, 255, 0, 255, 40, 50, 60}));

@@ -41,10 +41,10 @@ struct PackCase {
 
 TEST(RawPixelPackers, Pack1555WordLayout) {
     const PackCase cases[] = {
-        {255, 0, 0, 255, 0x1F, 0x80},   // blue in bits 0-4, alpha bit 15
-        {0, 255, 0, 0, 0xE0, 0x03},     // green in bits 5-9
-        {0, 0, 255, 127, 0x00, 0x7C},   // red in bits 10-14; alpha below 128 clears bit 15
-        {8, 8, 8, 128, 0x21, 0x84},     // 1 in each colour field
+        {255, 0, 0, 255, 0x1F, 0x80},  // blue in bits 0-4, alpha bit 15
+        {0, 255, 0, 0, 0xE0, 0x03},    // green in bits 5-9
+        {0, 0, 255, 127, 0x00, 0x7C},  // red in bits 10-14; alpha below 128 clears bit 15
+        {8, 8, 8, 128, 0x21, 0x84},    // 1 in each colour field
         {254, 254, 254, 255, 0xFF, 0xFF},
     };
     for (const PackCase& c : cases) {

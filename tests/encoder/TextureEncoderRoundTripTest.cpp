@@ -58,8 +58,7 @@ BgraImage RepresentablePicture(uint16_t type, int32_t w, int32_t h, uint32_t see
         }
     }
     // Long runs too, so the levels hold references as well as literals.
-    for (int32_t x = 0; x < w; ++x)
-        std::copy(image.At(0, 0), image.At(0, 0) + 4, image.At(x, h / 2));
+    for (int32_t x = 0; x < w; ++x) std::copy(image.At(0, 0), image.At(0, 0) + 4, image.At(x, h / 2));
     return image;
 }
 
@@ -87,16 +86,16 @@ TEST_P(LosslessRoundTrip, TopLevelLoadsExactly) {
     EXPECT_EQ(LevelPixels(*texture, 0), picture.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, LosslessRoundTrip,
-    ::testing::Values(LosslessCase{"Argb1555", TextureType::ARGB1555, 40, 24},
-                      LosslessCase{"Argb4444", TextureType::ARGB4444, 24, 40},
-                      LosslessCase{"Ia88", TextureType::IA88, 33, 7},
-                      LosslessCase{"Argb8888", TextureType::ARGB8888, 64, 48},
-                      LosslessCase{"Argb8888Large", TextureType::ARGB8888, 200, 120},  // crosses the ring many times
-                      LosslessCase{"Palette", TextureType::Palette, 48, 40},
-                      LosslessCase{"SmallestSequential", TextureType::ARGB8888, 2, 2}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Formats, LosslessRoundTrip,
+                         ::testing::Values(LosslessCase{"Argb1555", TextureType::ARGB1555, 40, 24},
+                                           LosslessCase{"Argb4444", TextureType::ARGB4444, 24, 40},
+                                           LosslessCase{"Ia88", TextureType::IA88, 33, 7},
+                                           LosslessCase{"Argb8888", TextureType::ARGB8888, 64, 48},
+                                           LosslessCase{"Argb8888Large", TextureType::ARGB8888, 200,
+                                                        120},  // crosses the ring many times
+                                           LosslessCase{"Palette", TextureType::Palette, 48, 40},
+                                           LosslessCase{"SmallestSequential", TextureType::ARGB8888, 2, 2}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(TextureEncoder, LossyRawFormatsShowTheNearestValue) {
     BgraImage picture(16, 16);
@@ -138,7 +137,8 @@ TEST(TextureEncoder, MipLevelsOfLosslessFormatsFollowTheirFilter) {
     for (int i = 0; i < 3; ++i) {
         std::vector<uint8_t> expected = points[size_t(i)].pixels;
         for (size_t p = 0; p < expected.size(); p += 4)
-            if (expected[p + 3] < 128) expected[p] = 255, expected[p + 1] = 0, expected[p + 2] = 255, expected[p + 3] = 0;
+            if (expected[p + 3] < 128)
+                expected[p] = 255, expected[p + 1] = 0, expected[p + 2] = 255, expected[p + 3] = 0;
         EXPECT_EQ(LevelPixels(*palette, i), expected) << i;
     }
 }
@@ -196,9 +196,9 @@ TEST(TextureEncoder, ColourTagsHoldMeanAndMaximumAsBgraBytes) {
     BgraImage picture(4, 4);
     for (size_t i = 0; i < picture.PixelCount(); ++i) {
         uint8_t* px = &picture.pixels[4 * i];
-        px[0] = i < 8 ? 0 : 255;                 // mean 127.5 rounds to 128
+        px[0] = i < 8 ? 0 : 255;  // mean 127.5 rounds to 128
         px[1] = 10;
-        px[2] = static_cast<uint8_t>(i);         // mean 7.5 -> 8, maximum 15
+        px[2] = static_cast<uint8_t>(i);  // mean 7.5 -> 8, maximum 15
         px[3] = 200;
     }
     EncodeOptions options;

@@ -30,12 +30,12 @@ TEST(TextureFileWriter, TypedFileWithoutTags) {
     file.type = TextureType::ARGB8888;
     file.levels.push_back({2, 3, {0xAA, 0xBB}});
     const std::vector<uint8_t> expected = {
-        0x88, 0x88,                          // type code
-        0x00, 0x00,                          // palette-count field
-        0x02, 0x00, 0x03, 0x00,              // width, height
-        0x02, 0x00, 0x00, 0xAA, 0xBB,        // 24-bit size, stored bytes
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // zeros up to the 32-byte header minimum
-        0, 0, 0, 0, 0, 0, 0,
+        0x88, 0x88,                                         // type code
+        0x00, 0x00,                                         // palette-count field
+        0x02, 0x00, 0x03, 0x00,                             // width, height
+        0x02, 0x00, 0x00, 0xAA, 0xBB,                       // 24-bit size, stored bytes
+        0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0,  // zeros up to the 32-byte header minimum
+        0,    0,    0,    0,    0,    0, 0,
     };
     EXPECT_EQ(WriteTextureFile(file), expected);
 }
@@ -47,11 +47,10 @@ TEST(TextureFileWriter, PaletteFileLayout) {
     file.palette = {1, 2, 3, 255, 0, 255};
     file.levels.push_back({2, 2, {0xFF, 0, 1, 1, 0}});
     const std::vector<uint8_t> expected = {
-        'G', 'G', 'A', 'T', 'G', 'A', 'L', 'F', 4, 0, 0, 0, 0x04, 0x03, 0x02, 0x01,
-        0x02, 0x00,                    // palette count
-        1, 2, 3, 255, 0, 255,          // entries
-        0, 0, 0, 0,                    // skipped bytes
-        2, 0, 2, 0, 5, 0, 0, 0xFF, 0, 1, 1, 0,
+        'G', 'G', 'A', 'T', 'G', 'A', 'L', 'F',  4, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0x02, 0x00,  // palette count
+        1,   2,   3,   255, 0,   255,                                                             // entries
+        0,   0,   0,   0,                                                                         // skipped bytes
+        2,   0,   2,   0,   5,   0,   0,   0xFF, 0, 1, 1, 0,
     };
     EXPECT_EQ(WriteTextureFile(file), expected);
 }

@@ -9,8 +9,8 @@ using Args = std::vector<std::string>;
 TEST(ParseConverterOptions, ReadsCommandOptionsAndPathsInAnyOrder) {
     ConverterOptions options;
     std::string error;
-    ASSERT_TRUE(ParseConverterOptions({"export", "a.paa", "--format=PNG", "-o", "out", "b", "--", "--c.paa"},
-                                      options, error))
+    ASSERT_TRUE(
+        ParseConverterOptions({"export", "a.paa", "--format=PNG", "-o", "out", "b", "--", "--c.paa"}, options, error))
         << error;
     EXPECT_EQ(options.command, ConverterCommand::Export);
     EXPECT_EQ(options.format, ExportFormat::Png);

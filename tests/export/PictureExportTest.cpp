@@ -16,7 +16,7 @@ using namespace export_test;
 
 // 3 x 2 with alpha 0, 1, 127, 128, 254, 255: the BMP must keep every colour whatever the alpha.
 unMipmap PartlyTransparentLevel() {
-    const Bytes bgra = {10, 20, 30, 0,   40, 50, 60, 1,    70, 80, 90, 127,
+    const Bytes bgra = {10,  20,  30,  0,   40,  50,  60,  1,   70,  80,  90,  127,
                         100, 110, 120, 128, 130, 140, 150, 254, 160, 170, 180, 255};
     unMipmap level;
     level.Width = 3;

@@ -122,8 +122,8 @@ TEST_F(TextureConverterTest, AFolderStandsForItsTexturesDepthFirstByName) {
     EXPECT_EQ(run.exitCode, ConverterExit::Success) << run.err;
     const std::string tree = folder_.File("tree") + "/";
     const std::string tail = "\tA8R8G8B8\t3x2\t1\t0\n";
-    EXPECT_EQ(run.out, tree + "a.PAA" + tail + tree + "b.pac" + tail + tree + "c.Pac" + tail + tree + "sub/c.paa" +
-                           tail);
+    EXPECT_EQ(run.out,
+              tree + "a.PAA" + tail + tree + "b.pac" + tail + tree + "c.Pac" + tail + tree + "sub/c.paa" + tail);
 }
 
 TEST_F(TextureConverterTest, OutFolderKeepsTheNameAndALaterCollisionFails) {

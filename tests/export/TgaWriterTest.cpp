@@ -23,10 +23,10 @@ TEST(WriteTgaFile, RowsGoBottomUpWithPixelBytesUnchanged) {
     // ends with the rightmost pixel of the top row.
     const Bytes bgra = DistinctBgra(2, 3);
     ASSERT_TRUE(WriteTgaFile(folder.File("t.tga"), 2, 3, bgra.data(), ""));
-    const Bytes expected = {0,  0,  2,  0,   0,  0,  0,  0,  0,   0,  0,  0,  2,  0,  3,  0,   32, 0,
-                            17, 18, 19, 251, 21, 22, 23, 250,  // bottom row (pixels 4, 5)
-                            9,  10, 11, 253, 13, 14, 15, 252,  // middle row (pixels 2, 3)
-                            1,  2,  3,  255, 5,  6,  7,  254};  // top row (pixels 0, 1)
+    const Bytes expected = {0, 0,  2,  0,   0,  0,  0,  0,   0,   0,  0,  0,  2,
+                            0, 3,  0,  32,  0,  17, 18, 19,  251, 21, 22, 23, 250,  // bottom row (pixels 4, 5)
+                            9, 10, 11, 253, 13, 14, 15, 252,                        // middle row (pixels 2, 3)
+                            1, 2,  3,  255, 5,  6,  7,  254};                       // top row (pixels 0, 1)
     EXPECT_EQ(ReadBytes(folder.File("t.tga")), expected);
 }
 
@@ -57,8 +57,11 @@ TEST(WriteTgaFile, RefusesLevelsATgaCannotHoldAndWritesNothing) {
     struct Case {
         int32_t width, height;
         const uint8_t* data;
-    } const cases[] = {{-1, 1, pixel.data()}, {1, -1, pixel.data()}, {65536, 1, pixel.data()},
-                       {1, 65536, pixel.data()}, {1, 1, nullptr}};
+    } const cases[] = {{-1, 1, pixel.data()},
+                       {1, -1, pixel.data()},
+                       {65536, 1, pixel.data()},
+                       {1, 65536, pixel.data()},
+                       {1, 1, nullptr}};
     for (const auto& c : cases) {
         const WriteResult result = WriteTgaFile(folder.File("x.tga"), c.width, c.height, c.data, "");
         EXPECT_FALSE(result) << c.width << "x" << c.height;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 5;
 
     switch (op % 4) {
-        case 0: {  // bounded source; canary bytes past dstLen must survive
+        case 0: {                     // bounded source; canary bytes past dstLen must survive
             if (size == 0) return 0;  // a length of 0 would mean "no stated end"
             const int32_t dstLen = a % 20000;
             std::vector<uint8_t> src(data, data + size);

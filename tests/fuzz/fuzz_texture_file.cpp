@@ -1,9 +1,9 @@
 // Arbitrary bytes as a texture file, loaded in each of the four modes.
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "unTextureLoader.h"
 

@@ -16,8 +16,7 @@ struct ExecCase {
     std::string field;  // as the file holds it
 };
 
-TEST(DesktopEntry, ExecQuotesThePathAndEscapesItTwice)
-{
+TEST(DesktopEntry, ExecQuotesThePathAndEscapesItTwice) {
     const ExecCase cases[] = {
         {"/usr/bin/ruvoruraz", R"("/usr/bin/ruvoruraz")"},
         {"/opt/My Apps/ruvoruraz", R"("/opt/My Apps/ruvoruraz")"},
@@ -34,8 +33,7 @@ TEST(DesktopEntry, ExecQuotesThePathAndEscapesItTwice)
     }
 }
 
-TEST(DesktopEntry, UserEntryRunsTheProgramAtItsPathWithTheFile)
-{
+TEST(DesktopEntry, UserEntryRunsTheProgramAtItsPathWithTheFile) {
     EXPECT_EQ(UserDesktopEntry("/opt/My Apps/ruvoruraz"),
               "[Desktop Entry]\n"
               "Type=Application\n"
@@ -50,8 +48,7 @@ TEST(DesktopEntry, UserEntryRunsTheProgramAtItsPathWithTheFile)
               "MimeType=image/x-paa;image/x-pac;\n");
 }
 
-TEST(DesktopEntry, InstalledEntryFindsTheProgramOnThePath)
-{
+TEST(DesktopEntry, InstalledEntryFindsTheProgramOnThePath) {
     const std::string entry = InstalledDesktopEntry();
     EXPECT_NE(entry.find("\nTryExec=ruvoruraz\nExec=ruvoruraz %f\n"), std::string::npos) << entry;
     // Apart from how the program is found, both entries say the same.
@@ -60,11 +57,9 @@ TEST(DesktopEntry, InstalledEntryFindsTheProgramOnThePath)
     EXPECT_EQ(entry, user);
 }
 
-TEST(DesktopEntry, BothEntriesPassTheValidator)
-{
+TEST(DesktopEntry, BothEntriesPassTheValidator) {
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
-    if (validator.isEmpty())
-        GTEST_SKIP() << "desktop-file-validate is not installed";
+    if (validator.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed";
     TemporaryXdgHome home;
     const std::pair<std::string, std::string> entries[] = {
         {"user", UserDesktopEntry("/opt/My Apps/$weird \"name\"")},

@@ -8,8 +8,8 @@
 #include "TemporaryXdgHome.h"
 
 #include <QProcess>
-#include <QStringList>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -25,26 +25,21 @@ namespace {
 
 // Every file under the folder with its content. The caches that the desktop
 // tools build are left out: their layout is theirs, not ours.
-std::map<std::string, std::string> Snapshot(const std::string& folder)
-{
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file())
-            continue;
+        if (!entry.is_regular_file()) continue;
         std::string relative = std::filesystem::relative(entry.path(), folder).string();
-        if (relative.rfind("data/mime/", 0) == 0 && relative.rfind("data/mime/packages/", 0) != 0)
-            continue;
+        if (relative.rfind("data/mime/", 0) == 0 && relative.rfind("data/mime/packages/", 0) != 0) continue;
         files[relative] = ReadText(entry.path().string());
     }
     return files;
 }
 
 // Standard output of a tool, or nothing when it is not installed.
-std::optional<std::string> RunTool(const char* tool, const QStringList& arguments)
-{
+std::optional<std::string> RunTool(const char* tool, const QStringList& arguments) {
     const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return std::nullopt;
+    if (program.isEmpty()) return std::nullopt;
     QProcess process;
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(-1)) << tool;
@@ -61,8 +56,7 @@ protected:
     std::string MimeAppsFile() const { return home.ConfigHome() + "/mimeapps.list"; }
 };
 
-TEST_F(FileTypeAssociation, WritesTheRegistryAndTheDesktopFiles)
-{
+TEST_F(FileTypeAssociation, WritesTheRegistryAndTheDesktopFiles) {
     AssociateFileTypes(program);
 
     RegistryStore store;
@@ -84,16 +78,14 @@ TEST_F(FileTypeAssociation, WritesTheRegistryAndTheDesktopFiles)
     }
 }
 
-TEST_F(FileTypeAssociation, RunningTwiceLeavesEveryFileAsOnce)
-{
+TEST_F(FileTypeAssociation, RunningTwiceLeavesEveryFileAsOnce) {
     AssociateFileTypes(program);
     const auto once = Snapshot(home.Root());
     AssociateFileTypes(program);
     EXPECT_EQ(Snapshot(home.Root()), once);
 }
 
-TEST_F(FileTypeAssociation, AMovedProgramIsNamedEverywhere)
-{
+TEST_F(FileTypeAssociation, AMovedProgramIsNamedEverywhere) {
     AssociateFileTypes(program);
     const std::string moved = home.MakeProgram("elsewhere/ruvoruraz");
     AssociateFileTypes(moved);
@@ -108,8 +100,7 @@ TEST_F(FileTypeAssociation, AMovedProgramIsNamedEverywhere)
     }
 }
 
-TEST_F(FileTypeAssociation, KeepsTheUsersOtherDefaults)
-{
+TEST_F(FileTypeAssociation, KeepsTheUsersOtherDefaults) {
     WriteText(MimeAppsFile(), "[Default Applications]\ntext/plain=gedit.desktop;\nimage/x-paa=gimp.desktop;\n");
     AssociateFileTypes(program);
     EXPECT_EQ(ReadText(MimeAppsFile()),
@@ -119,8 +110,7 @@ TEST_F(FileTypeAssociation, KeepsTheUsersOtherDefaults)
               "image/x-pac=vorel-ruvoruraz.desktop;\n");
 }
 
-TEST_F(FileTypeAssociation, TheMimeDatabaseKnowsBothExtensions)
-{
+TEST_F(FileTypeAssociation, TheMimeDatabaseKnowsBothExtensions) {
     if (QStandardPaths::findExecutable("update-mime-database").isEmpty())
         GTEST_SKIP() << "shared-mime-info is not installed";
     AssociateFileTypes(program);
@@ -129,10 +119,8 @@ TEST_F(FileTypeAssociation, TheMimeDatabaseKnowsBothExtensions)
     EXPECT_NE(globs.find(":image/x-pac:*.pac"), std::string::npos) << globs;
 }
 
-TEST_F(FileTypeAssociation, XdgMimeNamesTheProgramAsTheDefault)
-{
-    if (QStandardPaths::findExecutable("xdg-mime").isEmpty())
-        GTEST_SKIP() << "xdg-utils is not installed";
+TEST_F(FileTypeAssociation, XdgMimeNamesTheProgramAsTheDefault) {
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "xdg-utils is not installed";
     AssociateFileTypes(program);
     for (const char* type : {"image/x-paa", "image/x-pac"})
         EXPECT_EQ(RunTool("xdg-mime", {"query", "default", type}), "vorel-ruvoruraz.desktop\n") << type;
@@ -141,8 +129,7 @@ TEST_F(FileTypeAssociation, XdgMimeNamesTheProgramAsTheDefault)
 // What a file manager does: find the file's type by its name, then start the
 // default application for it with the file. The stand-in program writes its
 // arguments into a named pipe, so reading the pipe waits for the launch.
-TEST_F(FileTypeAssociation, GioOpensATextureWithTheProgram)
-{
+TEST_F(FileTypeAssociation, GioOpensATextureWithTheProgram) {
     if (QStandardPaths::findExecutable("gio").isEmpty() ||
         QStandardPaths::findExecutable("update-mime-database").isEmpty())
         GTEST_SKIP() << "gio or shared-mime-info is not installed";
@@ -165,16 +152,14 @@ TEST_F(FileTypeAssociation, GioOpensATextureWithTheProgram)
     EXPECT_EQ(ReadText(pipe), texture + "\n");
 }
 
-TEST_F(FileTypeAssociation, AStoreThatCannotBeWrittenThrowsBeforeAnyDesktopFile)
-{
+TEST_F(FileTypeAssociation, AStoreThatCannotBeWrittenThrowsBeforeAnyDesktopFile) {
     WriteText(home.DataHome() + "/vorelzurivod", "");
     EXPECT_THROW(AssociateFileTypes(program), std::runtime_error);
     EXPECT_FALSE(std::filesystem::exists(DesktopEntryFile()));
     EXPECT_FALSE(std::filesystem::exists(MimeAppsFile()));
 }
 
-TEST_F(FileTypeAssociation, ADesktopFileThatCannotBeWrittenThrowsNamingItAndTheRegistryStays)
-{
+TEST_F(FileTypeAssociation, ADesktopFileThatCannotBeWrittenThrowsNamingItAndTheRegistryStays) {
     WriteText(home.ConfigHome(), "a file where the config folder belongs");
     try {
         AssociateFileTypes(program);

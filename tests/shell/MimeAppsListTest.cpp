@@ -15,8 +15,7 @@ struct ListCase {
     std::string after;
 };
 
-TEST(MimeAppsList, MakesTheProgramTheDefaultAndLeavesTheRestAlone)
-{
+TEST(MimeAppsList, MakesTheProgramTheDefaultAndLeavesTheRestAlone) {
     const ListCase cases[] = {
         {"no file yet", "",
          "[Default Applications]\n"

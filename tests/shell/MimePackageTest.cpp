@@ -15,27 +15,21 @@ struct DeclaredType {
     std::string comment;
 };
 
-TEST(MimePackage, IsWellFormedAndDeclaresBothExtensions)
-{
+TEST(MimePackage, IsWellFormedAndDeclaresBothExtensions) {
     const std::string xml = MimePackageXml();
     QXmlStreamReader reader(QByteArray::fromStdString(xml));
     std::map<std::string, DeclaredType> types;
     std::string current;
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
+        if (reader.readNext() != QXmlStreamReader::StartElement) continue;
         const std::string name = reader.name().toString().toStdString();
         const auto attribute = [&](const char* key) { return reader.attributes().value(key).toString().toStdString(); };
         if (name == "mime-info")
             EXPECT_EQ(reader.namespaceUri().toString(), "http://www.freedesktop.org/standards/shared-mime-info");
-        else if (name == "mime-type")
-            current = attribute("type");
-        else if (name == "glob")
-            types[current].glob = attribute("pattern");
-        else if (name == "icon")
-            types[current].icon = attribute("name");
-        else if (name == "comment")
-            types[current].comment = reader.readElementText().toStdString();
+        else if (name == "mime-type") current = attribute("type");
+        else if (name == "glob") types[current].glob = attribute("pattern");
+        else if (name == "icon") types[current].icon = attribute("name");
+        else if (name == "comment") types[current].comment = reader.readElementText().toStdString();
     }
     ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
     ASSERT_EQ(types.size(), 2u);

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(ProgramIcon, EverySizeDecodesFromPngWithTransparentCornersAndAnOpaqueTile)
-{
+TEST(ProgramIcon, EverySizeDecodesFromPngWithTransparentCornersAndAnOpaqueTile) {
     ASSERT_FALSE(ProgramIconSizes().empty());
     EXPECT_EQ(ProgramIconSizes().front(), 16);
     EXPECT_EQ(ProgramIconSizes().back(), 256);
@@ -24,8 +23,7 @@ TEST(ProgramIcon, EverySizeDecodesFromPngWithTransparentCornersAndAnOpaqueTile)
     }
 }
 
-TEST(ProgramIcon, PaintingIsRepeatableSoAssociatingTwiceRewritesTheSameBytes)
-{
+TEST(ProgramIcon, PaintingIsRepeatableSoAssociatingTwiceRewritesTheSameBytes) {
     EXPECT_EQ(ProgramIconPng(48), ProgramIconPng(48));
 }
 

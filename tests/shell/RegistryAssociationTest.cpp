@@ -15,52 +15,56 @@ const std::string Program = "/opt/Vorel Apps/ruvoruraz";
 
 // The store after all ten steps on an empty registry: seven keys with values
 // and the intermediate keys Shell and Open.
-std::string AssociatedStore(const std::string& program)
-{
+std::string AssociatedStore(const std::string& program) {
     return "REGEDIT4\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\.paa]\n"
            "@=\"vorelzurivod\"\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\.paa\\DefaultIcon]\n"
-           "@=\"" + program + ", 0\"\n"
+           "@=\"" +
+           program +
+           ", 0\"\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\.pac]\n"
            "@=\"vorelzurivod\"\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\.pac\\DefaultIcon]\n"
-           "@=\"" + program + ", 0\"\n"
+           "@=\"" +
+           program +
+           ", 0\"\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\vorelzurivod]\n"
            "@=\"My document\"\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\vorelzurivod\\DefaultIcon]\n"
-           "@=\"" + program + ", 0\"\n"
+           "@=\"" +
+           program +
+           ", 0\"\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\vorelzurivod\\Shell]\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\vorelzurivod\\Shell\\Open]\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\vorelzurivod\\Shell\\Open\\Command]\n"
-           "@=\"\\\"" + program + "\\\" \\\"%1\\\"\"\n"
+           "@=\"\\\"" +
+           program +
+           "\\\" \\\"%1\\\"\"\n"
            "\n";
 }
 
-std::string Read(const std::string& key)
-{
+std::string Read(const std::string& key) {
     RegistryStore store;
     EXPECT_TRUE(store.OpenKey(key, false)) << key;
     return store.ReadString("").value_or("<none>");
 }
 
-TEST(RegistryAssociation, ValuesFollowTheShellsConventions)
-{
+TEST(RegistryAssociation, ValuesFollowTheShellsConventions) {
     EXPECT_EQ(OpenCommandFor("/usr/bin/ruvoruraz"), "\"/usr/bin/ruvoruraz\" \"%1\"");
     EXPECT_EQ(DefaultIconFor("/usr/bin/ruvoruraz"), "/usr/bin/ruvoruraz, 0");
 }
 
-TEST(RegistryAssociation, WritesExactlyTheTenValuesIntoAnEmptyStore)
-{
+TEST(RegistryAssociation, WritesExactlyTheTenValuesIntoAnEmptyStore) {
     TemporaryXdgHome home;
     WriteRegistryAssociation(Program);
     EXPECT_EQ(ReadText(home.StoreFile()), AssociatedStore(Program));
@@ -74,8 +78,7 @@ TEST(RegistryAssociation, WritesExactlyTheTenValuesIntoAnEmptyStore)
     EXPECT_EQ(Read("\\.pac\\DefaultIcon"), "/opt/Vorel Apps/ruvoruraz, 0");
 }
 
-TEST(RegistryAssociation, RunningTwiceLeavesTheStoreByteForByteAsOnce)
-{
+TEST(RegistryAssociation, RunningTwiceLeavesTheStoreByteForByteAsOnce) {
     TemporaryXdgHome home;
     WriteRegistryAssociation(Program);
     const std::string once = ReadText(home.StoreFile());
@@ -83,16 +86,14 @@ TEST(RegistryAssociation, RunningTwiceLeavesTheStoreByteForByteAsOnce)
     EXPECT_EQ(ReadText(home.StoreFile()), once);
 }
 
-TEST(RegistryAssociation, AMovedProgramRenamesTheCommandAndTheThreeIcons)
-{
+TEST(RegistryAssociation, AMovedProgramRenamesTheCommandAndTheThreeIcons) {
     TemporaryXdgHome home;
     WriteRegistryAssociation(Program);
     WriteRegistryAssociation("/home/user/moved/ruvoruraz");
     EXPECT_EQ(ReadText(home.StoreFile()), AssociatedStore("/home/user/moved/ruvoruraz"));
 }
 
-TEST(RegistryAssociation, ReplacesAnotherDefaultAndKeepsOtherValuesAndSubkeys)
-{
+TEST(RegistryAssociation, ReplacesAnotherDefaultAndKeepsOtherValuesAndSubkeys) {
     TemporaryXdgHome home;
     WriteText(home.StoreFile(),
               "REGEDIT4\n"
@@ -129,8 +130,7 @@ struct FailingStep {
     std::string failingKey;
 };
 
-TEST(RegistryAssociation, AKeyThatCannotBeWrittenThrowsAndEarlierStepsStay)
-{
+TEST(RegistryAssociation, AKeyThatCannotBeWrittenThrowsAndEarlierStepsStay) {
     const std::string afterStep2 =
         "REGEDIT4\n\n"
         "[HKEY_CLASSES_ROOT\\.paa]\n@=\"vorelzurivod\"\n\n"
@@ -160,8 +160,7 @@ TEST(RegistryAssociation, AKeyThatCannotBeWrittenThrowsAndEarlierStepsStay)
     }
 }
 
-TEST(RegistryAssociation, AStoreFolderThatCannotBeCreatedFailsAtTheFirstStep)
-{
+TEST(RegistryAssociation, AStoreFolderThatCannotBeCreatedFailsAtTheFirstStep) {
     TemporaryXdgHome home;
     WriteText(home.DataHome() + "/vorelzurivod", "");
     try {

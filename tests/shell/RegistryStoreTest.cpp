@@ -11,15 +11,13 @@
 
 namespace {
 
-void WriteValue(RegistryStore& store, const std::string& key, const std::string& name, const std::string& value)
-{
+void WriteValue(RegistryStore& store, const std::string& key, const std::string& name, const std::string& value) {
     ASSERT_TRUE(store.OpenKey(key, true)) << key;
     store.WriteString(name, value);
     store.CloseKey();
 }
 
-std::string ThrownMessage(RegistryStore& store, const std::string& key)
-{
+std::string ThrownMessage(RegistryStore& store, const std::string& key) {
     store.OpenKey(key, true);
     try {
         store.WriteString("", "value");
@@ -30,8 +28,7 @@ std::string ThrownMessage(RegistryStore& store, const std::string& key)
     return std::string();
 }
 
-TEST(RegistryStore, PlacesTheFileUnderTheDataHomeOrTheHomeFallback)
-{
+TEST(RegistryStore, PlacesTheFileUnderTheDataHomeOrTheHomeFallback) {
     TemporaryXdgHome home;
     EXPECT_EQ(RegistryStore().FilePath(), home.DataHome() + "/vorelzurivod/registry.reg");
     EXPECT_EQ(RegistryStore("other").FilePath(), home.DataHome() + "/vorelzurivod/other.reg");
@@ -39,8 +36,7 @@ TEST(RegistryStore, PlacesTheFileUnderTheDataHomeOrTheHomeFallback)
     EXPECT_EQ(RegistryStore().FilePath(), home.Home() + "/.local/share/vorelzurivod/registry.reg");
 }
 
-TEST(RegistryStore, WritesKeysParentsAndEscapedValuesAsRegedit4)
-{
+TEST(RegistryStore, WritesKeysParentsAndEscapedValuesAsRegedit4) {
     TemporaryXdgHome home;
     RegistryStore store;
     WriteValue(store, "\\b\\c", "", "C:\\path \"quoted\"");
@@ -64,8 +60,7 @@ TEST(RegistryStore, WritesKeysParentsAndEscapedValuesAsRegedit4)
     EXPECT_EQ(store.ReadString("missing"), std::nullopt);
 }
 
-TEST(RegistryStore, MatchesKeyAndValueNamesWithoutRegardToCase)
-{
+TEST(RegistryStore, MatchesKeyAndValueNamesWithoutRegardToCase) {
     TemporaryXdgHome home;
     RegistryStore store;
     WriteValue(store, "\\Type\\Shell", "Name", "first");
@@ -79,8 +74,7 @@ TEST(RegistryStore, MatchesKeyAndValueNamesWithoutRegardToCase)
               "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Type]\n\n[HKEY_CLASSES_ROOT\\Type\\Shell]\n\"Name\"=\"second\"\n\n");
 }
 
-TEST(RegistryStore, OpensAPathRelativeToTheOpenKey)
-{
+TEST(RegistryStore, OpensAPathRelativeToTheOpenKey) {
     TemporaryXdgHome home;
     RegistryStore store;
     ASSERT_TRUE(store.OpenKey("\\outer", true));
@@ -90,8 +84,7 @@ TEST(RegistryStore, OpensAPathRelativeToTheOpenKey)
     EXPECT_FALSE(store.KeyExists("\\inner"));
 }
 
-TEST(RegistryStore, KeepsValuesOfOtherTypesRootsAndKeysItDoesNotWrite)
-{
+TEST(RegistryStore, KeepsValuesOfOtherTypesRootsAndKeysItDoesNotWrite) {
     TemporaryXdgHome home;
     WriteText(home.StoreFile(),
               "REGEDIT4\r\n"
@@ -124,8 +117,7 @@ TEST(RegistryStore, KeepsValuesOfOtherTypesRootsAndKeysItDoesNotWrite)
     EXPECT_THROW(store.ReadString("Blob"), std::runtime_error);
 }
 
-TEST(RegistryStore, AMissingKeyOpenedWithoutCreatingFailsAndTheWriteNamesIt)
-{
+TEST(RegistryStore, AMissingKeyOpenedWithoutCreatingFailsAndTheWriteNamesIt) {
     TemporaryXdgHome home;
     RegistryStore store;
     EXPECT_FALSE(store.OpenKey("\\absent\\key", false));
@@ -139,8 +131,7 @@ TEST(RegistryStore, AMissingKeyOpenedWithoutCreatingFailsAndTheWriteNamesIt)
     }
 }
 
-TEST(RegistryStore, RefusesMalformedKeyPaths)
-{
+TEST(RegistryStore, RefusesMalformedKeyPaths) {
     TemporaryXdgHome home;
     RegistryStore store;
     for (const std::string key : {"\\a\\\\b", "\\a\nb"}) {
@@ -151,8 +142,7 @@ TEST(RegistryStore, RefusesMalformedKeyPaths)
     EXPECT_FALSE(std::filesystem::exists(home.StoreFile()));
 }
 
-TEST(RegistryStore, AFileThatIsNotRegedit4IsNeverOverwritten)
-{
+TEST(RegistryStore, AFileThatIsNotRegedit4IsNeverOverwritten) {
     TemporaryXdgHome home;
     const std::string foreign = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\x]\n";
     WriteText(home.StoreFile(), foreign);
@@ -163,8 +153,7 @@ TEST(RegistryStore, AFileThatIsNotRegedit4IsNeverOverwritten)
     EXPECT_EQ(ReadText(home.StoreFile()), foreign);
 }
 
-TEST(RegistryStore, AStoreFolderThatCannotBeCreatedThrowsNamingKeyAndFolder)
-{
+TEST(RegistryStore, AStoreFolderThatCannotBeCreatedThrowsNamingKeyAndFolder) {
     TemporaryXdgHome home;
     WriteText(home.DataHome() + "/vorelzurivod", "a file where the folder belongs");
     RegistryStore store;
@@ -173,8 +162,7 @@ TEST(RegistryStore, AStoreFolderThatCannotBeCreatedThrowsNamingKeyAndFolder)
     EXPECT_NE(message.find(home.DataHome() + "/vorelzurivod"), std::string::npos) << message;
 }
 
-TEST(RegistryStore, AFailedWriteLeavesTheLastGoodFileAndNoTemporaryFile)
-{
+TEST(RegistryStore, AFailedWriteLeavesTheLastGoodFileAndNoTemporaryFile) {
     TemporaryXdgHome home;
     RegistryStore store;
     WriteValue(store, "\\.paa", "", "short");

@@ -12,11 +12,11 @@
 
 class TemporaryXdgHome {
 public:
-    TemporaryXdgHome()
-    {
+    TemporaryXdgHome() {
         std::string pattern = (std::filesystem::temp_directory_path() / "ruvo-shell-XXXXXX").string();
         root_ = mkdtemp(pattern.data());
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) {
+        for (const char* name :
+             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) {
             const char* value = std::getenv(name);
             saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
         }
@@ -28,13 +28,10 @@ public:
         std::filesystem::create_directories(Home());
     }
 
-    ~TemporaryXdgHome()
-    {
+    ~TemporaryXdgHome() {
         for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
         }
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
@@ -51,8 +48,7 @@ public:
 
     // An executable that stands for the program, so desktop tools that check
     // the Exec program find it.
-    std::string MakeProgram(const std::string& relativePath, const std::string& script = "exit 0") const
-    {
+    std::string MakeProgram(const std::string& relativePath, const std::string& script = "exit 0") const {
         std::string path = root_ + "/" + relativePath;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
@@ -66,16 +62,14 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-inline std::string ReadText(const std::string& path)
-{
+inline std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-inline void WriteText(const std::string& path, const std::string& text)
-{
+inline void WriteText(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }

@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(WholeFiles, CreatesTheFoldersAndReadsBackTheBytes)
-{
+TEST(WholeFiles, CreatesTheFoldersAndReadsBackTheBytes) {
     TemporaryXdgHome home;
     const std::string path = home.Root() + "/a/b/file.txt";
     EXPECT_EQ(ReadWholeFile(path), std::nullopt);
@@ -21,8 +20,7 @@ TEST(WholeFiles, CreatesTheFoldersAndReadsBackTheBytes)
     EXPECT_EQ(ReadWholeFile(path), bytes);
 }
 
-TEST(WholeFiles, AWriteCutShortLeavesTheOldFileAndNoTemporary)
-{
+TEST(WholeFiles, AWriteCutShortLeavesTheOldFileAndNoTemporary) {
     TemporaryXdgHome home;
     const std::string folder = home.Root() + "/f";
     const std::string path = folder + "/mimeapps.list";
@@ -42,8 +40,7 @@ TEST(WholeFiles, AWriteCutShortLeavesTheOldFileAndNoTemporary)
         EXPECT_EQ(entry.path().filename(), "mimeapps.list");
 }
 
-TEST(WholeFiles, AFolderThatCannotBeCreatedIsNamed)
-{
+TEST(WholeFiles, AFolderThatCannotBeCreatedIsNamed) {
     TemporaryXdgHome home;
     WriteText(home.Root() + "/blocked", "");
     const std::string path = home.Root() + "/blocked/applications/x.desktop";

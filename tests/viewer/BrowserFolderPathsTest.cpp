@@ -17,10 +17,11 @@ TEST(BrowserFolderPathsTest, FoldersAreNormalisedAgainstTheCurrentOne) {
         const char* base;
         const char* folder;
     } cases[] = {
-        {"/a/b/", "/x", "/a/b"},      {"//a//b", "/x", "/a/b"},     {"a", "/x", "/x/a"},
-        {"../a", "/x/y", "/x/a"},     {"/..", "/x", "/"},           {"/a/./b/../c", "/", "/a/c"},
-        {"", "/x", "/x"},             {"/", "/x", "/"},             {"..", "/", "/"},
-        {"/.hidden/...", "/", "/.hidden/..."},
+        {"/a/b/", "/x", "/a/b"}, {"//a//b", "/x", "/a/b"},
+        {"a", "/x", "/x/a"},     {"../a", "/x/y", "/x/a"},
+        {"/..", "/x", "/"},      {"/a/./b/../c", "/", "/a/c"},
+        {"", "/x", "/x"},        {"/", "/x", "/"},
+        {"..", "/", "/"},        {"/.hidden/...", "/", "/.hidden/..."},
     };
     for (const auto& c : cases) EXPECT_EQ(NormalisedFolder(c.path, c.base), c.folder) << c.path << " in " << c.base;
 }

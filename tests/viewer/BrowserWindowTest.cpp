@@ -442,7 +442,8 @@ TEST_F(BrowserWindowTest, LabelElidesTheFirstFoldersOfADeepPath) {
 TEST_F(BrowserWindowTest, DriveSelectorListsMountsAndChangesNothingElse) {
     ASSERT_GE(browser.DriveComboBox->count(), 1);
     for (int i = 0; i < browser.DriveComboBox->count(); ++i)
-        EXPECT_TRUE(browser.DriveComboBox->itemText(i).startsWith('/')) << browser.DriveComboBox->itemText(i).toStdString();
+        EXPECT_TRUE(browser.DriveComboBox->itemText(i).startsWith('/'))
+            << browser.DriveComboBox->itemText(i).toStdString();
     EXPECT_EQ(browser.DriveComboBox->currentText(),
               QStorageInfo(QString::fromStdString(browser.CurrentFolder())).rootPath());
 

@@ -47,12 +47,11 @@ TEST_P(CopyTest, TheClipboardGetsThePictureOnShow) {
 
 const std::vector<Qt::Key> TenSizeInSteps(10, Qt::Key_Equal);
 
-INSTANTIATE_TEST_SUITE_P(
-    Display, CopyTest,
-    ::testing::Values(CopyCase{"AsLoaded", {}, {Width, Height}},
-                      CopyCase{"ZoomedToTwice", TenSizeInSteps, {2 * Width, 2 * Height}},
-                      CopyCase{"ShowRgbOff", {Qt::Key_Z}, {Width, Height}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Display, CopyTest,
+                         ::testing::Values(CopyCase{"AsLoaded", {}, {Width, Height}},
+                                           CopyCase{"ZoomedToTwice", TenSizeInSteps, {2 * Width, 2 * Height}},
+                                           CopyCase{"ShowRgbOff", {Qt::Key_Z}, {Width, Height}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class CopyCommandTest : public ShownWindowTest {};
 

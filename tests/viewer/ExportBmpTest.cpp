@@ -68,13 +68,12 @@ TEST_P(BmpColourTest, HoldsTheLevelColoursAtFullSize) {
 
 const std::vector<Qt::Key> TenSizeInSteps(10, Qt::Key_Equal);
 
-INSTANTIATE_TEST_SUITE_P(
-    WhateverTheScreenShows, BmpColourTest,
-    ::testing::Values(DisplayCase{"BlendedOverWhite", {}, {Width, Height}},
-                      DisplayCase{"ShowRgbOff", {Qt::Key_Z}, {Width, Height}},
-                      DisplayCase{"ShowAlphaOff", {Qt::Key_A}, {Width, Height}},
-                      DisplayCase{"ZoomedToTwice", TenSizeInSteps, {2 * Width, 2 * Height}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WhateverTheScreenShows, BmpColourTest,
+                         ::testing::Values(DisplayCase{"BlendedOverWhite", {}, {Width, Height}},
+                                           DisplayCase{"ShowRgbOff", {Qt::Key_Z}, {Width, Height}},
+                                           DisplayCase{"ShowAlphaOff", {Qt::Key_A}, {Width, Height}},
+                                           DisplayCase{"ZoomedToTwice", TenSizeInSteps, {2 * Width, 2 * Height}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class BmpStatusTest : public ShownWindowTest {};
 
@@ -110,7 +109,9 @@ const BmpFailureCase BmpFailureCases[] = {
          WriteBytes(target, {'o', 'l', 'd'});
          chmod(target.c_str(), 0444);
      },
-     [](const std::string& target, const Bytes&) { EXPECT_EQ(ReadBytes(target), (Bytes{'o', 'l', 'd'})); }},
+     [](const std::string& target, const Bytes&) {
+         EXPECT_EQ(ReadBytes(target), (Bytes{'o', 'l', 'd'}));
+     }},
     {"FolderAtThePath", "a.paa", "a.bmp", [](const std::string& target) { std::filesystem::create_directory(target); },
      [](const std::string& target, const Bytes&) { EXPECT_TRUE(std::filesystem::is_empty(target)); }},
     {"TheTextureItself", "x.bmp", "x.bmp", [](const std::string&) {},

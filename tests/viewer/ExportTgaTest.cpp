@@ -16,8 +16,24 @@ using Bytes = std::vector<uint8_t>;
 
 // The format written out by hand: 18-byte header, then the rows bottom up.
 Bytes ExpectedTga(int width, int height, const Bytes& bgra) {
-    Bytes file = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                  uint8_t(width & 0xFF), uint8_t(width >> 8), uint8_t(height & 0xFF), uint8_t(height >> 8), 32, 0};
+    Bytes file = {0,
+                  0,
+                  2,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  uint8_t(width & 0xFF),
+                  uint8_t(width >> 8),
+                  uint8_t(height & 0xFF),
+                  uint8_t(height >> 8),
+                  32,
+                  0};
     const size_t rowBytes = size_t(width) * 4;
     for (int row = height - 1; row >= 0; --row)
         file.insert(file.end(), bgra.begin() + row * rowBytes, bgra.begin() + (row + 1) * rowBytes);
@@ -63,7 +79,8 @@ TEST_P(TgaBytesTest, KeyThreeWritesTheTopLevelBottomUp) {
     ASSERT_EQ(file.size(), 18 + size_t(c.width) * c.height * 4);
     EXPECT_EQ(Bytes(file.begin() + 12, file.begin() + 16), c.sizeField);
     const size_t bottomLeft = size_t(c.height - 1) * c.width * 4;
-    EXPECT_EQ(Bytes(file.begin() + 18, file.begin() + 22), Bytes(level.begin() + bottomLeft, level.begin() + bottomLeft + 4));
+    EXPECT_EQ(Bytes(file.begin() + 18, file.begin() + 22),
+              Bytes(level.begin() + bottomLeft, level.begin() + bottomLeft + 4));
     const size_t topRight = size_t(c.width - 1) * 4;
     EXPECT_EQ(Bytes(file.end() - 4, file.end()), Bytes(level.begin() + topRight, level.begin() + topRight + 4));
     EXPECT_TRUE(file == ExpectedTga(c.width, c.height, level));
@@ -84,7 +101,7 @@ struct Scene {
     std::string texture;  // the texture's path
     std::string target;   // its export path
     Bytes textureBytes;
-    Bytes exported;       // what a successful export writes
+    Bytes exported;  // what a successful export writes
 };
 
 struct TgaStatusCase {
@@ -116,8 +133,8 @@ const TgaStatusCase TgaStatusCases[] = {
          ASSERT_EQ(stat(s.target.c_str(), &info), 0);
          EXPECT_EQ(info.st_mode & 0777, 0444u);
      }},
-    {"TheTextureItselfIsNeverOverwritten", "x.tga", "x.tga", [](const Scene&, TRuvOruraz&) {}, "to TGA:Can`t open file ",
-     [](const Scene& s) { EXPECT_EQ(ReadBytes(s.texture), s.textureBytes); }},
+    {"TheTextureItselfIsNeverOverwritten", "x.tga", "x.tga", [](const Scene&, TRuvOruraz&) {},
+     "to TGA:Can`t open file ", [](const Scene& s) { EXPECT_EQ(ReadBytes(s.texture), s.textureBytes); }},
     {"FolderAtThePath", "a.paa", "a.tga",
      [](const Scene& s, TRuvOruraz&) { std::filesystem::create_directory(s.target); }, "to TGA:Can`t create file ",
      [](const Scene& s) {

@@ -37,7 +37,8 @@ TEST(PathPartsTest, FolderAndNameOfAPath) {
 }
 
 TEST(PathPartsTest, TextureExtensionIsTheLastDotInAnyLetterCase) {
-    for (const char* name : {"a.paa", "B.PAC", "c.Paa", ".paa", "x.y.pAc"}) EXPECT_TRUE(HasTextureExtension(name)) << name;
+    for (const char* name : {"a.paa", "B.PAC", "c.Paa", ".paa", "x.y.pAc"})
+        EXPECT_TRUE(HasTextureExtension(name)) << name;
     for (const char* name : {"d.paa.bak", "e.bmp", "paa", "f.paa ", "g.pa", "h.paaa", ""})
         EXPECT_FALSE(HasTextureExtension(name)) << name;
 }

@@ -12,9 +12,14 @@ struct LabelCase {
 };
 
 const LabelCase Labels[] = {
-    {0xFF01, "DXT1 "},     {0xFF05, "DXT5 "}, {0x1555, "A1R5G5B5 "},
-    {0x4444, "A4R4G4B4 "}, {0x8080, "I8O8 "}, {0x8888, "A8R8G8B8 "},
-    {0x4747, "Palette (200 colors) "},      {0x0000, "Unknown"},
+    {0xFF01, "DXT1 "},
+    {0xFF05, "DXT5 "},
+    {0x1555, "A1R5G5B5 "},
+    {0x4444, "A4R4G4B4 "},
+    {0x8080, "I8O8 "},
+    {0x8888, "A8R8G8B8 "},
+    {0x4747, "Palette (200 colors) "},
+    {0x0000, "Unknown"},
     {0x8889, "Unknown"},
 };
 

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
-#include <QSpontaneKeyEvent>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
@@ -127,7 +127,7 @@ TEST_F(KeysAndWheelTest, DisabledItemsAndOtherKeysChangeNothing) {
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-    } keys[] = {{Qt::Key_S, Qt::ControlModifier}, {Qt::Key_1, Qt::NoModifier}, {Qt::Key_4, Qt::NoModifier},
+    } keys[] = {{Qt::Key_S, Qt::ControlModifier}, {Qt::Key_1, Qt::NoModifier},  {Qt::Key_4, Qt::NoModifier},
                 {Qt::Key_Q, Qt::NoModifier},      {Qt::Key_Up, Qt::NoModifier}, {Qt::Key_PageDown, Qt::NoModifier}};
     for (const auto& k : keys) QTest::keyClick(&window, k.key, k.modifiers);
     EXPECT_FALSE(window.Save1->isEnabled());
@@ -182,8 +182,8 @@ TEST_F(KeysAndWheelTest, MenuLayout) {
 // on to the parents of a widget that ignores it. Returns whether it ended up
 // accepted.
 bool TurnWheel(QWidget* target, int angleDeltaY) {
-    QWheelEvent turn(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angleDeltaY), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent turn(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angleDeltaY), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&turn);
     QCoreApplication::instance()->notify(target, &turn);
     return turn.isAccepted();
@@ -192,8 +192,9 @@ bool TurnWheel(QWidget* target, int angleDeltaY) {
 TEST_F(KeysAndWheelTest, EachNotchStepsOneFileAndNothingScrolls) {
     QScrollBar* vertical = window.ScrollBox->verticalScrollBar();
     ASSERT_GT(vertical->maximum(), 0);
-    QWidget* targets[] = {window.Img, window.ScrollBox->viewport(), vertical,
-                          window.ScrollBox->horizontalScrollBar(), window.StatusBar, &window};
+    QWidget* targets[] = {window.Img,       window.ScrollBox->viewport(),
+                          vertical,         window.ScrollBox->horizontalScrollBar(),
+                          window.StatusBar, &window};
     for (QWidget* target : targets) {
         const int before = window.FileIndex;
         EXPECT_TRUE(TurnWheel(target, -120)) << target->metaObject()->className();

@@ -1,11 +1,11 @@
 // FormCreate and the command-line argument, and the real program's start and end.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <filesystem>
-#include <unistd.h>
 
 #include "ApplicationTitle.h"
 #include "MnForm.h"

@@ -20,8 +20,7 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(FolderPath, ignored);
 }
 
-void RecordingDialogs::ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title,
-                                   const QString& text) {
+void RecordingDialogs::ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) {
     Messages.push_back({kind, title, text, parent && parent->isVisible()});
 }
 

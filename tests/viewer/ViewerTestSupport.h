@@ -42,8 +42,7 @@ struct RecordedMessage {
 // every open dialog with the next queued answer (cancel when none is queued).
 class RecordingDialogs : public ModalDialogAnswerer {
 public:
-    void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title,
-                     const QString& text) override;
+    void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) override;
     std::optional<QString> ChooseFile(QFileDialog& dialog) override;
 
     void Clear();

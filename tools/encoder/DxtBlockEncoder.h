@@ -17,8 +17,7 @@ enum class DxtQuality {
 // alpha below 128 become transparent through three-colour blocks, which the
 // decoder honours only when the texture's alpha flag is set.
 // Throws std::invalid_argument unless width and height are positive multiples of 4.
-std::vector<uint8_t> EncodeDxt1(const BgraImage& image, bool threeColour,
-                                DxtQuality quality = DxtQuality::Best);
+std::vector<uint8_t> EncodeDxt1(const BgraImage& image, bool threeColour, DxtQuality quality = DxtQuality::Best);
 
 // DXT5 blocks (16 bytes per tile: interpolated alpha, then a four-colour block).
 std::vector<uint8_t> EncodeDxt5(const BgraImage& image, DxtQuality quality = DxtQuality::Best);

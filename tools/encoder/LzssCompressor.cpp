@@ -58,8 +58,11 @@ private:
 class MatchFinder {
 public:
     MatchFinder(const uint8_t* data, int64_t size, int maxChain)
-        : data_(data), size_(size), maxChain_(std::max(1, maxChain)),
-          head_(size_t(1) << HashBits, NoPosition), prev_(Window, NoPosition) {}
+        : data_(data),
+          size_(size),
+          maxChain_(std::max(1, maxChain)),
+          head_(size_t(1) << HashBits, NoPosition),
+          prev_(Window, NoPosition) {}
 
     // Finds the longest match for position p, then records p.
     Match FindAndInsert(int64_t p) {

@@ -84,8 +84,7 @@ TextureFile BuildTexture(const BgraImage& top, const EncodeOptions& options) {
         else if (options.type == TextureType::ARGB1555 || options.type == TextureType::ARGB4444 ||
                  options.type == TextureType::IA88 || options.type == TextureType::ARGB8888)
             bytes = EncodeRawLevel(options.type, level, options.lzssMaxChain);
-        else
-            throw std::invalid_argument("texture: unknown type code " + std::to_string(options.type));
+        else throw std::invalid_argument("texture: unknown type code " + std::to_string(options.type));
         file.levels.push_back({level.width, level.height, std::move(bytes)});
     }
     return file;

@@ -58,8 +58,7 @@ void Validate(const TextureFile& file) {
 
     if (file.levels.empty()) throw std::invalid_argument("texture file: no levels");
     if (file.levels.size() > MaxLevels)
-        throw std::invalid_argument("texture file: " + std::to_string(file.levels.size()) +
-                                    " levels, at most 16");
+        throw std::invalid_argument("texture file: " + std::to_string(file.levels.size()) + " levels, at most 16");
     const int32_t minDimension = file.levelOffsets ? 0 : 2;
     for (size_t i = 0; i < file.levels.size(); ++i) {
         const StoredLevel& level = file.levels[i];
@@ -67,9 +66,8 @@ void Validate(const TextureFile& file) {
         if (level.width < minDimension || level.height < minDimension || level.width > MaxDimension ||
             level.height > MaxDimension)
             throw std::invalid_argument(which + " is " + std::to_string(level.width) + "x" +
-                                        std::to_string(level.height) + ", outside " +
-                                        std::to_string(minDimension) + "..65535" +
-                                        (file.levelOffsets ? "" : " (below 2 ends the level list)"));
+                                        std::to_string(level.height) + ", outside " + std::to_string(minDimension) +
+                                        "..65535" + (file.levelOffsets ? "" : " (below 2 ends the level list)"));
         if (level.bytes.size() > MaxStoredSize)
             throw std::invalid_argument(which + " stores " + std::to_string(level.bytes.size()) +
                                         " bytes, more than the 24-bit size field holds");
