@@ -1,4 +1,4 @@
-#include "GreedyLzss.h"
+#include "bench/GreedyLzss.h"
 
 #include <algorithm>
 #include <cstring>

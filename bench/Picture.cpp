@@ -1,4 +1,4 @@
-#include "Picture.h"
+#include "bench/Picture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <squish.h>
 #include <sys/mman.h>
 #include <zlib.h>
-#include "MedianTimeReporter.h"
+#include "bench/MedianTimeReporter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "DxtDecoders.h"
-#include "GreedyLzss.h"
-#include "LzssExpand.h"
-#include "Picture.h"
-#include "ReferenceDecoders.h"
-#include "TextureTypes.h"
-#include "unTexture.h"
-#include "unTextureLoader.h"
+#include "bench/GreedyLzss.h"
+#include "bench/Picture.h"
+#include "bench/ReferenceDecoders.h"
+#include "codec/DxtDecoders.h"
+#include "codec/LzssExpand.h"
+#include "codec/TextureTypes.h"
+#include "codec/unTexture.h"
+#include "codec/unTextureLoader.h"
 #if RUVO_BENCH_SAMPLE_ENCODER
-#include "LzssCompressor.h"
+#include "tools/encoder/LzssCompressor.h"
 #endif
 
 namespace {

@@ -1,11 +1,11 @@
 // Display speed: composing a 4096 x 4096 level and one zoom step of it, each
 // against memcpy of the bytes that it writes, in one binary.
-#include "ImageComposition.h"
+#include "viewer/ImageComposition.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include "MedianTimeReporter.h"
+#include "bench/MedianTimeReporter.h"
 
 #include <cstdint>
 #include <cstdio>

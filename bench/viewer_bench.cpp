@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include "MedianTimeReporter.h"
+#include "bench/MedianTimeReporter.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "MnForm.h"
-#include "RowImageView.h"
+#include "viewer/MnForm.h"
+#include "viewer/RowImageView.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "BrForm.h"
+#include "browser/BrForm.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -15,10 +15,10 @@
 #include <system_error>
 #include <vector>
 
-#include "FileServices.h"
-#include "FolderPathElision.h"
-#include "FolderPaths.h"
-#include "MnForm.h"
+#include "browser/FolderPathElision.h"
+#include "browser/FolderPaths.h"
+#include "platform/FileServices.h"
+#include "viewer/MnForm.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FolderPathElision.h"
+#include "browser/FolderPathElision.h"
 
 #include <QStringList>
 

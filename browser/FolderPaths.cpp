@@ -1,4 +1,4 @@
-#include "FolderPaths.h"
+#include "browser/FolderPaths.h"
 
 namespace {
 

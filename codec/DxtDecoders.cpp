@@ -1,11 +1,11 @@
-#include "DxtDecoders.h"
+#include "codec/DxtDecoders.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "ChannelExpansion.h"
-#include "TextureTypes.h"
+#include "codec/ChannelExpansion.h"
+#include "codec/TextureTypes.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define RUVO_DXT_SSSE3 1

@@ -1,4 +1,4 @@
-#include "LzssExpand.h"
+#include "codec/LzssExpand.h"
 
 #include <array>
 #include <bit>

@@ -2,11 +2,11 @@
 #include <cstring>
 #include <new>
 
-#include "DxtDecoders.h"
-#include "LzssExpand.h"
-#include "PixelFormatExpansion.h"
-#include "TextureTypes.h"
-#include "unTextureLoader.h"
+#include "codec/DxtDecoders.h"
+#include "codec/LzssExpand.h"
+#include "codec/PixelFormatExpansion.h"
+#include "codec/TextureTypes.h"
+#include "codec/unTextureLoader.h"
 
 namespace {
 

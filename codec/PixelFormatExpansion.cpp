@@ -1,8 +1,8 @@
-#include "PixelFormatExpansion.h"
+#include "codec/PixelFormatExpansion.h"
 
 #include <cstring>
 
-#include "ChannelExpansion.h"
+#include "codec/ChannelExpansion.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,6 +1,6 @@
-#include "TextureFormatLabel.h"
+#include "codec/TextureFormatLabel.h"
 
-#include "TextureTypes.h"
+#include "codec/TextureTypes.h"
 
 std::string TextureFormatLabel(uint16_t type, uint16_t paletteSize) {
     switch (type) {

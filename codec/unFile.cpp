@@ -1,4 +1,4 @@
-#include "unFile.h"
+#include "codec/unFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

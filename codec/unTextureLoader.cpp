@@ -1,9 +1,9 @@
-#include "unTextureLoader.h"
+#include "codec/unTextureLoader.h"
 
 #include <cstring>
 #include <new>
 
-#include "TextureTypes.h"
+#include "codec/TextureTypes.h"
 
 namespace {
 

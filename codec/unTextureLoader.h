@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "unFile.h"
-#include "unTexture.h"
+#include "codec/unFile.h"
+#include "codec/unTexture.h"
 
 // Reads a texture file into a new unTexture.
 // Modes: 0 header and up to 16 levels, 1 header and first level, 2 header only.

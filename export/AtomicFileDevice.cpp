@@ -1,4 +1,4 @@
-#include "AtomicFileDevice.h"
+#include "export/AtomicFileDevice.h"
 
 qint64 AtomicFileDevice::writeData(const char* data, qint64 size) {
     if (size < 0) return -1;

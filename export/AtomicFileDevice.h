@@ -1,7 +1,7 @@
 #pragma once
 #include <QIODevice>
 
-#include "AtomicFileWriter.h"
+#include "export/AtomicFileWriter.h"
 
 // A write-only QIODevice over an AtomicFileWriter, so that Qt's image
 // writers stream straight into the temporary file.

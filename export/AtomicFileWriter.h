@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "WriteResult.h"
+#include "export/WriteResult.h"
 
 // Replaces a file all at once: the bytes go to a temporary file in the
 // target's folder, which is renamed over the target only after every byte

@@ -1,8 +1,8 @@
-#include "BmpSaver.h"
+#include "export/BmpSaver.h"
 
 #include <stdexcept>
 
-#include "ImageFileWriter.h"
+#include "export/ImageFileWriter.h"
 
 void SaveBmp(const QImage& picture, const std::string& path, const std::string& texturePath) {
     const WriteResult result = WriteImageFile(picture, path, "BMP", texturePath);

@@ -1,4 +1,4 @@
-#include "ExportPath.h"
+#include "export/ExportPath.h"
 
 std::string ExportPathFor(const std::string& fileName, const std::string& ext) {
     const size_t slash = fileName.rfind('/');

@@ -1,4 +1,4 @@
-#include "ExportStatusText.h"
+#include "export/ExportStatusText.h"
 
 std::string TgaStatusPrefix(bool existedBefore, bool saved) {
     if (existedBefore) return saved ? "to TGA:Overwrited as " : "to TGA:Can`t open file ";

@@ -1,9 +1,9 @@
-#include "ImageFileWriter.h"
+#include "export/ImageFileWriter.h"
 
 #include <QImageWriter>
 
-#include "AtomicFileDevice.h"
-#include "AtomicFileWriter.h"
+#include "export/AtomicFileDevice.h"
+#include "export/AtomicFileWriter.h"
 
 WriteResult WriteImageFile(const QImage& picture, const std::string& path, const char* format,
                            const std::string& texturePath) {

@@ -2,7 +2,7 @@
 #include <QImage>
 #include <string>
 
-#include "WriteResult.h"
+#include "export/WriteResult.h"
 
 // Writes the picture through Qt's writer for format ("BMP", "PNG") into a
 // file replaced atomically (see AtomicFileWriter); texturePath names the

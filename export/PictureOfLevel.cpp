@@ -1,4 +1,4 @@
-#include "PictureOfLevel.h"
+#include "export/PictureOfLevel.h"
 
 #include <cstddef>
 

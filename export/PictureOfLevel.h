@@ -1,7 +1,7 @@
 #pragma once
 #include <QImage>
 
-#include "unTexture.h"
+#include "codec/unTexture.h"
 
 // The colours of a decoded level at full size, alpha ignored (every pixel
 // opaque). A null image when the level has no pixels or memory runs out.

@@ -1,9 +1,9 @@
-#include "TgaWriter.h"
+#include "export/TgaWriter.h"
 
 #include <array>
 #include <cstddef>
 
-#include "AtomicFileWriter.h"
+#include "export/AtomicFileWriter.h"
 
 namespace {
 

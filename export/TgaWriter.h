@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "WriteResult.h"
+#include "export/WriteResult.h"
 
 // Writes a BGRA level (rows top down, 4 bytes per pixel) as an uncompressed
 // 32-bit TGA: the 18-byte header (image type 2, descriptor 0 = origin lower

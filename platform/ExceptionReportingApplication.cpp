@@ -1,9 +1,9 @@
-#include "ExceptionReportingApplication.h"
+#include "platform/ExceptionReportingApplication.h"
 
 #include <exception>
 
-#include "ApplicationTitle.h"
-#include "ModalDialogs.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/ModalDialogs.h"
 
 ExceptionReportingApplication::ExceptionReportingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -1,4 +1,4 @@
-#include "ModalDialogs.h"
+#include "platform/ModalDialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

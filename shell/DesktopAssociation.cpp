@@ -1,12 +1,12 @@
-#include "DesktopAssociation.h"
+#include "shell/DesktopAssociation.h"
 
-#include "DesktopDatabases.h"
-#include "DesktopEntry.h"
-#include "FileTypeNames.h"
-#include "MimeAppsList.h"
-#include "MimePackage.h"
-#include "ProgramIcon.h"
-#include "WholeFiles.h"
+#include "shell/DesktopDatabases.h"
+#include "shell/DesktopEntry.h"
+#include "shell/FileTypeNames.h"
+#include "shell/MimeAppsList.h"
+#include "shell/MimePackage.h"
+#include "shell/ProgramIcon.h"
+#include "shell/WholeFiles.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "DesktopDatabases.h"
+#include "shell/DesktopDatabases.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "DesktopEntry.h"
+#include "shell/DesktopEntry.h"
 
-#include "FileTypeNames.h"
+#include "shell/FileTypeNames.h"
 
 namespace {
 

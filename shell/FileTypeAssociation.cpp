@@ -1,7 +1,7 @@
-#include "FileTypeAssociation.h"
+#include "shell/FileTypeAssociation.h"
 
-#include "DesktopAssociation.h"
-#include "RegistryAssociation.h"
+#include "shell/DesktopAssociation.h"
+#include "shell/RegistryAssociation.h"
 
 void AssociateFileTypes(const std::string& programPath) {
     WriteRegistryAssociation(programPath);

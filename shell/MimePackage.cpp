@@ -1,6 +1,6 @@
-#include "MimePackage.h"
+#include "shell/MimePackage.h"
 
-#include "FileTypeNames.h"
+#include "shell/FileTypeNames.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "RegistryAssociation.h"
+#include "shell/RegistryAssociation.h"
 
-#include "FileTypeNames.h"
-#include "RegistryStore.h"
+#include "platform/RegistryStore.h"
+#include "shell/FileTypeNames.h"
 
 #include <string>
 

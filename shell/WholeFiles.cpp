@@ -1,6 +1,6 @@
-#include "WholeFiles.h"
+#include "shell/WholeFiles.h"
 
-#include "AtomicFileWriter.h"
+#include "export/AtomicFileWriter.h"
 
 #include <QFile>
 

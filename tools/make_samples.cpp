@@ -3,7 +3,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "SampleCatalogue.h"
+#include "tools/samples/SampleCatalogue.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

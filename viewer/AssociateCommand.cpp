@@ -2,8 +2,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "FileTypeAssociation.h"
-#include "MnForm.h"
+#include "shell/FileTypeAssociation.h"
+#include "viewer/MnForm.h"
 
 // A failure throws on to the application's event loop, which shows it in the
 // exception box; what was written before it stays.

@@ -1,8 +1,8 @@
 // TRuvOruraz: composing the picture of the current texture, and zoom.
-#include "ImageComposition.h"
-#include "MnForm.h"
-#include "RowImageView.h"
-#include "unTextureLoader.h"
+#include "codec/unTextureLoader.h"
+#include "viewer/ImageComposition.h"
+#include "viewer/MnForm.h"
+#include "viewer/RowImageView.h"
 
 void TRuvOruraz::ComposeImage() {
     const unMipmap& top = *Loader->Texture->Mipmaps[0];

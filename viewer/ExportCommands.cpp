@@ -5,15 +5,15 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "BmpSaver.h"
-#include "ExportPath.h"
-#include "ExportStatusText.h"
-#include "FileServices.h"
-#include "MnForm.h"
-#include "PictureOfLevel.h"
-#include "RowImageView.h"
-#include "TgaWriter.h"
-#include "unTextureLoader.h"
+#include "codec/unTextureLoader.h"
+#include "export/BmpSaver.h"
+#include "export/ExportPath.h"
+#include "export/ExportStatusText.h"
+#include "export/PictureOfLevel.h"
+#include "export/TgaWriter.h"
+#include "platform/FileServices.h"
+#include "viewer/MnForm.h"
+#include "viewer/RowImageView.h"
 
 namespace {
 

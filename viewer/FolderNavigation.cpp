@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QFileDialog>
 
-#include "FileServices.h"
-#include "MnForm.h"
-#include "ModalDialogs.h"
-#include "OpenDialogFilters.h"
-#include "PathParts.h"
+#include "platform/FileServices.h"
+#include "platform/ModalDialogs.h"
+#include "viewer/MnForm.h"
+#include "viewer/OpenDialogFilters.h"
+#include "viewer/PathParts.h"
 
 void TRuvOruraz::ScanFolder(const std::string& dir, std::vector<std::string>& list, bool recurse) {
     // Held for the whole walk: the events let through below must not start

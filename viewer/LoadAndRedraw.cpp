@@ -2,18 +2,18 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "ApplicationTitle.h"
-#include "DurationRounding.h"
-#include "MnForm.h"
-#include "ModalDialogs.h"
-#include "MonotonicClock.h"
-#include "NumberText.h"
-#include "PathParts.h"
-#include "RowImageView.h"
-#include "StatusPanels.h"
-#include "TextureFormatLabel.h"
-#include "WindowCaption.h"
-#include "unTextureLoader.h"
+#include "codec/TextureFormatLabel.h"
+#include "codec/unTextureLoader.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/ModalDialogs.h"
+#include "platform/MonotonicClock.h"
+#include "platform/NumberText.h"
+#include "viewer/DurationRounding.h"
+#include "viewer/MnForm.h"
+#include "viewer/PathParts.h"
+#include "viewer/RowImageView.h"
+#include "viewer/StatusPanels.h"
+#include "viewer/WindowCaption.h"
 
 void TRuvOruraz::LoadCurrentFile() {
     // The rows first: they are only valid while their texture exists.

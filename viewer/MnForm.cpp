@@ -1,6 +1,6 @@
 // TRuvOruraz: components, menu, start-up state, keys, wheel and the window's
 // own commands.
-#include "MnForm.h"
+#include "viewer/MnForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,14 +16,14 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "ApplicationTitle.h"
-#include "BrForm.h"
-#include "FileServices.h"
-#include "RowImageView.h"
-#include "StatusPanels.h"
-#include "VirtualKeys.h"
-#include "WindowCaption.h"
-#include "unTextureLoader.h"
+#include "browser/BrForm.h"
+#include "codec/unTextureLoader.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/FileServices.h"
+#include "viewer/RowImageView.h"
+#include "viewer/StatusPanels.h"
+#include "viewer/VirtualKeys.h"
+#include "viewer/WindowCaption.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageComposition.h"
-#include "WheelNotches.h"
+#include "viewer/ImageComposition.h"
+#include "viewer/WheelNotches.h"
 
 class QAction;
 class QImage;

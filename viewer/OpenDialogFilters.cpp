@@ -1,4 +1,4 @@
-#include "OpenDialogFilters.h"
+#include "viewer/OpenDialogFilters.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "PathParts.h"
+#include "viewer/PathParts.h"
 
 #include <QFile>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "RowImageView.h"
+#include "viewer/RowImageView.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "ImageComposition.h"
+#include "viewer/ImageComposition.h"
 
 // The image control: shows one 24-bit picture (bytes blue, green, red per
 // pixel, the byte order of RgbRowTable) at its own size, top-left, unscaled.

@@ -1,4 +1,4 @@
-#include "ScreenshotOnRequest.h"
+#include "viewer/ScreenshotOnRequest.h"
 
 #include <QCoreApplication>
 #include <QPixmap>

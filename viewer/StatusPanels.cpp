@@ -1,4 +1,4 @@
-#include "StatusPanels.h"
+#include "viewer/StatusPanels.h"
 
 #include <QLabel>
 

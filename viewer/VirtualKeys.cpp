@@ -1,4 +1,4 @@
-#include "VirtualKeys.h"
+#include "viewer/VirtualKeys.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "WheelNotches.h"
+#include "viewer/WheelNotches.h"
 
 namespace {
 constexpr int DeltaPerNotch = 120;

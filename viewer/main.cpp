@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "BrForm.h"
-#include "ExceptionReportingApplication.h"
-#include "MnForm.h"
-#include "ScreenshotOnRequest.h"
+#include "browser/BrForm.h"
+#include "platform/ExceptionReportingApplication.h"
+#include "viewer/MnForm.h"
+#include "viewer/ScreenshotOnRequest.h"
 
 namespace {
 

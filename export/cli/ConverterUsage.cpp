@@ -1,4 +1,4 @@
-#include "ConverterUsage.h"
+#include "export/cli/ConverterUsage.h"
 
 const char* ConverterUsage() {
     return "Usage: ruvoruraz-cli info PATH...\n"

@@ -1,4 +1,4 @@
-#include "ProgressLine.h"
+#include "export/cli/ProgressLine.h"
 
 void ProgressLine::Show(size_t done, size_t total) {
     if (!enabled_) return;

@@ -1,20 +1,20 @@
-#include "TextureConverter.h"
+#include "export/cli/TextureConverter.h"
 
 #include <sys/stat.h>
 
 #include <memory>
 
-#include "ConverterOptions.h"
-#include "ConverterUsage.h"
-#include "ExportPath.h"
-#include "ImageFileWriter.h"
-#include "PictureOfLevel.h"
-#include "ProgressLine.h"
-#include "TextureFormatLabel.h"
-#include "TextureSources.h"
-#include "TgaWriter.h"
-#include "WrittenOutputs.h"
-#include "unTextureLoader.h"
+#include "codec/TextureFormatLabel.h"
+#include "codec/unTextureLoader.h"
+#include "export/ExportPath.h"
+#include "export/ImageFileWriter.h"
+#include "export/PictureOfLevel.h"
+#include "export/TgaWriter.h"
+#include "export/cli/ConverterOptions.h"
+#include "export/cli/ConverterUsage.h"
+#include "export/cli/ProgressLine.h"
+#include "export/cli/TextureSources.h"
+#include "export/cli/WrittenOutputs.h"
 
 #ifndef RUVO_VERSION
 #define RUVO_VERSION "unknown"

@@ -1,10 +1,10 @@
-#include "TextureSources.h"
+#include "export/cli/TextureSources.h"
 
 #include <sys/stat.h>
 
 #include <cctype>
 
-#include "FileServices.h"
+#include "platform/FileServices.h"
 
 namespace {
 

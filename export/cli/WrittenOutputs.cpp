@@ -1,4 +1,4 @@
-#include "WrittenOutputs.h"
+#include "export/cli/WrittenOutputs.h"
 
 #include <sys/stat.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TextureConverter.h"
+#include "export/cli/TextureConverter.h"
 
 int main(int argc, char** argv) {
     // A file-size limit then fails the write (EFBIG), which is reported and

@@ -1,4 +1,4 @@
-#include "DxtDecoders.h"
+#include "codec/DxtDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/Bgra.h"
+#include "tests/codec/fixtures/Bgra.h"
 
 namespace {
 

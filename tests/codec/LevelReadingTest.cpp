@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "TextureTypes.h"
-#include "fixtures/Bgra.h"
-#include "fixtures/ByteBuilder.h"
-#include "fixtures/LoadedTexture.h"
-#include "fixtures/LzssStream.h"
+#include "codec/TextureTypes.h"
+#include "tests/codec/fixtures/Bgra.h"
+#include "tests/codec/fixtures/ByteBuilder.h"
+#include "tests/codec/fixtures/LoadedTexture.h"
+#include "tests/codec/fixtures/LzssStream.h"
 
 namespace {
 

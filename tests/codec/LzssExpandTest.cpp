@@ -1,4 +1,4 @@
-#include "LzssExpand.h"
+#include "codec/LzssExpand.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/LzssStream.h"
+#include "tests/codec/fixtures/LzssStream.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "TextureTypes.h"
-#include "fixtures/Bgra.h"
-#include "fixtures/ByteBuilder.h"
-#include "fixtures/LoadedTexture.h"
-#include "fixtures/LzssStream.h"
-#include "unTextureLoader.h"
+#include "codec/TextureTypes.h"
+#include "codec/unTextureLoader.h"
+#include "tests/codec/fixtures/Bgra.h"
+#include "tests/codec/fixtures/ByteBuilder.h"
+#include "tests/codec/fixtures/LoadedTexture.h"
+#include "tests/codec/fixtures/LzssStream.h"
 
 namespace {
 

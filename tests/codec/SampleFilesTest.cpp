@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "TextureTypes.h"
-#include "fixtures/LoadedTexture.h"
-#include "fixtures/TempDir.h"
+#include "codec/TextureTypes.h"
+#include "tests/codec/fixtures/LoadedTexture.h"
+#include "tests/codec/fixtures/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "unFile.h"
+#include "codec/unFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "fixtures/TempDir.h"
+#include "tests/codec/fixtures/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "unTexture.h"
+#include "codec/unTexture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ImageComposition.h"
+#include "viewer/ImageComposition.h"
 
 #include <gtest/gtest.h>
 

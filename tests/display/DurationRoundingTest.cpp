@@ -1,4 +1,4 @@
-#include "DurationRounding.h"
+#include "viewer/DurationRounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MonotonicClock.h"
+#include "platform/MonotonicClock.h"
 
 #include <gtest/gtest.h>
 

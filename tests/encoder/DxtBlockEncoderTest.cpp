@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "DxtBlockEncoder.h"
-#include "DxtDecoders.h"
-#include "SamplePictures.h"
+#include "codec/DxtDecoders.h"
+#include "tools/encoder/DxtBlockEncoder.h"
+#include "tools/samples/SamplePictures.h"
 
 using namespace sample_encoder;
 

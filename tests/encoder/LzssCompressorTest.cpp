@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "LzssCompressor.h"
-#include "LzssExpand.h"
+#include "codec/LzssExpand.h"
+#include "tools/encoder/LzssCompressor.h"
 
 using sample_encoder::LzssCompress;
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "MipChain.h"
+#include "tools/encoder/MipChain.h"
 
 using namespace sample_encoder;
 

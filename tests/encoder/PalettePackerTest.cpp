@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "PalettePacker.h"
+#include "tools/encoder/PalettePacker.h"
 
 using namespace sample_encoder;
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ChannelExpansion.h"
-#include "RawPixelPackers.h"
+#include "codec/ChannelExpansion.h"
+#include "tools/encoder/RawPixelPackers.h"
 
 using namespace sample_encoder;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "SampleCatalogue.h"
-#include "TextureTestFiles.h"
-#include "TextureTypes.h"
-#include "unTextureLoader.h"
+#include "codec/TextureTypes.h"
+#include "codec/unTextureLoader.h"
+#include "tests/encoder/TextureTestFiles.h"
+#include "tools/samples/SampleCatalogue.h"
 
 namespace fs = std::filesystem;
 

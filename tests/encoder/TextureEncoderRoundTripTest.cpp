@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "ChannelExpansion.h"
-#include "DxtBlockEncoder.h"
-#include "DxtDecoders.h"
-#include "MipChain.h"
-#include "SamplePictures.h"
-#include "TextureEncoder.h"
-#include "TextureTestFiles.h"
-#include "TextureTypes.h"
+#include "codec/ChannelExpansion.h"
+#include "codec/DxtDecoders.h"
+#include "codec/TextureTypes.h"
+#include "tests/encoder/TextureTestFiles.h"
+#include "tools/encoder/DxtBlockEncoder.h"
+#include "tools/encoder/MipChain.h"
+#include "tools/encoder/TextureEncoder.h"
+#include "tools/samples/SamplePictures.h"
 
 using namespace sample_encoder;
 using encoder_tests::LevelPixels;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "TextureFileWriter.h"
-#include "TextureTestFiles.h"
-#include "TextureTypes.h"
+#include "codec/TextureTypes.h"
+#include "tests/encoder/TextureTestFiles.h"
+#include "tools/encoder/TextureFileWriter.h"
 
 using namespace sample_encoder;
 using encoder_tests::LevelPixels;

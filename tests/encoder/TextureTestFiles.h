@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "TextureFileWriter.h"
-#include "unTextureLoader.h"
+#include "codec/unTextureLoader.h"
+#include "tools/encoder/TextureFileWriter.h"
 
 namespace encoder_tests {
 

@@ -13,10 +13,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "AtomicFileWriter.h"
-#include "TgaWriter.h"
-#include "fixtures/ExportTestFolder.h"
-#include "fixtures/TextureBytes.h"
+#include "export/AtomicFileWriter.h"
+#include "export/TgaWriter.h"
+#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/TextureBytes.h"
 
 namespace {
 

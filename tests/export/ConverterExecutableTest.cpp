@@ -12,8 +12,8 @@
 #include <cstring>
 #include <optional>
 
-#include "fixtures/ExportTestFolder.h"
-#include "fixtures/TextureBytes.h"
+#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/TextureBytes.h"
 
 namespace {
 

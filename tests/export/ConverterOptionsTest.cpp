@@ -1,4 +1,4 @@
-#include "ConverterOptions.h"
+#include "export/cli/ConverterOptions.h"
 
 #include <gtest/gtest.h>
 

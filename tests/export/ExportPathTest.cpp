@@ -1,4 +1,4 @@
-#include "ExportPath.h"
+#include "export/ExportPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ExportStatusText.h"
+#include "export/ExportStatusText.h"
 
 #include <gtest/gtest.h>
 

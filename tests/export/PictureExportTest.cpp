@@ -4,11 +4,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "BmpSaver.h"
-#include "ImageFileWriter.h"
-#include "PictureOfLevel.h"
-#include "fixtures/ExportTestFolder.h"
-#include "fixtures/TextureBytes.h"
+#include "export/BmpSaver.h"
+#include "export/ImageFileWriter.h"
+#include "export/PictureOfLevel.h"
+#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/TextureBytes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TextureConverter.h"
+#include "export/cli/TextureConverter.h"
 
 #include <sys/stat.h>
 
@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "TgaWriter.h"
-#include "fixtures/ExportTestFolder.h"
-#include "fixtures/TextureBytes.h"
-#include "unTextureLoader.h"
+#include "codec/unTextureLoader.h"
+#include "export/TgaWriter.h"
+#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/TextureBytes.h"
 
 namespace {
 

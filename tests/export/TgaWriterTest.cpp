@@ -1,9 +1,9 @@
-#include "TgaWriter.h"
+#include "export/TgaWriter.h"
 
 #include <gtest/gtest.h>
 
-#include "fixtures/ExportTestFolder.h"
-#include "fixtures/TextureBytes.h"
+#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/TextureBytes.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "DxtDecoders.h"
-#include "LzssExpand.h"
+#include "codec/DxtDecoders.h"
+#include "codec/LzssExpand.h"
 
 namespace {
 

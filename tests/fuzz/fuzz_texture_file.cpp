@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "unTextureLoader.h"
+#include "codec/unTextureLoader.h"
 
 namespace {
 

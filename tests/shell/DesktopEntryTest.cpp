@@ -1,6 +1,6 @@
-#include "DesktopEntry.h"
+#include "shell/DesktopEntry.h"
 
-#include "TemporaryXdgHome.h"
+#include "tests/shell/TemporaryXdgHome.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,11 +1,11 @@
-#include "FileTypeAssociation.h"
+#include "shell/FileTypeAssociation.h"
 
-#include "DesktopEntry.h"
-#include "MimePackage.h"
-#include "ProgramIcon.h"
-#include "RegistryAssociation.h"
-#include "RegistryStore.h"
-#include "TemporaryXdgHome.h"
+#include "platform/RegistryStore.h"
+#include "shell/DesktopEntry.h"
+#include "shell/MimePackage.h"
+#include "shell/ProgramIcon.h"
+#include "shell/RegistryAssociation.h"
+#include "tests/shell/TemporaryXdgHome.h"
 
 #include <QProcess>
 #include <QStandardPaths>

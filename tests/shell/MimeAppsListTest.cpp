@@ -1,4 +1,4 @@
-#include "MimeAppsList.h"
+#include "shell/MimeAppsList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MimePackage.h"
+#include "shell/MimePackage.h"
 
 #include <QXmlStreamReader>
 

@@ -1,8 +1,8 @@
-#include "RegistryAssociation.h"
+#include "shell/RegistryAssociation.h"
 
-#include "FileSizeLimit.h"
-#include "RegistryStore.h"
-#include "TemporaryXdgHome.h"
+#include "platform/RegistryStore.h"
+#include "tests/shell/FileSizeLimit.h"
+#include "tests/shell/TemporaryXdgHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "RegistryStore.h"
+#include "platform/RegistryStore.h"
 
-#include "FileSizeLimit.h"
-#include "TemporaryXdgHome.h"
+#include "tests/shell/FileSizeLimit.h"
+#include "tests/shell/TemporaryXdgHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "WholeFiles.h"
+#include "shell/WholeFiles.h"
 
-#include "FileSizeLimit.h"
-#include "TemporaryXdgHome.h"
+#include "tests/shell/FileSizeLimit.h"
+#include "tests/shell/TemporaryXdgHome.h"
 
 #include <gtest/gtest.h>
 

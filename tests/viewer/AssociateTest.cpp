@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "../shell/TemporaryXdgHome.h"
-#include "ExportTestSupport.h"
-#include "RegistryStore.h"
+#include "platform/RegistryStore.h"
+#include "tests/shell/TemporaryXdgHome.h"
+#include "tests/viewer/ExportTestSupport.h"
 
 namespace {
 

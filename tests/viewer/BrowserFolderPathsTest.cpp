@@ -3,9 +3,9 @@
 
 #include <QString>
 
-#include "FolderPathElision.h"
-#include "FolderPaths.h"
-#include "ViewerTestSupport.h"
+#include "browser/FolderPathElision.h"
+#include "browser/FolderPaths.h"
+#include "tests/viewer/ViewerTestSupport.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
 
-#include "BrForm.h"
-#include "MnForm.h"
-#include "TinyTextures.h"
-#include "ViewerTestSupport.h"
+#include "browser/BrForm.h"
+#include "tests/viewer/TinyTextures.h"
+#include "tests/viewer/ViewerTestSupport.h"
+#include "viewer/MnForm.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // zoom steps with their limits, as the real window shows them.
 #include <gtest/gtest.h>
 
-#include "MnForm.h"
-#include "RowImageView.h"
-#include "TinyTextures.h"
-#include "ViewerTestSupport.h"
+#include "tests/viewer/TinyTextures.h"
+#include "tests/viewer/ViewerTestSupport.h"
+#include "viewer/MnForm.h"
+#include "viewer/RowImageView.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QMimeData>
 
-#include "ExportTestSupport.h"
-#include "RowImageView.h"
-#include "TinyTextures.h"
+#include "tests/viewer/ExportTestSupport.h"
+#include "tests/viewer/TinyTextures.h"
+#include "viewer/RowImageView.h"
 
 namespace {
 

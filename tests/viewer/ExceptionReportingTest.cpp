@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "ApplicationTitle.h"
-#include "ViewerTestSupport.h"
+#include "platform/ApplicationTitle.h"
+#include "tests/viewer/ViewerTestSupport.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "ApplicationTitle.h"
-#include "ExportTestSupport.h"
-#include "RowImageView.h"
-#include "TinyTextures.h"
+#include "platform/ApplicationTitle.h"
+#include "tests/viewer/ExportTestSupport.h"
+#include "tests/viewer/TinyTextures.h"
+#include "viewer/RowImageView.h"
 
 namespace {
 

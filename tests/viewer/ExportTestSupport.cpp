@@ -1,4 +1,4 @@
-#include "ExportTestSupport.h"
+#include "tests/viewer/ExportTestSupport.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../shell/FileSizeLimit.h"
-#include "MnForm.h"
-#include "ViewerTestSupport.h"
+#include "tests/shell/FileSizeLimit.h"
+#include "tests/viewer/ViewerTestSupport.h"
+#include "viewer/MnForm.h"
 
 // The whole file; empty when it cannot be read.
 std::vector<uint8_t> ReadBytes(const std::string& path);

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "ExportTestSupport.h"
-#include "TinyTextures.h"
+#include "tests/viewer/ExportTestSupport.h"
+#include "tests/viewer/TinyTextures.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "MnForm.h"
-#include "OpenDialogFilters.h"
-#include "PathParts.h"
-#include "TinyTextures.h"
-#include "ViewerTestSupport.h"
+#include "tests/viewer/TinyTextures.h"
+#include "tests/viewer/ViewerTestSupport.h"
+#include "viewer/MnForm.h"
+#include "viewer/OpenDialogFilters.h"
+#include "viewer/PathParts.h"
 
 namespace {
 

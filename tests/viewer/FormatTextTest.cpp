@@ -1,8 +1,8 @@
 // The pixel-format text of status panel 0 for every type code and flag setting.
 #include <gtest/gtest.h>
 
-#include "MnForm.h"
-#include "unTextureLoader.h"
+#include "codec/unTextureLoader.h"
+#include "viewer/MnForm.h"
 
 namespace {
 

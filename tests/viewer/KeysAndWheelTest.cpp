@@ -11,13 +11,13 @@
 #include <QWheelEvent>
 #include <functional>
 
-#include "BrForm.h"
-#include "MnForm.h"
-#include "RowImageView.h"
-#include "StatusPanels.h"
-#include "TinyTextures.h"
-#include "ViewerTestSupport.h"
-#include "WheelNotches.h"
+#include "browser/BrForm.h"
+#include "tests/viewer/TinyTextures.h"
+#include "tests/viewer/ViewerTestSupport.h"
+#include "viewer/MnForm.h"
+#include "viewer/RowImageView.h"
+#include "viewer/StatusPanels.h"
+#include "viewer/WheelNotches.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "ExceptionReportingApplication.h"
-#include "ViewerTestSupport.h"
+#include "platform/ExceptionReportingApplication.h"
+#include "tests/viewer/ViewerTestSupport.h"
 
 namespace {
 

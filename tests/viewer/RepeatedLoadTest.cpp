@@ -5,9 +5,9 @@
 
 #include <malloc.h>
 
-#include "MnForm.h"
-#include "TinyTextures.h"
-#include "ViewerTestSupport.h"
+#include "tests/viewer/TinyTextures.h"
+#include "tests/viewer/ViewerTestSupport.h"
+#include "viewer/MnForm.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime (GCC ships no header that declares it).

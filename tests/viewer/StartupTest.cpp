@@ -7,12 +7,12 @@
 #include <QProcess>
 #include <filesystem>
 
-#include "ApplicationTitle.h"
-#include "MnForm.h"
-#include "RowImageView.h"
-#include "TinyTextures.h"
-#include "ViewerTestSupport.h"
-#include "unTextureLoader.h"
+#include "codec/unTextureLoader.h"
+#include "platform/ApplicationTitle.h"
+#include "tests/viewer/TinyTextures.h"
+#include "tests/viewer/ViewerTestSupport.h"
+#include "viewer/MnForm.h"
+#include "viewer/RowImageView.h"
 
 namespace {
 

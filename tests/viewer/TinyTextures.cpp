@@ -1,4 +1,4 @@
-#include "TinyTextures.h"
+#include "tests/viewer/TinyTextures.h"
 
 #include <fstream>
 #include <stdexcept>

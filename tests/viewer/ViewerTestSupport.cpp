@@ -1,4 +1,4 @@
-#include "ViewerTestSupport.h"
+#include "tests/viewer/ViewerTestSupport.h"
 
 #include <QFileDialog>
 #include <QWidget>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "MnForm.h"
-#include "RowImageView.h"
+#include "viewer/MnForm.h"
+#include "viewer/RowImageView.h"
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ruvo-viewer-XXXXXX").string();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ModalDialogs.h"
+#include "platform/ModalDialogs.h"
 
 class TRuvOruraz;
 

@@ -1,4 +1,4 @@
-#include "DxtBlockEncoder.h"
+#include "tools/encoder/DxtBlockEncoder.h"
 
 #include <squish.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "DxtDecoders.h"
+#include "codec/DxtDecoders.h"
 
 namespace sample_encoder {
 namespace {

@@ -1,4 +1,4 @@
-#include "LzssCompressor.h"
+#include "tools/encoder/LzssCompressor.h"
 
 #include <algorithm>
 #include <cstring>

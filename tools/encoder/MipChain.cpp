@@ -1,4 +1,4 @@
-#include "MipChain.h"
+#include "tools/encoder/MipChain.h"
 
 namespace sample_encoder {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "BgraImage.h"
+#include "tools/encoder/BgraImage.h"
 
 namespace sample_encoder {
 

@@ -1,4 +1,4 @@
-#include "PalettePacker.h"
+#include "tools/encoder/PalettePacker.h"
 
 #include <algorithm>
 #include <limits>

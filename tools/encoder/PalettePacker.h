@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "BgraImage.h"
+#include "tools/encoder/BgraImage.h"
 
 namespace sample_encoder {
 

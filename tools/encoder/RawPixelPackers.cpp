@@ -1,9 +1,9 @@
-#include "RawPixelPackers.h"
+#include "tools/encoder/RawPixelPackers.h"
 
 #include <array>
 #include <cstdlib>
 
-#include "ChannelExpansion.h"
+#include "codec/ChannelExpansion.h"
 
 namespace sample_encoder {
 namespace {

@@ -1,14 +1,14 @@
-#include "TextureEncoder.h"
+#include "tools/encoder/TextureEncoder.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "LzssCompressor.h"
-#include "MipChain.h"
-#include "PalettePacker.h"
-#include "RawPixelPackers.h"
-#include "TextureTypes.h"
+#include "codec/TextureTypes.h"
+#include "tools/encoder/LzssCompressor.h"
+#include "tools/encoder/MipChain.h"
+#include "tools/encoder/PalettePacker.h"
+#include "tools/encoder/RawPixelPackers.h"
 
 namespace sample_encoder {
 namespace {

@@ -1,4 +1,4 @@
-#include "TextureFileWriter.h"
+#include "tools/encoder/TextureFileWriter.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "ByteWriter.h"
-#include "TextureTypes.h"
+#include "codec/TextureTypes.h"
+#include "tools/encoder/ByteWriter.h"
 
 namespace sample_encoder {
 namespace {

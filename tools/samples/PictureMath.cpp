@@ -1,4 +1,4 @@
-#include "PictureMath.h"
+#include "tools/samples/PictureMath.h"
 
 namespace sample_pictures {
 

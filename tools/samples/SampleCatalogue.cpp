@@ -1,7 +1,7 @@
-#include "SampleCatalogue.h"
+#include "tools/samples/SampleCatalogue.h"
 
-#include "SamplePictures.h"
-#include "TextureTypes.h"
+#include "codec/TextureTypes.h"
+#include "tools/samples/SamplePictures.h"
 
 namespace sample_pictures {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TextureEncoder.h"
+#include "tools/encoder/TextureEncoder.h"
 
 namespace sample_pictures {
 

@@ -1,6 +1,6 @@
-#include "SamplePictures.h"
+#include "tools/samples/SamplePictures.h"
 
-#include "PictureMath.h"
+#include "tools/samples/PictureMath.h"
 
 namespace sample_pictures {
 namespace {

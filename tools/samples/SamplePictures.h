@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "BgraImage.h"
+#include "tools/encoder/BgraImage.h"
 
 namespace sample_pictures {
 
