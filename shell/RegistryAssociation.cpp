@@ -1,6 +1,6 @@
 #include "shell/RegistryAssociation.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/qt/RegistryStore.h"
 #include "shell/FileTypeNames.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 
 #include "platform/FileServices.h"
-#include "platform/ModalDialogs.h"
+#include "platform/qt/ModalDialogs.h"
 #include "viewer/MnForm.h"
 #include "viewer/OpenDialogFilters.h"
 #include "viewer/PathParts.h"

@@ -4,10 +4,10 @@
 
 #include "codec/TextureFormatLabel.h"
 #include "codec/unTextureLoader.h"
-#include "platform/ApplicationTitle.h"
-#include "platform/ModalDialogs.h"
 #include "platform/MonotonicClock.h"
-#include "platform/NumberText.h"
+#include "platform/qt/ApplicationTitle.h"
+#include "platform/qt/ModalDialogs.h"
+#include "platform/qt/NumberText.h"
 #include "viewer/DurationRounding.h"
 #include "viewer/MnForm.h"
 #include "viewer/PathParts.h"

@@ -18,8 +18,8 @@
 
 #include "browser/BrForm.h"
 #include "codec/unTextureLoader.h"
-#include "platform/ApplicationTitle.h"
 #include "platform/FileServices.h"
+#include "platform/qt/ApplicationTitle.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
 #include "viewer/VirtualKeys.h"

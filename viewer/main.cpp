@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "browser/BrForm.h"
-#include "platform/ExceptionReportingApplication.h"
+#include "platform/qt/ExceptionReportingApplication.h"
 #include "viewer/MnForm.h"
 #include "viewer/ScreenshotOnRequest.h"
 

@@ -1,6 +1,6 @@
 #include "shell/FileTypeAssociation.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/qt/RegistryStore.h"
 #include "shell/DesktopEntry.h"
 #include "shell/MimePackage.h"
 #include "shell/ProgramIcon.h"

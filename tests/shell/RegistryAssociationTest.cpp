@@ -1,6 +1,6 @@
 #include "shell/RegistryAssociation.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/qt/RegistryStore.h"
 #include "tests/shell/FileSizeLimit.h"
 #include "tests/shell/TemporaryXdgHome.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/RegistryStore.h"
+#include "platform/qt/RegistryStore.h"
 #include "tests/shell/TemporaryXdgHome.h"
 #include "tests/viewer/ExportTestSupport.h"
 

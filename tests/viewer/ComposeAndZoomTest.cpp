@@ -2,8 +2,8 @@
 // zoom steps with their limits, as the real window shows them.
 #include <gtest/gtest.h>
 
-#include "tests/viewer/TinyTextures.h"
-#include "tests/viewer/ViewerTestSupport.h"
+#include "tests/support/TinyTextures.h"
+#include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 

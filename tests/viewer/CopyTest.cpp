@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QMimeData>
 
+#include "tests/support/TinyTextures.h"
 #include "tests/viewer/ExportTestSupport.h"
-#include "tests/viewer/TinyTextures.h"
 #include "viewer/RowImageView.h"
 
 namespace {

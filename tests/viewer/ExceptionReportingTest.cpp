@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "platform/ApplicationTitle.h"
-#include "tests/viewer/ViewerTestSupport.h"
+#include "platform/qt/ApplicationTitle.h"
+#include "tests/support/ViewerTestSupport.h"
 
 namespace {
 

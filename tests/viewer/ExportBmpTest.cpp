@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/ApplicationTitle.h"
+#include "platform/qt/ApplicationTitle.h"
+#include "tests/support/TinyTextures.h"
 #include "tests/viewer/ExportTestSupport.h"
-#include "tests/viewer/TinyTextures.h"
 #include "viewer/RowImageView.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/shell/FileSizeLimit.h"
-#include "tests/viewer/ViewerTestSupport.h"
+#include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
 
 // The whole file; empty when it cannot be read.

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/TinyTextures.h"
 #include "tests/viewer/ExportTestSupport.h"
-#include "tests/viewer/TinyTextures.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "tests/support/TinyTextures.h"
 #include "tests/viewer/ExportTestSupport.h"
-#include "tests/viewer/TinyTextures.h"
 
 namespace {
 

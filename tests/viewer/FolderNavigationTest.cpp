@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "tests/viewer/TinyTextures.h"
-#include "tests/viewer/ViewerTestSupport.h"
+#include "tests/support/TinyTextures.h"
+#include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
 #include "viewer/OpenDialogFilters.h"
 #include "viewer/PathParts.h"

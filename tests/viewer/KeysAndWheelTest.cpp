@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "browser/BrForm.h"
-#include "tests/viewer/TinyTextures.h"
-#include "tests/viewer/ViewerTestSupport.h"
+#include "tests/support/TinyTextures.h"
+#include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "codec/unTextureLoader.h"
-#include "platform/ApplicationTitle.h"
-#include "platform/NumberText.h"
-#include "tests/viewer/TinyTextures.h"
-#include "tests/viewer/ViewerTestSupport.h"
+#include "platform/qt/ApplicationTitle.h"
+#include "platform/qt/NumberText.h"
+#include "tests/support/TinyTextures.h"
+#include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 

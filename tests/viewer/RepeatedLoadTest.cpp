@@ -5,8 +5,8 @@
 
 #include <malloc.h>
 
-#include "tests/viewer/TinyTextures.h"
-#include "tests/viewer/ViewerTestSupport.h"
+#include "tests/support/TinyTextures.h"
+#include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,4 +1,4 @@
-#include "platform/NumberText.h"
+#include "platform/qt/NumberText.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>

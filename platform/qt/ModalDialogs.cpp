@@ -1,4 +1,4 @@
-#include "platform/ModalDialogs.h"
+#include "platform/qt/ModalDialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "platform/RegistryStore.h"
+#include "platform/qt/RegistryStore.h"
 
 #include "tests/shell/FileSizeLimit.h"
 #include "tests/shell/TemporaryXdgHome.h"

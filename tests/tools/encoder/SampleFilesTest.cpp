@@ -8,7 +8,7 @@
 
 #include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
-#include "tests/encoder/TextureTestFiles.h"
+#include "tests/tools/encoder/TextureTestFiles.h"
 #include "tools/samples/SampleCatalogue.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/ExceptionReportingApplication.h"
-#include "tests/viewer/ViewerTestSupport.h"
+#include "platform/qt/ExceptionReportingApplication.h"
+#include "tests/support/ViewerTestSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "browser/FolderPathElision.h"
 #include "browser/FolderPaths.h"
-#include "tests/viewer/ViewerTestSupport.h"
+#include "tests/support/ViewerTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "codec/ChannelExpansion.h"
 #include "codec/DxtDecoders.h"
 #include "codec/TextureTypes.h"
-#include "tests/encoder/TextureTestFiles.h"
+#include "tests/tools/encoder/TextureTestFiles.h"
 #include "tools/encoder/DxtBlockEncoder.h"
 #include "tools/encoder/MipChain.h"
 #include "tools/encoder/TextureEncoder.h"

@@ -1,4 +1,4 @@
-#include "platform/ApplicationTitle.h"
+#include "platform/qt/ApplicationTitle.h"
 
 #include <QCoreApplication>
 #include <QVariant>

@@ -1,9 +1,9 @@
-#include "platform/ExceptionReportingApplication.h"
+#include "platform/qt/ExceptionReportingApplication.h"
 
 #include <exception>
 
-#include "platform/ApplicationTitle.h"
-#include "platform/ModalDialogs.h"
+#include "platform/qt/ApplicationTitle.h"
+#include "platform/qt/ModalDialogs.h"
 
 ExceptionReportingApplication::ExceptionReportingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

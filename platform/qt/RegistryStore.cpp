@@ -1,4 +1,4 @@
-#include "platform/RegistryStore.h"
+#include "platform/qt/RegistryStore.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tests/viewer/TinyTextures.h"
+#include "tests/support/TinyTextures.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "tests/viewer/ViewerTestSupport.h"
+#include "tests/support/ViewerTestSupport.h"
 
 #include <QFileDialog>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codec/TextureTypes.h"
-#include "tests/encoder/TextureTestFiles.h"
+#include "tests/tools/encoder/TextureTestFiles.h"
 #include "tools/encoder/TextureFileWriter.h"
 
 using namespace sample_encoder;

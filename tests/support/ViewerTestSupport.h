@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ModalDialogs.h"
+#include "platform/qt/ModalDialogs.h"
 
 class TRuvOruraz;
 

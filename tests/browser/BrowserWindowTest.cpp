@@ -16,8 +16,8 @@
 #include <filesystem>
 
 #include "browser/BrForm.h"
-#include "tests/viewer/TinyTextures.h"
-#include "tests/viewer/ViewerTestSupport.h"
+#include "tests/support/TinyTextures.h"
+#include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
 
 namespace {
