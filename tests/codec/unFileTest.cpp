@@ -9,12 +9,11 @@
 
 #include <sys/stat.h>
 
-#include "tests/codec/fixtures/TempDir.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using ruvo_test::TempDir;
 
 const std::vector<uint8_t> kTenBytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
@@ -27,7 +26,7 @@ std::vector<uint8_t> ReadN(unFile& f, int32_t count, int32_t* got = nullptr) {
 }
 
 TEST(unFile, MissingFileIsCreatedEmptyAndOpen) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.File("new.paa");
     unFile f;
     EXPECT_FALSE(f.IsOpen);
@@ -44,7 +43,7 @@ TEST(unFile, MissingFileIsCreatedEmptyAndOpen) {
 }
 
 TEST(unFile, ExistingFileIsOpenedNotReplaced) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.Write("old.paa", kTenBytes);
     for (uint8_t mode : {0x00, 0x10, 0x20, 0x30, 0x40, 0x02, 0x32}) {
         unFile f;
@@ -56,7 +55,7 @@ TEST(unFile, ExistingFileIsOpenedNotReplaced) {
 }
 
 TEST(unFile, AccessModeThreeFails) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.Write("old.paa", kTenBytes);
     unFile f;
     EXPECT_FALSE(f.Open(path, 0x03));
@@ -65,7 +64,7 @@ TEST(unFile, AccessModeThreeFails) {
 }
 
 TEST(unFile, WriteOnlyFileReportsAFailedRead) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.Write("old.paa", kTenBytes);
     unFile f;
     ASSERT_TRUE(f.Open(path, 0x01));
@@ -76,8 +75,8 @@ TEST(unFile, WriteOnlyFileReportsAFailedRead) {
 }
 
 TEST(unFile, FolderPathFailsAndCreatesNothing) {
-    TempDir dir;
-    const fs::path folder = dir.Path() / "folder";
+    TemporaryFolder dir;
+    const fs::path folder = dir.File("folder");
     fs::create_directory(folder);
     unFile f;
     EXPECT_FALSE(f.Open(folder.string(), 0x30));
@@ -87,20 +86,20 @@ TEST(unFile, FolderPathFailsAndCreatesNothing) {
 }
 
 TEST(unFile, UnusablePathsFail) {
-    TempDir dir;
+    TemporaryFolder dir;
     for (const std::string& path : {std::string(), dir.File("no-such-folder/x.paa")}) {
         unFile f;
         EXPECT_FALSE(f.Open(path, 0x30)) << path;
         EXPECT_FALSE(f.IsOpen) << path;
     }
-    EXPECT_FALSE(fs::exists(dir.Path() / "no-such-folder"));
+    EXPECT_FALSE(fs::exists(dir.File("no-such-folder")));
 }
 
 TEST(unFile, CreationNeverGoesThroughADanglingLink) {
     // The create is exclusive: a link whose target is missing is not followed.
-    TempDir dir;
-    const fs::path target = dir.Path() / "target.paa";
-    const fs::path link = dir.Path() / "link.paa";
+    TemporaryFolder dir;
+    const fs::path target = dir.File("target.paa");
+    const fs::path link = dir.File("link.paa");
     fs::create_symlink(target, link);
     unFile f;
     EXPECT_FALSE(f.Open(link.string(), 0x30));
@@ -108,7 +107,7 @@ TEST(unFile, CreationNeverGoesThroughADanglingLink) {
 }
 
 TEST(unFile, FifoPathFailsWithoutBlocking) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.File("pipe.paa");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     unFile f;
@@ -123,7 +122,7 @@ TEST(unFile, NotOpenReadsAndSizesZero) {
     EXPECT_EQ(f.Size(), 0);
     EXPECT_EQ(buf, std::vector<uint8_t>(4, 0xCC));
 
-    TempDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
     f.Close();
     EXPECT_EQ(f.Read(buf.data(), 4), 0);
@@ -131,7 +130,7 @@ TEST(unFile, NotOpenReadsAndSizesZero) {
 }
 
 TEST(unFile, ReadNearTheEndDeliversWhatIsLeft) {
-    TempDir dir;
+    TemporaryFolder dir;
     unFile f;
     ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
     EXPECT_EQ(ReadN(f, 7).size(), 7u);
@@ -145,7 +144,7 @@ TEST(unFile, ReadNearTheEndDeliversWhatIsLeft) {
 }
 
 TEST(unFile, SizeInTheMiddleLeavesThePosition) {
-    TempDir dir;
+    TemporaryFolder dir;
     unFile f;
     ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
     ReadN(f, 4);
@@ -164,7 +163,7 @@ TEST(unFile, SeekOrigins) {
         {0, 3, 0, 3},  {5, 2, 1, 7},  {5, -5, 1, 0},    {5, -6, 1, -1},  {0, -1, 0, -1}, {0, -2, 2, 8},
         {0, 0, 2, 10}, {0, 5, 2, 15}, {2, 100, 0, 100}, {6, -11, 2, -1}, {4, 0, 1, 4},   {4, 1, 7, -1},
     };
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.Write("a.paa", kTenBytes);
     for (const auto& c : cases) {
         unFile f;
@@ -190,7 +189,7 @@ size_t OpenDescriptors() {
 }
 
 TEST(unFile, DestructorAndCloseReleaseTheHandle) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.Write("a.paa", kTenBytes);
     const size_t before = OpenDescriptors();
     {

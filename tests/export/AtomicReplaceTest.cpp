@@ -15,8 +15,9 @@
 
 #include "export/AtomicFileWriter.h"
 #include "export/TgaWriter.h"
-#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ WriteResult Export2x2(const std::string& path, const std::string& texture = "") 
 }
 
 TEST(AtomicReplace, ALongerFileIsReplacedWhole) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string target = folder.Write("t.tga", OldContent);
     ASSERT_TRUE(Export2x2(target));
     EXPECT_EQ(ReadBytes(target), ExpectedTga(2, 2, Level2x2));
@@ -39,7 +40,7 @@ TEST(AtomicReplace, ALongerFileIsReplacedWhole) {
 }
 
 TEST(AtomicReplace, AReadOnlyFileIsLeftAlone) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string target = folder.Write("t.tga", OldContent);
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
     const WriteResult result = Export2x2(target);
@@ -51,7 +52,7 @@ TEST(AtomicReplace, AReadOnlyFileIsLeftAlone) {
 }
 
 TEST(AtomicReplace, AFolderAtThePathIsNotReplaced) {
-    TestFolder folder;
+    TemporaryFolder folder;
     fs::create_directory(folder.File("t.tga"));
     folder.Write("t.tga/inside", {1});
     const WriteResult result = Export2x2(folder.File("t.tga"));
@@ -61,7 +62,7 @@ TEST(AtomicReplace, AFolderAtThePathIsNotReplaced) {
 }
 
 TEST(AtomicReplace, AMissingFolderFails) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const WriteResult result = Export2x2(folder.File("missing/t.tga"));
     EXPECT_FALSE(result);
     EXPECT_EQ(result.reason, std::strerror(ENOENT));
@@ -69,7 +70,7 @@ TEST(AtomicReplace, AMissingFolderFails) {
 }
 
 TEST(AtomicReplace, TheTextureItselfIsNeverOverwritten) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string texture = folder.Write("tex.tga", OldContent);
     ASSERT_EQ(::link(texture.c_str(), folder.File("hardlink.tga").c_str()), 0);
     // The same file by the same path, by another spelling and by a hard link.
@@ -83,7 +84,7 @@ TEST(AtomicReplace, TheTextureItselfIsNeverOverwritten) {
 }
 
 TEST(AtomicReplace, ANewFileGetsTheUmaskModeAndAReplacedOneKeepsItsMode) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const mode_t previous = ::umask(027);
     const WriteResult created = Export2x2(folder.File("new.tga"));
     ::umask(previous);
@@ -97,7 +98,7 @@ TEST(AtomicReplace, ANewFileGetsTheUmaskModeAndAReplacedOneKeepsItsMode) {
 }
 
 TEST(AtomicReplace, ASymbolicLinkIsWrittenThrough) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string real = folder.Write("real.tga", OldContent);
     fs::create_symlink(real, folder.File("link.tga"));
     ASSERT_TRUE(Export2x2(folder.File("link.tga")));
@@ -107,7 +108,7 @@ TEST(AtomicReplace, ASymbolicLinkIsWrittenThrough) {
 }
 
 TEST(AtomicReplace, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string target = folder.Write("t.tga", OldContent);
     const Bytes level = DistinctBgra(64, 64);  // 16 KiB, far above the limit
     const pid_t child = ::fork();
@@ -130,7 +131,7 @@ TEST(AtomicReplace, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
 }
 
 TEST(AtomicFileWriter, NothingChangesUntilCommit) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string target = folder.Write("t.bin", OldContent);
     {
         AtomicFileWriter writer;

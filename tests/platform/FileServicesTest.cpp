@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -18,9 +18,6 @@ namespace fs = std::filesystem;
 class FileServicesTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ruvo-folder-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         for (const char* name : {"b.paa", "a.PAC", ".hidden.paa", "B.txt"}) std::ofstream(root_ / name) << "x";
         fs::create_directory(root_ / "sub");
         std::ofstream(root_ / "sub" / "inner.paa") << "x";
@@ -29,11 +26,10 @@ protected:
         fs::create_symlink(root_ / "missing", root_ / "dangling");
     }
 
-    void TearDown() override { fs::remove_all(root_); }
+    std::string Path(const char* name) const { return folder_.File(name); }
 
-    std::string Path(const char* name) const { return (root_ / name).string(); }
-
-    fs::path root_;
+    TemporaryFolder folder_;
+    const fs::path root_ = folder_.Path();
 };
 
 struct ExpectedEntry {

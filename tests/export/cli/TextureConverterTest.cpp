@@ -10,8 +10,9 @@
 
 #include "codec/unTextureLoader.h"
 #include "export/TgaWriter.h"
-#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
         return folder_.Write(name, Argb8888Texture(width, height, bgra));
     }
 
-    TestFolder folder_;
+    TemporaryFolder folder_;
 };
 
 TEST_F(TextureConverterTest, InfoPrintsOneTabSeparatedLinePerTexture) {

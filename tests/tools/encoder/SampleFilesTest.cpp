@@ -120,8 +120,8 @@ TEST(SampleFiles, FolderHoldsExactlyTheCatalogue) {
 }
 
 TEST(SampleFiles, RegeneratingGivesTheCommittedBytes) {
-    encoder_tests::ScratchFolder folder;
-    const std::vector<std::string> written = sample_pictures::WriteSamples(folder.Path().string());
+    TemporaryFolder folder;
+    const std::vector<std::string> written = sample_pictures::WriteSamples(folder.Path());
     ASSERT_EQ(written.size(), sample_pictures::SampleTextures().size());
     for (const std::string& path : written) {
         const std::string name = fs::path(path).filename().string();

@@ -174,7 +174,7 @@ TEST(TextureFileWriter, LargestStoredSizeStillFits) {
 }
 
 TEST(TextureFileWriter, SaveBytesReportsAFolderThatIsNotThere) {
-    encoder_tests::ScratchFolder folder;
+    TemporaryFolder folder;
     EXPECT_THROW(SaveBytes(folder.File("missing/texture.paa"), {1, 2, 3}), std::runtime_error);
     SaveBytes(folder.File("texture.paa"), {1, 2, 3});
     EXPECT_EQ(encoder_tests::ReadBytes(folder.File("texture.paa")), (std::vector<uint8_t>{1, 2, 3}));
