@@ -106,9 +106,9 @@ int64_t RgbBytes(int32_t side, double factor) {
 constexpr double LargestZoomOf2048 = 1.9000000000000008;
 
 struct Comparison {
-    const char* step;
-    const char* reference;
-    bool targeted;  // held to the 3x target; the others show the worst cases
+    const char* Step;
+    const char* Reference;
+    bool Targeted;  // held to the 3x target; the others show the worst cases
 };
 
 const Comparison Comparisons[] = {
@@ -138,12 +138,12 @@ public:
     void PrintSummary() const {
         std::printf("\n%-26s %10s %10s %10s\n", "step", "ms", "memcpy ms", "/ memcpy");
         for (const Comparison& c : Comparisons) {
-            const double step = Find(c.step);
-            const double reference = Find(c.reference);
+            const double step = Find(c.Step);
+            const double reference = Find(c.Reference);
             if (step <= 0 || reference <= 0) continue;
             const double ratio = step / reference;
-            const char* verdict = !c.targeted ? "(worst case)" : ratio <= 3.0 ? "ok" : "HIGH";
-            std::printf("%-26s %10.2f %10.2f %9.2fx %s\n", c.step, step, reference, ratio, verdict);
+            const char* verdict = !c.Targeted ? "(worst case)" : ratio <= 3.0 ? "ok" : "HIGH";
+            std::printf("%-26s %10.2f %10.2f %9.2fx %s\n", c.Step, step, reference, ratio, verdict);
         }
         std::printf(
             "/ memcpy = time of the step / time to memcpy the bytes it writes "

@@ -28,14 +28,14 @@ bool ReadLE(unFile& file, int bytes, uint32_t& value) {
 }
 
 struct LevelHeader {
-    uint32_t width = 0, height = 0, size = 0;
+    uint32_t Width = 0, Height = 0, Size = 0;
 };
 
 LevelHeader ParseLevelHeader(const uint8_t raw[LevelHeaderBytes]) {
     LevelHeader h;
-    h.width = raw[0] | (uint32_t(raw[1]) << 8);
-    h.height = raw[2] | (uint32_t(raw[3]) << 8);
-    h.size = raw[4] | (uint32_t(raw[5]) << 8) | (uint32_t(raw[6]) << 16);
+    h.Width = raw[0] | (uint32_t(raw[1]) << 8);
+    h.Height = raw[2] | (uint32_t(raw[3]) << 8);
+    h.Size = raw[4] | (uint32_t(raw[5]) << 8) | (uint32_t(raw[6]) << 16);
     return h;
 }
 
@@ -150,15 +150,15 @@ void unTextureLoader::ReadMipmaps(int32_t maxCount) {
 
     // Decodes one level whose header was read; false means "stop reading".
     auto readLevel = [&](const LevelHeader& h) -> bool {
-        if (LevelTooLarge(h.width, h.height)) return false;
-        std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[h.size ? h.size : 1]);
+        if (LevelTooLarge(h.Width, h.Height)) return false;
+        std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[h.Size ? h.Size : 1]);
         if (!stored) return false;
-        if (h.size > 0 && File.Read(stored.get(), static_cast<int32_t>(h.size)) != static_cast<int32_t>(h.size))
+        if (h.Size > 0 && File.Read(stored.get(), static_cast<int32_t>(h.Size)) != static_cast<int32_t>(h.Size))
             return false;
         auto mip = std::make_unique<unMipmap>();
-        mip->Width = static_cast<int32_t>(h.width);
-        mip->Height = static_cast<int32_t>(h.height);
-        DecodeMipmap(mip.get(), stored.get(), h.size);
+        mip->Width = static_cast<int32_t>(h.Width);
+        mip->Height = static_cast<int32_t>(h.Height);
+        DecodeMipmap(mip.get(), stored.get(), h.Size);
         if (!mip->Data) return false;
         t.Mipmaps[i] = std::move(mip);
         ++t.MipCount;
@@ -175,7 +175,7 @@ void unTextureLoader::ReadMipmaps(int32_t maxCount) {
             if (File.Read(raw, LevelHeaderBytes) != LevelHeaderBytes) return;
             const LevelHeader h = ParseLevelHeader(raw);
             // Refuse sizes the file cannot hold before allocating for them.
-            if (int64_t(position) + LevelHeaderBytes + h.size > File.Size()) return;
+            if (int64_t(position) + LevelHeaderBytes + h.Size > File.Size()) return;
             if (!readLevel(h)) return;
         }
         return;
@@ -197,9 +197,9 @@ void unTextureLoader::ReadMipmaps(int32_t maxCount) {
         if (p + size > fileLength) return;
         p += size;
         LevelHeader h;
-        h.width = width;
-        h.height = height;
-        h.size = size;
+        h.Width = width;
+        h.Height = height;
+        h.Size = size;
         if (!readLevel(h)) return;
     }
 }

@@ -6,9 +6,9 @@
 bool FileExists(const std::string& path);
 
 struct FolderEntry {
-    std::string name;
-    bool isFolder = false;        // a real folder, never a symbolic link to one
-    bool isLinkToFolder = false;  // neither entered nor listed
+    std::string Name;
+    bool IsFolder = false;        // a real folder, never a symbolic link to one
+    bool IsLinkToFolder = false;  // neither entered nor listed
 };
 
 // Entries of a folder other than "." and "..", sorted by name in byte order,

@@ -236,7 +236,7 @@ void TRuvOruraz::keyPressEvent(QKeyEvent* event) {
 }
 
 void TRuvOruraz::TurnWheel(int angleDeltaY) {
-    for (int notches = Wheel.Add(angleDeltaY); notches != 0;) {
+    for (int notches = wheel_.Add(angleDeltaY); notches != 0;) {
         if (notches > 0) {
             ScrollBoxMouseWheelUp();
             --notches;
@@ -264,8 +264,8 @@ bool TRuvOruraz::eventFilter(QObject* watched, QEvent* event) {
 
 void TRuvOruraz::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (PlacedOnScreen) return;
-    PlacedOnScreen = true;
+    if (placedOnScreen_) return;
+    placedOnScreen_ = true;
     // The outer size, frame included, is 823 x 540, centred on the desktop.
     const QSize frameExtra = frameGeometry().size() - geometry().size();
     resize(QSize(OuterWidth, OuterHeight) - frameExtra);

@@ -103,7 +103,7 @@ public:
     void LastFile1Click();
     // True while a scan lets pending events through; commands that rebuild
     // or walk FileList do nothing meanwhile.
-    bool ScanInProgress() const { return ScanDepth > 0; }
+    bool ScanInProgress() const { return scanDepth_ > 0; }
 
 signals:
     // Sent once per folder of a scan, just before pending events are let
@@ -148,9 +148,9 @@ private:
     // The caption "Vorel RuvOruraz [name]" or, zoomed, "... [name(WxH)]".
     QString FileCaption(bool withSize) const;
 
-    WheelNotches Wheel;
-    int ScanDepth = 0;
-    int ScannedFolders = 0;    // of the walk under way
-    size_t ScanListStart = 0;  // entries its list held before it began
-    bool PlacedOnScreen = false;
+    WheelNotches wheel_;
+    int scanDepth_ = 0;
+    int scannedFolders_ = 0;    // of the walk under way
+    size_t scanListStart_ = 0;  // entries its list held before it began
+    bool placedOnScreen_ = false;
 };

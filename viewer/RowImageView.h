@@ -19,11 +19,11 @@ public:
     void ShowRows(const RgbRowTable& rows, int32_t width, int32_t height);
 
     // The picture on show; null before the first one.
-    const QImage& Picture() const { return Bitmap; }
+    const QImage& Picture() const { return bitmap_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage Bitmap;
+    QImage bitmap_;
 };

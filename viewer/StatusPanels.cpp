@@ -25,14 +25,14 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             addWidget(label, 1);
         }
-        Panels[i] = label;
+        panels_[i] = label;
     }
 }
 
 void StatusPanels::SetPanelText(int panel, const QString& text) {
-    if (panel >= 0 && panel < PanelCount) Panels[panel]->setText(text);
+    if (panel >= 0 && panel < PanelCount) panels_[panel]->setText(text);
 }
 
 QString StatusPanels::PanelText(int panel) const {
-    return panel >= 0 && panel < PanelCount ? Panels[panel]->text() : QString();
+    return panel >= 0 && panel < PanelCount ? panels_[panel]->text() : QString();
 }

@@ -17,5 +17,5 @@ public:
     QString PanelText(int panel) const;
 
 private:
-    QLabel* Panels[PanelCount] = {};
+    QLabel* panels_[PanelCount] = {};
 };

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<uint8_t> kTenBytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+const std::vector<uint8_t> TenBytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 std::vector<uint8_t> ReadN(unFile& f, int32_t count, int32_t* got = nullptr) {
     std::vector<uint8_t> buf(size_t(count > 0 ? count : 0) + 4, 0xCC);
@@ -44,7 +44,7 @@ TEST(unFile, MissingFileIsCreatedEmptyAndOpen) {
 
 TEST(unFile, ExistingFileIsOpenedNotReplaced) {
     TemporaryFolder dir;
-    const std::string path = dir.Write("old.paa", kTenBytes);
+    const std::string path = dir.Write("old.paa", TenBytes);
     for (uint8_t mode : {0x00, 0x10, 0x20, 0x30, 0x40, 0x02, 0x32}) {
         unFile f;
         ASSERT_TRUE(f.Open(path, mode)) << int(mode);
@@ -56,7 +56,7 @@ TEST(unFile, ExistingFileIsOpenedNotReplaced) {
 
 TEST(unFile, AccessModeThreeFails) {
     TemporaryFolder dir;
-    const std::string path = dir.Write("old.paa", kTenBytes);
+    const std::string path = dir.Write("old.paa", TenBytes);
     unFile f;
     EXPECT_FALSE(f.Open(path, 0x03));
     EXPECT_FALSE(f.IsOpen);
@@ -65,7 +65,7 @@ TEST(unFile, AccessModeThreeFails) {
 
 TEST(unFile, WriteOnlyFileReportsAFailedRead) {
     TemporaryFolder dir;
-    const std::string path = dir.Write("old.paa", kTenBytes);
+    const std::string path = dir.Write("old.paa", TenBytes);
     unFile f;
     ASSERT_TRUE(f.Open(path, 0x01));
     std::vector<uint8_t> buf(4, 0xCC);
@@ -123,7 +123,7 @@ TEST(unFile, NotOpenReadsAndSizesZero) {
     EXPECT_EQ(buf, std::vector<uint8_t>(4, 0xCC));
 
     TemporaryFolder dir;
-    ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
+    ASSERT_TRUE(f.Open(dir.Write("a.paa", TenBytes), 0x30));
     f.Close();
     EXPECT_EQ(f.Read(buf.data(), 4), 0);
     EXPECT_EQ(f.Size(), 0);
@@ -132,7 +132,7 @@ TEST(unFile, NotOpenReadsAndSizesZero) {
 TEST(unFile, ReadNearTheEndDeliversWhatIsLeft) {
     TemporaryFolder dir;
     unFile f;
-    ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
+    ASSERT_TRUE(f.Open(dir.Write("a.paa", TenBytes), 0x30));
     EXPECT_EQ(ReadN(f, 7).size(), 7u);
     int32_t got = -2;
     EXPECT_EQ(ReadN(f, 8, &got), (std::vector<uint8_t>{7, 8, 9}));
@@ -146,7 +146,7 @@ TEST(unFile, ReadNearTheEndDeliversWhatIsLeft) {
 TEST(unFile, SizeInTheMiddleLeavesThePosition) {
     TemporaryFolder dir;
     unFile f;
-    ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
+    ASSERT_TRUE(f.Open(dir.Write("a.paa", TenBytes), 0x30));
     ReadN(f, 4);
     EXPECT_EQ(f.Size(), 10);
     EXPECT_EQ(ReadN(f, 2), (std::vector<uint8_t>{4, 5}));
@@ -164,7 +164,7 @@ TEST(unFile, SeekOrigins) {
         {0, 0, 2, 10}, {0, 5, 2, 15}, {2, 100, 0, 100}, {6, -11, 2, -1}, {4, 0, 1, 4},   {4, 1, 7, -1},
     };
     TemporaryFolder dir;
-    const std::string path = dir.Write("a.paa", kTenBytes);
+    const std::string path = dir.Write("a.paa", TenBytes);
     for (const auto& c : cases) {
         unFile f;
         ASSERT_TRUE(f.Open(path, 0x30));
@@ -190,7 +190,7 @@ size_t OpenDescriptors() {
 
 TEST(unFile, DestructorAndCloseReleaseTheHandle) {
     TemporaryFolder dir;
-    const std::string path = dir.Write("a.paa", kTenBytes);
+    const std::string path = dir.Write("a.paa", TenBytes);
     const size_t before = OpenDescriptors();
     {
         unFile f;

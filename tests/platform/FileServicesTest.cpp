@@ -18,18 +18,18 @@ namespace fs = std::filesystem;
 class FileServicesTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"b.paa", "a.PAC", ".hidden.paa", "B.txt"}) std::ofstream(root_ / name) << "x";
-        fs::create_directory(root_ / "sub");
-        std::ofstream(root_ / "sub" / "inner.paa") << "x";
-        fs::create_directory_symlink(root_ / "sub", root_ / "linkdir");
-        fs::create_symlink(root_ / "b.paa", root_ / "linkfile");
-        fs::create_symlink(root_ / "missing", root_ / "dangling");
+        for (const char* name : {"b.paa", "a.PAC", ".hidden.paa", "B.txt"}) std::ofstream(root / name) << "x";
+        fs::create_directory(root / "sub");
+        std::ofstream(root / "sub" / "inner.paa") << "x";
+        fs::create_directory_symlink(root / "sub", root / "linkdir");
+        fs::create_symlink(root / "b.paa", root / "linkfile");
+        fs::create_symlink(root / "missing", root / "dangling");
     }
 
-    std::string Path(const char* name) const { return folder_.File(name); }
+    std::string Path(const char* name) const { return folder.File(name); }
 
-    TemporaryFolder folder_;
-    const fs::path root_ = folder_.Path();
+    TemporaryFolder folder;
+    const fs::path root = folder.Path();
 };
 
 struct ExpectedEntry {
@@ -45,21 +45,21 @@ void ExpectEntries(const std::vector<FolderEntry>& entries) {
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].name, expected[i].name) << i;
-        EXPECT_EQ(entries[i].isFolder, expected[i].isFolder) << expected[i].name;
-        EXPECT_EQ(entries[i].isLinkToFolder, expected[i].isLinkToFolder) << expected[i].name;
+        EXPECT_EQ(entries[i].Name, expected[i].name) << i;
+        EXPECT_EQ(entries[i].IsFolder, expected[i].isFolder) << expected[i].name;
+        EXPECT_EQ(entries[i].IsLinkToFolder, expected[i].isLinkToFolder) << expected[i].name;
     }
 }
 
 TEST_F(FileServicesTest, ListsEveryEntryInByteOrderWithItsKind) {
     std::vector<FolderEntry> entries;
-    ASSERT_TRUE(ListFolder(root_.string(), entries));
+    ASSERT_TRUE(ListFolder(root.string(), entries));
     ExpectEntries(entries);
 }
 
 TEST_F(FileServicesTest, AcceptsAFolderPathWithATrailingSeparator) {
     std::vector<FolderEntry> entries{{"stale", true, true}};
-    ASSERT_TRUE(ListFolder(root_.string() + "/", entries));
+    ASSERT_TRUE(ListFolder(root.string() + "/", entries));
     ExpectEntries(entries);
 }
 

@@ -107,7 +107,7 @@ TEST(SampleFiles, AlphaCutoutAndPaletteKeyShowTransparency) {
 TEST(SampleFiles, FolderHoldsExactlyTheCatalogue) {
     std::set<std::string> expected, catalogue, present;
     for (const ExpectedSample& e : Expected) expected.insert(e.file);
-    for (const auto& s : sample_pictures::SampleTextures()) catalogue.insert(s.fileName);
+    for (const auto& s : sample_pictures::SampleTextures()) catalogue.insert(s.FileName);
     uintmax_t total = 0;
     for (const auto& entry : fs::directory_iterator(RUVO_SAMPLES_DIR)) {
         total += entry.file_size();
