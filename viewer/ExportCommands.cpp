@@ -34,7 +34,7 @@ bool TRuvOruraz::SaveTga(const std::string& path) {
     const unMipmap* top = TopLevel(Loader.get());
     if (!top) return false;
     // FileName is refused as a target: an export never replaces the texture itself.
-    return WriteTgaFile(path, top->Width, top->Height, top->Data.get(), FileName).ok;
+    return WriteTgaFile(path, top->Width, top->Height, top->Data.get(), FileName).Ok;
 }
 
 void TRuvOruraz::inTGA1Click() {

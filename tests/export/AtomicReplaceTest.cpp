@@ -45,7 +45,7 @@ TEST(AtomicReplace, AReadOnlyFileIsLeftAlone) {
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
     const WriteResult result = Export2x2(target);
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.reason, "Read-only file");
+    EXPECT_EQ(result.Reason, "Read-only file");
     EXPECT_EQ(ReadBytes(target), OldContent);
     EXPECT_EQ(ModeOf(target), 0444u);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"t.tga"});
@@ -57,7 +57,7 @@ TEST(AtomicReplace, AFolderAtThePathIsNotReplaced) {
     folder.Write("t.tga/inside", {1});
     const WriteResult result = Export2x2(folder.File("t.tga"));
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.reason, "Is a folder");
+    EXPECT_EQ(result.Reason, "Is a folder");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"t.tga", "t.tga/inside"}));
 }
 
@@ -65,7 +65,7 @@ TEST(AtomicReplace, AMissingFolderFails) {
     TemporaryFolder folder;
     const WriteResult result = Export2x2(folder.File("missing/t.tga"));
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.reason, std::strerror(ENOENT));
+    EXPECT_EQ(result.Reason, std::strerror(ENOENT));
     EXPECT_TRUE(folder.Names().empty());
 }
 
@@ -77,7 +77,7 @@ TEST(AtomicReplace, TheTextureItselfIsNeverOverwritten) {
     for (const std::string& target : {texture, folder.Path() + "/./tex.tga", folder.File("hardlink.tga")}) {
         const WriteResult result = Export2x2(target, texture);
         EXPECT_FALSE(result) << target;
-        EXPECT_EQ(result.reason, "Is the texture being exported") << target;
+        EXPECT_EQ(result.Reason, "Is the texture being exported") << target;
     }
     EXPECT_EQ(ReadBytes(texture), OldContent);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"hardlink.tga", "tex.tga"}));
@@ -120,7 +120,7 @@ TEST(AtomicReplace, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
         const rlimit limit{100, 100};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
         const WriteResult result = WriteTgaFile(target, 64, 64, level.data(), "");
-        ::_exit(result ? 1 : result.reason == std::strerror(EFBIG) ? 0 : 2);
+        ::_exit(result ? 1 : result.Reason == std::strerror(EFBIG) ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -66,7 +66,7 @@ TEST(WriteTgaFile, RefusesLevelsATgaCannotHoldAndWritesNothing) {
     for (const auto& c : cases) {
         const WriteResult result = WriteTgaFile(folder.File("x.tga"), c.width, c.height, c.data, "");
         EXPECT_FALSE(result) << c.width << "x" << c.height;
-        EXPECT_FALSE(result.reason.empty());
+        EXPECT_FALSE(result.Reason.empty());
     }
     EXPECT_TRUE(folder.Names().empty());
 }
