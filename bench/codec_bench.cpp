@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/GreedyLzss.h"
 #include "bench/Picture.h"
 #include "bench/ReferenceDecoders.h"
 #include "codec/DxtDecoders.h"
@@ -27,9 +26,7 @@
 #include "codec/TextureTypes.h"
 #include "codec/unTexture.h"
 #include "codec/unTextureLoader.h"
-#if RUVO_BENCH_SAMPLE_ENCODER
 #include "tools/encoder/LzssCompressor.h"
-#endif
 
 namespace {
 
@@ -133,11 +130,7 @@ const LzssInput& Lzss(uint16_t type) {
     auto in = std::make_unique<LzssInput>();
     in->Raw = RawPixels(type);
     if (type == TextureType::Palette) in->Palette = MakePalette();
-#if RUVO_BENCH_SAMPLE_ENCODER
     in->Stored = sample_encoder::LzssCompress(in->Raw.data(), in->Raw.size());
-#else
-    in->stored = GreedyLzssCompress(in->raw.data(), in->raw.size());
-#endif
 
     // The stream must round-trip exactly, consuming every stored byte, and
     // the fast expander must match the plain one, leaving the bytes past

@@ -25,7 +25,6 @@ void TRuvOruraz::LoadCurrentFile() {
     }
 
     const double started = MonotonicMilliseconds();
-    LoadTime = started;
     Loader->Load(FileName, 1);
     LoadTime = MeasuredDuration(started, MonotonicMilliseconds());
 
@@ -59,7 +58,6 @@ void TRuvOruraz::LoadCurrentFile() {
 void TRuvOruraz::Redraw() {
     if (!Loaded) return;
     const double started = MonotonicMilliseconds();
-    RenderTime = started;
     ComposeImage();
     RenderTime = MeasuredDuration(started, MonotonicMilliseconds());
 
