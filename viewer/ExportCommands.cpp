@@ -14,6 +14,7 @@
 #include "platform/FileServices.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
+#include "viewer/StatusPanels.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void TRuvOruraz::inTGA1Click() {
     const std::string path = ExportPath(".tga");
     const bool existed = FileExists(path);
     const bool saved = SaveTga(path);
-    SetPanelText(2, StatusText(TgaStatusPrefix(existed, saved), path));
+    SetPanelText(StatusPanel::Timings, StatusText(TgaStatusPrefix(existed, saved), path));
 }
 
 QImage TRuvOruraz::MakePicture() const {
@@ -59,7 +60,7 @@ void TRuvOruraz::inBMP1Click() {
     // Throws naming the file when it cannot be written; the application's
     // event loop shows that in the exception box and the status bar stays.
     SaveBmp(picture, path, FileName);
-    SetPanelText(2, StatusText(BmpStatusPrefix(existed), path));
+    SetPanelText(StatusPanel::Timings, StatusText(BmpStatusPrefix(existed), path));
 }
 
 void TRuvOruraz::Copy1Click() {

@@ -28,9 +28,9 @@ void TRuvOruraz::LoadCurrentFile() {
     Loader->Load(FileName, 1);
     LoadTime = MeasuredDuration(started, MonotonicMilliseconds());
 
-    SetPanelText(
-        1, QString::number(FileIndex + 1) + QLatin1Char('/') + QString::number(static_cast<qint64>(FileList.size())));
-    SetPanelText(0, QString());
+    SetPanelText(StatusPanel::Position, QString::number(FileIndex + 1) + QLatin1Char('/') +
+                                            QString::number(static_cast<qint64>(FileList.size())));
+    SetPanelText(StatusPanel::Size, QString());
     Loaded = false;
     RgbRows.clear();
     setWindowTitle(QString::fromLatin1(BaseCaption));
@@ -40,12 +40,12 @@ void TRuvOruraz::LoadCurrentFile() {
     if (!texture) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Wrong format :") + path);
-        SetPanelText(1, QStringLiteral("Wrong Format"));
+        SetPanelText(StatusPanel::Position, QStringLiteral("Wrong Format"));
     } else if (!texture->Mipmaps[0]) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Error on opening :") + path);
         ResetTexture(*texture);
-        SetPanelText(1, QStringLiteral("Error on Opening"));
+        SetPanelText(StatusPanel::Position, QStringLiteral("Error on Opening"));
     } else {
         Loaded = true;
         setWindowTitle(FileCaption(false));
@@ -61,10 +61,10 @@ void TRuvOruraz::Redraw() {
     ComposeImage();
     RenderTime = MeasuredDuration(started, MonotonicMilliseconds());
 
-    SetPanelText(2, QFile::decodeName(FileName.c_str()) + QStringLiteral(" (Loaded in ") + GeneralNumberText(LoadTime) +
-                        QStringLiteral(" ms, Rendered in ") + GeneralNumberText(RenderTime) +
-                        QStringLiteral(" ms, Total ") + GeneralNumberText(RenderTime + LoadTime) +
-                        QStringLiteral(" ms)"));
+    SetPanelText(StatusPanel::Timings, QFile::decodeName(FileName.c_str()) + QStringLiteral(" (Loaded in ") +
+                                           GeneralNumberText(LoadTime) + QStringLiteral(" ms, Rendered in ") +
+                                           GeneralNumberText(RenderTime) + QStringLiteral(" ms, Total ") +
+                                           GeneralNumberText(RenderTime + LoadTime) + QStringLiteral(" ms)"));
 }
 
 QString TRuvOruraz::FormatText(uint16_t type) const {

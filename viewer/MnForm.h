@@ -84,6 +84,7 @@ public:
     void LoadCurrentFile();
     void Redraw();
     QString FormatText(uint16_t type) const;
+    // panel: StatusPanel::Size, Position or Timings (0, 1, 2).
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
 
