@@ -1,4 +1,7 @@
 #pragma once
+// How the browser reports failure: it does not. A folder that cannot be
+// listed shows no subfolders; the scan and load that OK starts report
+// through the main window (see MnForm.h).
 #include <QWidget>
 #include <string>
 

@@ -1,4 +1,9 @@
 #pragma once
+// How the platform reports failure: the plain C++ services answer false and
+// leave the wording to the caller (no errno text is kept). The Qt parts show
+// failures rather than return them: ModalDialogs is the one way to a box, and
+// ExceptionReportingApplication turns an exception that escapes an event
+// handler into the exception box. RegistryStore throws, naming key and file.
 #include <string>
 #include <vector>
 
