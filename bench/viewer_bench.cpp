@@ -22,51 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTextures.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 
 namespace {
 
-// The level record's stored size is 24 bits: 4096 x 4096 DXT5 needs exactly
-// 2^24 bytes, one more than it can state, so 4096 x 4092 is the largest DXT5
-// level whose blocks are all decoded.
-constexpr int Width = 4096;
-constexpr int Height = 4092;
+constexpr int Width = LargeDxt5Width;
+constexpr int Height = LargeDxt5Height;
 constexpr int64_t PictureBytes = int64_t(Width) * Height * 3;
-
-uint32_t NextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-// A DXT5 file of varied blocks: both alpha modes and every index pattern.
-std::string WriteDxt5File() {
-    const std::string path = (std::filesystem::temp_directory_path() / "ruvo_viewer_bench.paa").string();
-    const uint32_t blocks = (Width / 4) * (Height / 4);
-    const uint32_t stored = blocks * 16;
-    std::vector<uint8_t> file = {0x05,
-                                 0xFF,
-                                 0,
-                                 0,
-                                 Width & 0xFF,
-                                 Width >> 8,
-                                 Height & 0xFF,
-                                 Height >> 8,
-                                 uint8_t(stored),
-                                 uint8_t(stored >> 8),
-                                 uint8_t(stored >> 16)};
-    file.reserve(file.size() + stored);
-    uint32_t state = 0x2545F491u;
-    for (uint32_t b = 0; b < blocks; ++b)
-        for (int i = 0; i < 4; ++i) {
-            const uint32_t r = NextRandom(state);
-            file.insert(file.end(), {uint8_t(r), uint8_t(r >> 8), uint8_t(r >> 16), uint8_t(r >> 24)});
-        }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
-    return path;
-}
 
 TRuvOruraz* Window = nullptr;
 
@@ -129,7 +93,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QApplication application(argc, argv);
-    const std::string path = WriteDxt5File();
+    const std::string path = WriteLargeDxt5File("ruvo_viewer_bench.paa");
 
     TRuvOruraz window;
     window.show();
