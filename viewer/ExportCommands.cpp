@@ -22,6 +22,9 @@ const unMipmap* TopLevel(const unTextureLoader* loader) {
     return loader->Texture->Mipmaps[0].get();
 }
 
+const char* const BmpEmptyLevelText = "to BMP:Empty level, nothing saved";
+const char* const CopyEmptyPictureText = "Copy:Empty picture, nothing copied";
+
 QString StatusText(const std::string& prefix, const std::string& path) {
     return QString::fromLatin1(prefix.c_str()) + QFile::decodeName(path.c_str());
 }
@@ -53,8 +56,14 @@ QImage TRuvOruraz::MakePicture() const {
 
 void TRuvOruraz::inBMP1Click() {
     if (!Loaded) return;
-    const QImage picture = MakePicture();
+    const unMipmap* top = TopLevel(Loader.get());
     const std::string path = ExportPath(".bmp");
+    // A level of no pixels makes no bitmap; say so rather than fail.
+    if (!top || top->Width <= 0 || top->Height <= 0) {
+        SetPanelText(2, QString::fromLatin1(BmpEmptyLevelText));
+        return;
+    }
+    const QImage picture = MakePicture();
     const bool existed = FileExists(path);
     // Throws naming the file when it cannot be written; the application's
     // event loop shows that in the exception box and the status bar stays.
@@ -63,10 +72,13 @@ void TRuvOruraz::inBMP1Click() {
 }
 
 void TRuvOruraz::Copy1Click() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QImage& shown = Img->Picture();
-    // Before the first picture there is nothing to hand over: the earlier
-    // content is discarded and the clipboard is left empty.
-    if (shown.isNull()) clipboard->clear();
-    else clipboard->setImage(shown);
+    // Nothing on show: the clipboard keeps what it holds.
+    if (!Loaded) return;
+    const QImage shown = Img->Picture();
+    // Neither is an empty picture handed over in place of the clipboard's content.
+    if (shown.isNull()) {
+        SetPanelText(2, QString::fromLatin1(CopyEmptyPictureText));
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(shown);
 }
