@@ -1,16 +1,20 @@
 // The viewer's whole path under offscreen Qt: LoadCurrentFile (read, DXT5
-// decode, compose, show, timings) of the largest full DXT5 level plus the
-// repaint of the visible part, against memcpy of the picture's bytes in the
-// same run. Also the cost a QLabel/QPixmap picture would add: converting the
-// shown 24-bit picture to a pixmap, against copying the rows into it.
+// decode, compose what is on screen, timings) of the largest full DXT5 level
+// plus the repaint of the visible part, against memcpy of the picture's bytes
+// in the same run. Also a redraw alone (a display flag toggled), the whole
+// picture composed for Copy, and the cost a QLabel/QPixmap picture would add:
+// converting the whole 24-bit picture to a pixmap.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include "bench/MedianTimeReporter.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QWindow>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,7 @@
 #include "bench/BenchTextures.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
+#include "viewer/ShownPicture.h"
 
 namespace {
 
@@ -42,8 +47,17 @@ void LoadAndRedraw(benchmark::State& state) {
     if (!Window->Loaded) state.SkipWithError("the bench texture did not load");
 }
 
-void ShowRows(benchmark::State& state) {
-    for (auto _ : state) Window->Img->ShowRows(Window->RgbRows, Width, Height);
+void Redraw(benchmark::State& state) {
+    for (auto _ : state) Window->Redraw();
+}
+
+// A fresh picture each time: what the first Copy of a texture costs.
+void WholePicture(benchmark::State& state) {
+    for (auto _ : state) {
+        Window->Img->ShowPicture(ShownPicture(Window->RgbRows, 1));
+        const QImage picture = Window->Img->Picture();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
 }
 
 void PixmapFromPicture(benchmark::State& state) {
@@ -65,8 +79,8 @@ void MemcpyPicture(benchmark::State& state) {
 }
 
 const char* const Reference = "memcpy/picture_bytes";
-const char* const Measured[] = {"viewer/load_and_redraw_dxt5_4096x4092", "viewer/show_rows_4096x4092",
-                                "viewer/pixmap_from_picture_4096x4092"};
+const char* const Measured[] = {"viewer/load_and_redraw_dxt5_4096x4092", "viewer/redraw_4096x4092",
+                                "viewer/whole_picture_4096x4092", "viewer/pixmap_from_picture_4096x4092"};
 
 // Prints each step against memcpy of the picture bytes, in wall time.
 class RatioReporter : public MedianTimeReporter {
@@ -97,13 +111,21 @@ int main(int argc, char** argv) {
 
     TRuvOruraz window;
     window.show();
+    // Until the window is exposed, a repaint paints nothing.
+    for (int i = 0; i < 20 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window.windowHandle() || !window.windowHandle()->isExposed()) {
+        std::fprintf(stderr, "the window was never exposed\n");
+        return 1;
+    }
     window.FileName = path;
     window.LoadCurrentFile();
     Window = &window;
 
     benchmark::RegisterBenchmark(Measured[0], LoadAndRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(Measured[1], ShowRows)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(Measured[2], PixmapFromPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(Measured[1], Redraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(Measured[2], WholePicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(Measured[3], PixmapFromPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(Reference, MemcpyPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
     benchmark::Initialize(&argc, argv);
