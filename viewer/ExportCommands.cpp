@@ -56,14 +56,14 @@ QImage TRuvOruraz::MakePicture() const {
 
 void TRuvOruraz::inBMP1Click() {
     if (!Loaded) return;
-    const unMipmap* top = TopLevel(Loader.get());
-    const std::string path = ExportPath(".bmp");
     // A level of no pixels makes no bitmap; say so rather than fail.
+    const unMipmap* top = TopLevel(Loader.get());
     if (!top || top->Width <= 0 || top->Height <= 0) {
         SetPanelText(2, QString::fromLatin1(BmpEmptyLevelText));
         return;
     }
     const QImage picture = MakePicture();
+    const std::string path = ExportPath(".bmp");
     const bool existed = FileExists(path);
     // Throws naming the file when it cannot be written; the application's
     // event loop shows that in the exception box and the status bar stays.
@@ -75,7 +75,7 @@ void TRuvOruraz::Copy1Click() {
     // Nothing on show: the clipboard keeps what it holds.
     if (!Loaded) return;
     const QImage shown = Img->Picture();
-    // Neither is an empty picture handed over in place of the clipboard's content.
+    // Nor does an empty picture take the place of the clipboard's content.
     if (shown.isNull()) {
         SetPanelText(2, QString::fromLatin1(CopyEmptyPictureText));
         return;

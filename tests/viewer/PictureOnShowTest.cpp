@@ -166,4 +166,21 @@ TEST_F(ReleasedTextureTest, WhileTheErrorBoxIsOpenNothingOfThePreviousFileShows)
         for (int x = 0; x < 300; x += 7) ASSERT_EQ(screen.pixel(x, y), grey) << x << "," << y;
 }
 
+// Clearing the rows, which a load does first, cuts the picture on show off
+// from the texture about to be released: a repaint then shows what lies
+// beneath, and reads nothing of the released pixels.
+TEST_F(ReleasedTextureTest, ClearedRowsLeaveNothingToPaintOrCopy) {
+    WriteArgb8888(folder / "a.paa", 300, 200, PatternLevel(300, 200));
+    Open(folder / "a.paa");
+    LetItPaint();
+    window.RgbRows.clear();
+    ResetTexture(*window.Loader->Texture);
+
+    const QImage screen = window.ScrollBox->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(window.Img->Picture().isNull());
+    const QRgb grey = qRgb(160, 160, 164);
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 0; x < 300; x += 7) ASSERT_EQ(screen.pixel(x, y), grey) << x << "," << y;
+}
+
 }  // namespace
