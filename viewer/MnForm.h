@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/ImageComposition.h"
+#include "viewer/ComposedLevel.h"
 #include "viewer/WheelNotches.h"
 
 class QAction;
@@ -32,7 +32,7 @@ public:
     ~TRuvOruraz() override;
 
     // Viewer state, in its documented order.
-    RgbRowTable RgbRows;
+    ComposedLevel RgbRows;  // composed on demand, where the picture is painted or read
     double Zoom = 0;
     double LoadTime = 0;
     double RenderTime = 0;
