@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/ImageComposition.h"
+#include "viewer/ComposedLevel.h"
 #include "viewer/WheelNotches.h"
 
 class QAction;
@@ -37,7 +37,7 @@ public:
     ~TRuvOruraz() override;
 
     // Viewer state, in its documented order.
-    RgbRowTable RgbRows;
+    ComposedLevel RgbRows;  // composed on demand, where the picture is painted or read
     double Zoom = 0;
     double LoadTime = 0;
     double RenderTime = 0;

@@ -9,6 +9,7 @@
 
 void RecordingDialogs::ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) {
     Messages.push_back({kind, title, text, parent && parent->isVisible()});
+    if (WhileABoxIsOpen) WhileABoxIsOpen();
 }
 
 std::optional<QString> RecordingDialogs::ChooseFile(QFileDialog& dialog) {
@@ -25,6 +26,7 @@ std::optional<QString> RecordingDialogs::ChooseFile(QFileDialog& dialog) {
 
 void RecordingDialogs::Clear() {
     Messages.clear();
+    WhileABoxIsOpen = nullptr;
     FileAnswers.clear();
     FileDialogRuns = 0;
     LastNameFilters.clear();
