@@ -1,9 +1,10 @@
 #pragma once
-// How the platform reports failure: the plain C++ services answer false and
-// leave the wording to the caller (no errno text is kept). The Qt parts show
-// failures rather than return them: ModalDialogs is the one way to a box, and
-// ExceptionReportingApplication turns an exception that escapes an event
-// handler into the exception box. RegistryStore throws, naming key and file.
+// How the platform reports failure: the plain C++ services that can fail
+// answer false and leave the wording to the caller (no errno text is kept);
+// the clock and the bands cannot fail. The Qt parts show failures rather than
+// return them: ModalDialogs is the one way to a box, ExceptionReportingApplication
+// turns an exception that escapes an event handler into the exception box.
+// RegistryStore throws, naming the key and the file.
 #include <string>
 #include <vector>
 

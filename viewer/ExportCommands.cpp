@@ -60,7 +60,7 @@ void TRuvOruraz::inBMP1Click() {
     // A level of no pixels makes no bitmap; say so rather than fail.
     const unMipmap* top = TopLevel(Loader.get());
     if (!top || top->Width <= 0 || top->Height <= 0) {
-        SetPanelText(2, QString::fromLatin1(BmpEmptyLevelText));
+        SetPanelText(StatusPanel::Timings, QString::fromLatin1(BmpEmptyLevelText));
         return;
     }
     const QImage picture = MakePicture();
@@ -78,7 +78,7 @@ void TRuvOruraz::Copy1Click() {
     const QImage shown = Img->Picture();
     // Nor does an empty picture take the place of the clipboard's content.
     if (shown.isNull()) {
-        SetPanelText(2, QString::fromLatin1(CopyEmptyPictureText));
+        SetPanelText(StatusPanel::Timings, QString::fromLatin1(CopyEmptyPictureText));
         return;
     }
     QGuiApplication::clipboard()->setImage(shown);

@@ -17,7 +17,7 @@
 
 void TRuvOruraz::LoadCurrentFile() {
     // The rows first: they are only valid while their texture exists.
-    RgbRows.clear();
+    RgbRows.Clear();
     if (unTexture* previous = Loader->Texture) {
         ResetTexture(*previous);
         delete previous;
@@ -32,7 +32,7 @@ void TRuvOruraz::LoadCurrentFile() {
                                             QString::number(static_cast<qint64>(FileList.size())));
     SetPanelText(StatusPanel::Size, QString());
     Loaded = false;
-    RgbRows.clear();
+    RgbRows.Clear();
     setWindowTitle(QString::fromLatin1(BaseCaption));
 
     unTexture* texture = Loader->Texture;
@@ -41,7 +41,7 @@ void TRuvOruraz::LoadCurrentFile() {
         // Nothing of the previous file stays: neither its picture (nor a
         // copy of it) nor its path and timings.
         Img->Clear();
-        SetPanelText(2, QString());
+        SetPanelText(StatusPanel::Timings, QString());
     }
     if (!texture) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),

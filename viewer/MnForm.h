@@ -1,9 +1,10 @@
 #pragma once
 // How the viewer reports failure: a load failure is a modal "Error" box
-// (through ModalDialogs) and then a word in the Position panel; export
-// results, TGA failures included, are one line in the Timings panel. What the
-// platform raises (a BMP that cannot be written, Associate, an image too
-// large to allocate) is thrown on to the exception box. Nothing is logged.
+// (through ModalDialogs) and then a word in the Position panel; export and
+// copy results, TGA failures and empty levels included, are one line in the
+// Timings panel. What the platform raises (a BMP that cannot be written,
+// Associate, a picture too large to allocate) is thrown on to the exception
+// box. Nothing is logged.
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
