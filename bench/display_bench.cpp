@@ -131,8 +131,8 @@ int64_t RgbBytes(int32_t side, double factor) {
 constexpr double LargestZoomOf2048 = 1.9000000000000008;
 
 struct BandComparison {
-    const char* name;  // the one-thread and banded runs are name/one_thread and name/bands
-    const char* reference;
+    const char* Name;  // the one-thread and banded runs are name/one_thread and name/bands
+    const char* Reference;
 };
 
 const BandComparison BandComparisons[] = {
@@ -142,9 +142,9 @@ const BandComparison BandComparisons[] = {
 };
 
 struct Comparison {
-    const char* step;
-    const char* reference;
-    bool targeted;  // held to the 3x target; the others show the worst cases
+    const char* Step;
+    const char* Reference;
+    bool Targeted;  // held to the 3x target; the others show the worst cases
 };
 
 const Comparison Comparisons[] = {
@@ -168,10 +168,10 @@ void RegisterAll() {
         ->Unit(benchmark::kMillisecond);
 
     struct PictureCase {
-        const char* name;
-        int32_t side;
-        double factor;
-        int32_t areaWidth, areaHeight;  // 0: the whole picture
+        const char* Name;
+        int32_t Side;
+        double Factor;
+        int32_t AreaWidth, AreaHeight;  // 0: the whole picture
     };
     const PictureCase pictures[] = {
         {"picture/4096", Side, 1.0, 0, 0},
@@ -183,8 +183,8 @@ void RegisterAll() {
     };
     for (const PictureCase& p : pictures)
         for (const bool inBands : {false, true})
-            benchmark::RegisterBenchmark((std::string(p.name) + (inBands ? "/bands" : "/one_thread")).c_str(), Picture,
-                                         p.side, p.factor, p.areaWidth, p.areaHeight, inBands)
+            benchmark::RegisterBenchmark((std::string(p.Name) + (inBands ? "/bands" : "/one_thread")).c_str(), Picture,
+                                         p.Side, p.Factor, p.AreaWidth, p.AreaHeight, inBands)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
 }
@@ -195,12 +195,12 @@ public:
     void PrintSummary() const {
         std::printf("\n%-26s %10s %10s %10s\n", "step", "ms", "memcpy ms", "/ memcpy");
         for (const Comparison& c : Comparisons) {
-            const double step = Find(c.step);
-            const double reference = Find(c.reference);
+            const double step = Find(c.Step);
+            const double reference = Find(c.Reference);
             if (step <= 0 || reference <= 0) continue;
             const double ratio = step / reference;
-            const char* verdict = !c.targeted ? "(worst case)" : ratio <= 3.0 ? "ok" : "HIGH";
-            std::printf("%-26s %10.2f %10.2f %9.2fx %s\n", c.step, step, reference, ratio, verdict);
+            const char* verdict = !c.Targeted ? "(worst case)" : ratio <= 3.0 ? "ok" : "HIGH";
+            std::printf("%-26s %10.2f %10.2f %9.2fx %s\n", c.Step, step, reference, ratio, verdict);
         }
         std::printf(
             "/ memcpy = time of the step / time to memcpy the bytes it writes "
@@ -209,11 +209,11 @@ public:
         std::printf("\n%-34s %12s %10s %12s %14s\n", "picture on show (wall time)", "1 thread ms", "bands ms",
                     "bands/1", "bands/memcpy");
         for (const BandComparison& c : BandComparisons) {
-            const double one = Find(std::string(c.name) + "/one_thread");
-            const double bands = Find(std::string(c.name) + "/bands");
+            const double one = Find(std::string(c.Name) + "/one_thread");
+            const double bands = Find(std::string(c.Name) + "/bands");
             if (one <= 0 || bands <= 0) continue;
-            std::printf("%-34s %12.2f %10.2f %11.2fx", c.name, one, bands, bands / one);
-            const double reference = c.reference ? Find(c.reference) : 0;
+            std::printf("%-34s %12.2f %10.2f %11.2fx", c.Name, one, bands, bands / one);
+            const double reference = c.Reference ? Find(c.Reference) : 0;
             if (reference > 0) std::printf(" %13.2fx", bands / reference);
             std::printf("\n");
         }
@@ -226,15 +226,15 @@ public:
 // functions build; false (after saying where) when one does not.
 bool PicturesMatchTheReference() {
     struct Check {
-        int32_t side;
-        double factor;
+        int32_t Side;
+        double Factor;
     };
     for (const Check c : {Check{Side, 1.0}, Check{Side, 1.1}, Check{Side, 0.9}, Check{2048, LargestZoomOf2048}}) {
-        const RgbRowTable composed = ComposeRows(Level().data(), c.side, c.side, true, true);
-        const RgbRowTable reference = c.factor == 1 ? RgbRowTable() : ResampleRows(composed, c.side, c.side, c.factor);
-        const RgbRowTable& expected = c.factor == 1 ? composed : reference;
-        const ComposedLevel level(Level().data(), c.side, c.side, true, true);
-        const ShownPicture picture(level, c.factor);
+        const RgbRowTable composed = ComposeRows(Level().data(), c.Side, c.Side, true, true);
+        const RgbRowTable reference = c.Factor == 1 ? RgbRowTable() : ResampleRows(composed, c.Side, c.Side, c.Factor);
+        const RgbRowTable& expected = c.Factor == 1 ? composed : reference;
+        const ComposedLevel level(Level().data(), c.Side, c.Side, true, true);
+        const ShownPicture picture(level, c.Factor);
         const size_t stride = static_cast<size_t>(picture.Width()) * 3;
         for (const bool inBands : {false, true}) {
             std::vector<uint8_t> out(stride * static_cast<size_t>(picture.Height()));
@@ -244,7 +244,7 @@ bool PicturesMatchTheReference() {
             for (size_t y = 0; same && y < expected.size(); ++y)
                 same = std::memcmp(out.data() + y * stride, expected[y].get(), stride) == 0;
             if (!same) {
-                std::fprintf(stderr, "picture of %d at %.17g (%s) differs from the reference\n", c.side, c.factor,
+                std::fprintf(stderr, "picture of %d at %.17g (%s) differs from the reference\n", c.Side, c.Factor,
                              inBands ? "bands" : "one thread");
                 return false;
             }

@@ -89,9 +89,9 @@ long PeakOfFreshProcess(const std::string& path) {
 }
 
 struct Case {
-    const char* name;
-    std::string path;
-    double levelMiB;  // decoded size of the shown level
+    const char* Name;
+    std::string Path;
+    double LevelMiB;  // decoded size of the shown level
 };
 
 }  // namespace
@@ -112,20 +112,20 @@ int main(int argc, char** argv) {
     std::printf("%-24s %12s %14s %12s %14s\n", "window shows", "peak MiB", "excess MiB", "level MiB", "excess/level");
     std::printf("%-24s %12.1f\n", "nothing (reference)", empty / 1024.0);
     for (const Case& c : cases) {
-        const long peak = PeakOfFreshProcess(c.path);
+        const long peak = PeakOfFreshProcess(c.Path);
         if (peak < 0 || empty < 0) {
-            std::printf("%-24s failed\n", c.name);
+            std::printf("%-24s failed\n", c.Name);
             continue;
         }
         const double excess = (peak - empty) / 1024.0;
-        std::printf("%-24s %12.1f %14.1f", c.name, peak / 1024.0, excess);
-        if (c.levelMiB > 0) std::printf(" %12.1f %13.2fx", c.levelMiB, excess / c.levelMiB);
+        std::printf("%-24s %12.1f %14.1f", c.Name, peak / 1024.0, excess);
+        if (c.LevelMiB > 0) std::printf(" %12.1f %13.2fx", c.LevelMiB, excess / c.LevelMiB);
         std::printf("\n");
     }
     std::printf(
         "excess = peak resident set (VmHWM) - that of the empty window, each in a fresh process "
         "(target: excess <= 1.5x the level)\n");
     for (const Case& c : cases)
-        if (c.path.rfind(samples, 0) != 0) std::filesystem::remove(c.path);
+        if (c.Path.rfind(samples, 0) != 0) std::filesystem::remove(c.Path);
     return 0;
 }

@@ -63,14 +63,14 @@ inline void AlphaTable(uint32_t a0, uint32_t a1, uint32_t a[8]) {
 
 // Decodes a block's 16 pixels into a 4x4 tile of words.
 struct Tile {
-    uint32_t px[16];
+    uint32_t Px[16];
 };
 
 inline void DecodeDxt1Tile(const uint8_t* block, bool threeColour, Tile& tile) {
     uint32_t colours[4];
     BlockColours(block, threeColour, colours);
     const uint32_t indices = Load32(block + 4);
-    for (int k = 0; k < 16; ++k) tile.px[k] = colours[(indices >> (2 * k)) & 3];
+    for (int k = 0; k < 16; ++k) tile.Px[k] = colours[(indices >> (2 * k)) & 3];
 }
 
 inline void DecodeDxt5Tile(const uint8_t* block, Tile& tile) {
@@ -83,7 +83,7 @@ inline void DecodeDxt5Tile(const uint8_t* block, Tile& tile) {
     for (auto& c : colours) c &= 0x00FFFFFFu;
     const uint32_t indices = Load32(block + 12);
     for (int k = 0; k < 16; ++k)
-        tile.px[k] = colours[(indices >> (2 * k)) & 3] | (alpha[(alphaBits >> (3 * k)) & 7] << 24);
+        tile.Px[k] = colours[(indices >> (2 * k)) & 3] | (alpha[(alphaBits >> (3 * k)) & 7] << 24);
 }
 
 inline void StoreRow(uint8_t* to, const uint32_t* from, int count) {
@@ -117,7 +117,7 @@ static_assert(HighHalfDivides(3, 21846, 3 * 255 + 1) && HighHalfDivides(5, 13108
               HighHalfDivides(7, 9363, 7 * 255 + 3));
 
 struct ShuffleTable {
-    alignas(16) uint8_t row[256][16];
+    alignas(16) uint8_t Row[256][16];
 };
 
 // For each index byte: pixel j of the row takes bytes 4k..4k+3 of the colour
@@ -126,7 +126,7 @@ constexpr ShuffleTable MakeColourShuffles() {
     ShuffleTable t{};
     for (uint32_t v = 0; v < 256; ++v)
         for (uint32_t j = 0; j < 4; ++j)
-            for (uint32_t b = 0; b < 4; ++b) t.row[v][4 * j + b] = static_cast<uint8_t>(4 * ((v >> (2 * j)) & 3) + b);
+            for (uint32_t b = 0; b < 4; ++b) t.Row[v][4 * j + b] = static_cast<uint8_t>(4 * ((v >> (2 * j)) & 3) + b);
     return t;
 }
 constexpr ShuffleTable ColourShuffles = MakeColourShuffles();
@@ -181,7 +181,7 @@ __attribute__((target("ssse3"))) void DecodeDxt1Level(const uint8_t* data, uint8
             uint8_t* p = row0 + size_t(x) * 4;
             for (int r = 0; r < 4; ++r, p += rowBytes)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                                 Shuffle(colours, ColourShuffles.row[(indices >> (8 * r)) & 0xFF]));
+                                 Shuffle(colours, ColourShuffles.Row[(indices >> (8 * r)) & 0xFF]));
         }
     }
 }
@@ -240,7 +240,7 @@ __attribute__((target("ssse3"))) void DecodeDxt5Level(const uint8_t* data, uint8
             const uint32_t indices = Load32(block + 12);
             uint8_t* p = row0 + size_t(x) * 4;
             for (int r = 0; r < 4; ++r, p += rowBytes) {
-                const __m128i rgb = Shuffle(colours, ColourShuffles.row[(indices >> (8 * r)) & 0xFF]);
+                const __m128i rgb = Shuffle(colours, ColourShuffles.Row[(indices >> (8 * r)) & 0xFF]);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(rgb, _mm_shuffle_epi8(alpha, spread[r])));
             }
         }
@@ -293,14 +293,14 @@ void DecodeBlockRows(const uint8_t* data, int32_t width, int32_t height, uint32_
         const uint32_t x = bx * 4, y = by * 4;
         uint8_t* dst = out + size_t(y) * rowBytes + size_t(x) * 4;
         if (aligned) {
-            StoreRow(dst, tile.px, 4);
-            StoreRow(dst + rowBytes, tile.px + 4, 4);
-            StoreRow(dst + 2 * rowBytes, tile.px + 8, 4);
-            StoreRow(dst + 3 * rowBytes, tile.px + 12, 4);
+            StoreRow(dst, tile.Px, 4);
+            StoreRow(dst + rowBytes, tile.Px + 4, 4);
+            StoreRow(dst + 2 * rowBytes, tile.Px + 8, 4);
+            StoreRow(dst + 3 * rowBytes, tile.Px + 12, 4);
         } else {
             const int cols = static_cast<int>(std::min<uint32_t>(4, uint32_t(width) - x));
             const int rows = static_cast<int>(std::min<uint32_t>(4, uint32_t(height) - y));
-            for (int i = 0; i < rows; ++i) StoreRow(dst + size_t(i) * rowBytes, tile.px + 4 * i, cols);
+            for (int i = 0; i < rows; ++i) StoreRow(dst + size_t(i) * rowBytes, tile.Px + 4 * i, cols);
         }
         if (++bx == blocksAcross) {
             bx = 0;

@@ -28,14 +28,14 @@ bool ReadLE(unFile& file, int bytes, uint32_t& value) {
 }
 
 struct LevelHeader {
-    uint32_t width = 0, height = 0, size = 0;
+    uint32_t Width = 0, Height = 0, Size = 0;
 };
 
 LevelHeader ParseLevelHeader(const uint8_t raw[LevelHeaderBytes]) {
     LevelHeader h;
-    h.width = raw[0] | (uint32_t(raw[1]) << 8);
-    h.height = raw[2] | (uint32_t(raw[3]) << 8);
-    h.size = raw[4] | (uint32_t(raw[5]) << 8) | (uint32_t(raw[6]) << 16);
+    h.Width = raw[0] | (uint32_t(raw[1]) << 8);
+    h.Height = raw[2] | (uint32_t(raw[3]) << 8);
+    h.Size = raw[4] | (uint32_t(raw[5]) << 8) | (uint32_t(raw[6]) << 16);
     return h;
 }
 
@@ -174,10 +174,10 @@ int32_t unTextureLoader::ReadLevelRecords(int32_t maxCount, LevelRecord levels[M
     int32_t i = 0;
 
     auto record = [&](const LevelHeader& h, int64_t dataPosition) -> bool {
-        if (LevelTooLarge(h.width, h.height)) return false;
-        levels[i].Width = static_cast<int32_t>(h.width);
-        levels[i].Height = static_cast<int32_t>(h.height);
-        levels[i].StoredSize = h.size;
+        if (LevelTooLarge(h.Width, h.Height)) return false;
+        levels[i].Width = static_cast<int32_t>(h.Width);
+        levels[i].Height = static_cast<int32_t>(h.Height);
+        levels[i].StoredSize = h.Size;
         levels[i].DataPosition = static_cast<uint32_t>(dataPosition);
         ++i;
         return true;
@@ -192,7 +192,7 @@ int32_t unTextureLoader::ReadLevelRecords(int32_t maxCount, LevelRecord levels[M
             if (File.Read(raw, LevelHeaderBytes) != LevelHeaderBytes) break;
             const LevelHeader h = ParseLevelHeader(raw);
             // Refuse sizes the file cannot hold before anything is allocated for them.
-            if (int64_t(position) + LevelHeaderBytes + h.size > File.Size()) break;
+            if (int64_t(position) + LevelHeaderBytes + h.Size > File.Size()) break;
             if (!record(h, int64_t(position) + LevelHeaderBytes)) break;
         }
         return i;

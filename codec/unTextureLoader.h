@@ -1,4 +1,10 @@
 #pragma once
+// How the codec reports failure: through its results only. Load returns null,
+// LoadDirectory and unFile false (or -1), when a file cannot be opened or read;
+// a file shorter than a header, or a palette count above 256, leaves Type 0;
+// reading stops at the first level that is short, too large or cannot be
+// allocated, so MipCount counts the levels read and Mipmaps[0] may be null.
+// No messages and no exceptions (small allocations aside: std::bad_alloc).
 #include <cstdint>
 #include <string>
 

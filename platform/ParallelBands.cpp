@@ -14,23 +14,23 @@ namespace {
 // One call's bands. Whoever takes a band (the caller or a pool thread)
 // claims it by number; the last one done wakes the caller.
 struct BandJob {
-    const std::function<void(uint32_t, uint32_t)>* work = nullptr;
-    uint32_t count = 0;
-    uint32_t bandSize = 0;
-    uint32_t bands = 0;
-    std::atomic<uint32_t> next{0};
-    std::atomic<uint32_t> done{0};
-    std::mutex doneMutex;
-    std::condition_variable allDone;
+    const std::function<void(uint32_t, uint32_t)>* Work = nullptr;
+    uint32_t Count = 0;
+    uint32_t BandSize = 0;
+    uint32_t Bands = 0;
+    std::atomic<uint32_t> Next{0};
+    std::atomic<uint32_t> Done{0};
+    std::mutex DoneMutex;
+    std::condition_variable AllDone;
 
     // Runs bands until none is left to claim.
     void Help() {
-        for (uint32_t band; (band = next.fetch_add(1)) < bands;) {
-            const uint32_t begin = band * bandSize;
-            (*work)(begin, std::min(count, begin + bandSize));
-            if (done.fetch_add(1) + 1 == bands) {
-                std::lock_guard<std::mutex> lock(doneMutex);
-                allDone.notify_all();
+        for (uint32_t band; (band = Next.fetch_add(1)) < Bands;) {
+            const uint32_t begin = band * BandSize;
+            (*Work)(begin, std::min(Count, begin + BandSize));
+            if (Done.fetch_add(1) + 1 == Bands) {
+                std::lock_guard<std::mutex> lock(DoneMutex);
+                AllDone.notify_all();
             }
         }
     }
@@ -100,12 +100,12 @@ void RunInBands(uint32_t count, uint32_t minBand, const std::function<void(uint3
         return;
     }
     auto job = std::make_shared<BandJob>();
-    job->work = &work;
-    job->count = count;
-    job->bandSize = bandSize;
-    job->bands = bands;
+    job->Work = &work;
+    job->Count = count;
+    job->BandSize = bandSize;
+    job->Bands = bands;
     Pool().Offer(job, std::min<unsigned>(threads - 1, bands - 1));
     job->Help();
-    std::unique_lock<std::mutex> lock(job->doneMutex);
-    job->allDone.wait(lock, [&] { return job->done.load() == bands; });
+    std::unique_lock<std::mutex> lock(job->DoneMutex);
+    job->AllDone.wait(lock, [&] { return job->Done.load() == bands; });
 }

@@ -4,13 +4,14 @@
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 #include "viewer/ShownPicture.h"
+#include "viewer/StatusPanels.h"
 
 void TRuvOruraz::ComposeImage() {
     const unMipmap& top = *Loader->Texture->Mipmaps[0];
     const int32_t width = top.Width;
     const int32_t height = top.Height;
-    SetPanelText(0, QString::number(width) + QLatin1Char('x') + QString::number(height) + QLatin1Char(' ') +
-                        FormatText(Loader->Texture->Type));
+    SetPanelText(StatusPanel::Size, QString::number(width) + QLatin1Char('x') + QString::number(height) +
+                                        QLatin1Char(' ') + FormatText(Loader->Texture->Type));
     // Replacing the rows cuts off the picture made from the old ones.
     RgbRows = ComposedLevel(top.Data.get(), width, height, ShowRGB, ShowAlpha);
     if (Zoom != 1) ShowZoomed(Zoom);

@@ -7,20 +7,20 @@
 // the window's RgbRows stands for. Nothing is composed up front; pictures made
 // from it (ShownPicture) compose the pixels they are asked for, when asked.
 //
-// It reads the level's pixels in place and does not own them: clear() (or
+// It reads the level's pixels in place and does not own them: Clear() (or
 // destruction, or assigning another level) must come before the pixels are
-// released. clear() also cuts off every picture made from it, so nothing can
+// released. Clear() also cuts off every picture made from it, so nothing can
 // read the pixels afterwards, however long such a picture is kept.
 class ComposedLevel {
 public:
     // The pixels, flags and size shared with the pictures made from a level.
-    // bgra is null once the level has been cleared.
+    // Bgra is null once the level has been cleared.
     struct Source {
-        const uint8_t* bgra = nullptr;  // width x height pixels, 4 bytes each, rows top down
-        int32_t width = 0;
-        int32_t height = 0;
-        bool showRGB = true;
-        bool showAlpha = true;
+        const uint8_t* Bgra = nullptr;  // width x height pixels, 4 bytes each, rows top down
+        int32_t Width = 0;
+        int32_t Height = 0;
+        bool ShowRGB = true;
+        bool ShowAlpha = true;
     };
 
     ComposedLevel() = default;
@@ -31,18 +31,18 @@ public:
     ComposedLevel& operator=(ComposedLevel&& other) noexcept;
     ComposedLevel(const ComposedLevel&) = delete;
     ComposedLevel& operator=(const ComposedLevel&) = delete;
-    ~ComposedLevel() { clear(); }
+    ~ComposedLevel() { Clear(); }
 
     // Rows of the composed picture: the level's height while it has pixels
     // (both sides at least 1), else 0 -- the rows ComposeRows would build.
-    size_t size() const;
-    bool empty() const { return size() == 0; }
+    size_t Size() const;
+    bool Empty() const { return Size() == 0; }
     // Forgets the level and cuts off every picture made from it.
-    void clear();
+    void Clear();
 
     // The level's sides, also when it has no rows; 0 once cleared.
-    int32_t Width() const { return source_ ? source_->width : 0; }
-    int32_t Height() const { return source_ ? source_->height : 0; }
+    int32_t Width() const { return source_ ? source_->Width : 0; }
+    int32_t Height() const { return source_ ? source_->Height : 0; }
 
     // What the pictures made from this level read; null once cleared.
     std::shared_ptr<const Source> Pixels() const { return source_; }

@@ -14,6 +14,7 @@
 #include "platform/FileServices.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
+#include "viewer/StatusPanels.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ bool TRuvOruraz::SaveTga(const std::string& path) {
     const unMipmap* top = TopLevel(Loader.get());
     if (!top) return false;
     // FileName is refused as a target: an export never replaces the texture itself.
-    return WriteTgaFile(path, top->Width, top->Height, top->Data.get(), FileName).ok;
+    return WriteTgaFile(path, top->Width, top->Height, top->Data.get(), FileName).Ok;
 }
 
 void TRuvOruraz::inTGA1Click() {
@@ -45,7 +46,7 @@ void TRuvOruraz::inTGA1Click() {
     const std::string path = ExportPath(".tga");
     const bool existed = FileExists(path);
     const bool saved = SaveTga(path);
-    SetPanelText(2, StatusText(TgaStatusPrefix(existed, saved), path));
+    SetPanelText(StatusPanel::Timings, StatusText(TgaStatusPrefix(existed, saved), path));
 }
 
 QImage TRuvOruraz::MakePicture() const {
@@ -59,7 +60,7 @@ void TRuvOruraz::inBMP1Click() {
     // A level of no pixels makes no bitmap; say so rather than fail.
     const unMipmap* top = TopLevel(Loader.get());
     if (!top || top->Width <= 0 || top->Height <= 0) {
-        SetPanelText(2, QString::fromLatin1(BmpEmptyLevelText));
+        SetPanelText(StatusPanel::Timings, QString::fromLatin1(BmpEmptyLevelText));
         return;
     }
     const QImage picture = MakePicture();
@@ -68,7 +69,7 @@ void TRuvOruraz::inBMP1Click() {
     // Throws naming the file when it cannot be written; the application's
     // event loop shows that in the exception box and the status bar stays.
     SaveBmp(picture, path, FileName);
-    SetPanelText(2, StatusText(BmpStatusPrefix(existed), path));
+    SetPanelText(StatusPanel::Timings, StatusText(BmpStatusPrefix(existed), path));
 }
 
 void TRuvOruraz::Copy1Click() {
@@ -77,7 +78,7 @@ void TRuvOruraz::Copy1Click() {
     const QImage shown = Img->Picture();
     // Nor does an empty picture take the place of the clipboard's content.
     if (shown.isNull()) {
-        SetPanelText(2, QString::fromLatin1(CopyEmptyPictureText));
+        SetPanelText(StatusPanel::Timings, QString::fromLatin1(CopyEmptyPictureText));
         return;
     }
     QGuiApplication::clipboard()->setImage(shown);

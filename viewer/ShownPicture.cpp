@@ -15,8 +15,8 @@ constexpr uint32_t PixelsPerBand = 64 * 1024;
 
 ShownPicture::ShownPicture(const ComposedLevel& level, double factor) : source_(level.Pixels()) {
     if (!source_) return;
-    const int32_t width = source_->width;
-    const int32_t height = source_->height;
+    const int32_t width = source_->Width;
+    const int32_t height = source_->Height;
     zoomed_ = factor != 1;
     // A side of no pixels stays 0 at every zoom; the other keeps its size.
     width_ = width <= 0 ? 0 : std::max(0, zoomed_ ? ZoomedSide(width, factor) : width);
@@ -33,13 +33,13 @@ bool ShownPicture::Covers(int32_t x, int32_t y, int32_t w, int32_t h) const {
 
 void ShownPicture::ComposeArea(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* bgr, size_t stride) const {
     if (!Readable() || !Covers(x, y, w, h)) return;
-    ComposeBand(source_->bgra, x, y, w, h, bgr, stride);
+    ComposeBand(source_->Bgra, x, y, w, h, bgr, stride);
 }
 
 void ShownPicture::ComposeAreaInBands(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* bgr, size_t stride) const {
     if (!Readable() || !Covers(x, y, w, h)) return;
     // Read once here: the bands run while this thread waits for them.
-    const uint8_t* bgra = source_->bgra;
+    const uint8_t* bgra = source_->Bgra;
     const uint32_t minBand = std::max<uint32_t>(1, PixelsPerBand / static_cast<uint32_t>(w));
     RunInBands(static_cast<uint32_t>(h), minBand, [&](uint32_t begin, uint32_t end) {
         ComposeBand(bgra, x, y + static_cast<int32_t>(begin), w, static_cast<int32_t>(end - begin),
@@ -50,7 +50,7 @@ void ShownPicture::ComposeAreaInBands(int32_t x, int32_t y, int32_t w, int32_t h
 void ShownPicture::ComposeBand(const uint8_t* bgra, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* bgr,
                                size_t stride) const {
     const ComposedLevel::Source& level = *source_;
-    const size_t sourceStride = static_cast<size_t>(level.width) * 4;
+    const size_t sourceStride = static_cast<size_t>(level.Width) * 4;
     const size_t rowBytes = static_cast<size_t>(w) * 3;
     // Zoomed, a row's sampled pixels are gathered first so that they are
     // composed by the same row kernel as the level itself.
@@ -68,13 +68,13 @@ void ShownPicture::ComposeBand(const uint8_t* bgra, int32_t x, int32_t y, int32_
         previousSourceRow = sourceRow;
         const uint8_t* sourceRowPixels = bgra + static_cast<size_t>(sourceRow) * sourceStride;
         if (!zoomed_) {
-            ComposePixels(sourceRowPixels + static_cast<size_t>(x) * 4, w, out, level.showRGB, level.showAlpha);
+            ComposePixels(sourceRowPixels + static_cast<size_t>(x) * 4, w, out, level.ShowRGB, level.ShowAlpha);
             continue;
         }
         const int32_t* columns = columns_.data() + x;
         for (int32_t k = 0; k < w; ++k)
             std::memcpy(gathered.get() + static_cast<size_t>(k) * 4,
                         sourceRowPixels + static_cast<size_t>(columns[k]) * 4, 4);
-        ComposePixels(gathered.get(), w, out, level.showRGB, level.showAlpha);
+        ComposePixels(gathered.get(), w, out, level.ShowRGB, level.ShowAlpha);
     }
 }

@@ -26,7 +26,7 @@ public:
     int32_t Height() const { return height_; }
     // True while the level is still there to compose from (also for a
     // picture of no pixels).
-    bool Readable() const { return source_ && source_->bgra; }
+    bool Readable() const { return source_ && source_->Bgra; }
 
     // Writes the pixels of columns [x, x + w) and rows [y, y + h) as BGR
     // rows of w * 3 bytes, `stride` bytes apart, starting at bgr; nothing

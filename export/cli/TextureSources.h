@@ -3,8 +3,8 @@
 #include <vector>
 
 struct TextureSource {
-    std::string path;
-    bool unreadableFolder = false;  // a folder of the tree that could not be listed
+    std::string Path;
+    bool UnreadableFolder = false;  // a folder of the tree that could not be listed
 };
 
 // Expands command-line paths in order: a folder (also through a link named

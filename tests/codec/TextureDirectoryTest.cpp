@@ -18,14 +18,13 @@
 #include "codec/unTextureLoader.h"
 #include "tests/codec/fixtures/ByteBuilder.h"
 #include "tests/codec/fixtures/LoadedTexture.h"
-#include "tests/codec/fixtures/TempDir.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ruvo_test::ByteBuilder;
 using ruvo_test::LoadPath;
-using ruvo_test::TempDir;
 using ruvo_test::TexturePtr;
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -76,7 +75,7 @@ void ExpectSameAsFullLoad(const std::string& path, const std::string& where) {
 }
 
 TEST(TextureDirectory, EverySampleAndEveryTenthPrefixAgreesWithAFullLoad) {
-    TempDir dir;
+    TemporaryFolder dir;
     for (const auto& entry : fs::directory_iterator(RUVO_SAMPLES_DIR)) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".paa" && ext != ".pac") continue;
@@ -97,7 +96,7 @@ TEST(TextureDirectory, CountsHugeLevelsWithoutDecodingThem) {
     ByteBuilder b;
     b.U16(TextureType::ARGB8888).U16(0);
     for (int i = 0; i < 16; ++i) b.Level(16384, 16384, {0x00});
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.Write("huge.paa", b.PadTo(32).Data());
     TextureDirectory directory;
     unTextureLoader loader;
@@ -117,7 +116,7 @@ TEST(TextureDirectory, OffsetsPathSkipsNothingAndStopsWhereTheFullLoadStops) {
     const size_t first = b.Size();
     b.Level(2, 1, {0xFF, 9, 8, 7, 6, 5, 4, 3, 2});
     b.PatchU32(14, uint32_t(first)).PatchU32(18, uint32_t(second)).PatchU32(22, 100000);
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.Write("offsets.paa", b.PadTo(32).Data());
     ExpectSameAsFullLoad(path, "offsets");
     TextureDirectory directory;
@@ -128,7 +127,7 @@ TEST(TextureDirectory, OffsetsPathSkipsNothingAndStopsWhereTheFullLoadStops) {
 }
 
 TEST(TextureDirectory, MissingFileFailsAndIsNotCreatedUnlessAskedFor) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.File("gone.paa");
     unTextureLoader reader;
     reader.CreateMissing = false;
@@ -151,7 +150,7 @@ TEST(DxtBands, AnyBandingGivesTheWholeDecode) {
         bool dxt5;
         int64_t sizeDelta;
     };
-    const Case cases[] = {{16, 12, false, 0}, {13, 9, false, 0}, {13, 9, true, 0},  {64, 60, true, 0},
+    const Case cases[] = {{16, 12, false, 0}, {13, 9, false, 0},  {13, 9, true, 0},  {64, 60, true, 0},
                           {7, 30, true, 0},   {12, 8, false, -8}, {12, 8, true, 16}, {5, 5, false, 0}};
     std::mt19937 random(7);
     for (const Case& c : cases) {

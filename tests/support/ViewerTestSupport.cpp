@@ -2,23 +2,10 @@
 
 #include <QFileDialog>
 #include <QWidget>
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ruvo-viewer-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    FolderPath = pattern + '/';
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(FolderPath, ignored);
-}
 
 void RecordingDialogs::ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) {
     Messages.push_back({kind, title, text, parent && parent->isVisible()});

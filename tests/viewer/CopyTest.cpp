@@ -29,8 +29,8 @@ class CopyTest : public ShownWindowTest, public ::testing::WithParamInterface<Co
 
 TEST_P(CopyTest, TheClipboardGetsThePictureOnShow) {
     const auto& c = GetParam();
-    WriteArgb8888(folder / "a.paa", Width, Height, PatternLevel(Width, Height));
-    Open(folder / "a.paa");
+    WriteArgb8888(folder.File("a.paa"), Width, Height, PatternLevel(Width, Height));
+    Open(folder.File("a.paa"));
     for (Qt::Key key : c.keys) Press(key);
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
     const QString statusBefore = window.PanelText(2);
@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Display, CopyTest,
 class CopyCommandTest : public ShownWindowTest {};
 
 TEST_F(CopyCommandTest, AfterAFailedLoadNothingIsCopied) {
-    WriteArgb8888(folder / "a.paa", Width, Height, PatternLevel(Width, Height));
-    WriteTruncatedTexture(folder / "b.paa");
-    Open(folder / "a.paa");
-    window.OpenFile(folder / "b.paa");
+    WriteArgb8888(folder.File("a.paa"), Width, Height, PatternLevel(Width, Height));
+    WriteTruncatedTexture(folder.File("b.paa"));
+    Open(folder.File("a.paa"));
+    window.OpenFile(folder.File("b.paa"));
     ASSERT_FALSE(window.Loaded);
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
 

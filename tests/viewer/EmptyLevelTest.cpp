@@ -24,8 +24,8 @@ class EmptyLevelTest : public ShownWindowTest, public ::testing::WithParamInterf
 protected:
     void SetUp() override {
         ShownWindowTest::SetUp();
-        WriteOffsetLevelTexture(folder / "e.paa", GetParam().width, GetParam().height);
-        Open(folder / "e.paa");
+        WriteOffsetLevelTexture(folder.File("e.paa"), GetParam().width, GetParam().height);
+        Open(folder.File("e.paa"));
     }
 };
 

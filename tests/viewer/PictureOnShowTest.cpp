@@ -78,8 +78,8 @@ protected:
 TEST_P(PictureOnShowTest, ScreenAndPictureAreTheReferenceComposition) {
     const ViewCase& c = GetParam();
     const std::vector<uint8_t> level = PatternLevel(Width, Height);
-    WriteArgb8888(folder / "a.paa", Width, Height, level);
-    Open(folder / "a.paa");
+    WriteArgb8888(folder.File("a.paa"), Width, Height, level);
+    Open(folder.File("a.paa"));
     for (Qt::Key key : c.keys) Press(key);
     ASSERT_EQ(window.Zoom, c.zoom);
     const QImage reference = ReferencePicture(level, c.showRGB, c.showAlpha, c.zoom);
@@ -121,13 +121,13 @@ class PictureMemoryTest : public ShownWindowTest {};
 TEST_F(PictureMemoryTest, NoFullSizePictureIsKeptBesideTheLevel) {
     constexpr int Side = 2048;
     constexpr size_t LevelBytes = size_t(Side) * Side * 4;
-    WriteSolidDxt1(folder / "small.paa", 8, 8);
-    WriteSolidDxt1(folder / "large.paa", Side, Side);
-    Open(folder / "small.paa");
+    WriteSolidDxt1(folder.File("small.paa"), 8, 8);
+    WriteSolidDxt1(folder.File("large.paa"), Side, Side);
+    Open(folder.File("small.paa"));
     LetItPaint();
     const size_t before = HeapInUse();
 
-    Open(folder / "large.paa");
+    Open(folder.File("large.paa"));
     LetItPaint();
     EXPECT_LT(HeapInUse(), before + LevelBytes + LevelBytes / 8) << "as loaded";
     Press(Qt::Key_Equal);
@@ -143,9 +143,9 @@ class ReleasedTextureTest : public ShownWindowTest {};
 // The error box of the next load lets the window repaint while the previous
 // texture is already released: it shows and hands out nothing of it.
 TEST_F(ReleasedTextureTest, WhileTheErrorBoxIsOpenNothingOfThePreviousFileShows) {
-    WriteArgb8888(folder / "a.paa", 300, 200, PatternLevel(300, 200));
-    WriteTruncatedTexture(folder / "b.paa");
-    Open(folder / "a.paa");
+    WriteArgb8888(folder.File("a.paa"), 300, 200, PatternLevel(300, 200));
+    WriteTruncatedTexture(folder.File("b.paa"));
+    Open(folder.File("a.paa"));
     LetItPaint();
     QImage screen;
     QImage picture;
@@ -156,7 +156,7 @@ TEST_F(ReleasedTextureTest, WhileTheErrorBoxIsOpenNothingOfThePreviousFileShows)
         timings = window.PanelText(2);
     };
 
-    window.OpenFile(folder / "b.paa");
+    window.OpenFile(folder.File("b.paa"));
 
     ASSERT_EQ(Dialogs().Messages.size(), 1u);
     EXPECT_TRUE(picture.isNull());
@@ -170,10 +170,10 @@ TEST_F(ReleasedTextureTest, WhileTheErrorBoxIsOpenNothingOfThePreviousFileShows)
 // from the texture about to be released: a repaint then shows what lies
 // beneath, and reads nothing of the released pixels.
 TEST_F(ReleasedTextureTest, ClearedRowsLeaveNothingToPaintOrCopy) {
-    WriteArgb8888(folder / "a.paa", 300, 200, PatternLevel(300, 200));
-    Open(folder / "a.paa");
+    WriteArgb8888(folder.File("a.paa"), 300, 200, PatternLevel(300, 200));
+    Open(folder.File("a.paa"));
     LetItPaint();
-    window.RgbRows.clear();
+    window.RgbRows.Clear();
     ResetTexture(*window.Loader->Texture);
 
     const QImage screen = window.ScrollBox->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
