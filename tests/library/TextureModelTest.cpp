@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 #include "codec/unTextureLoader.h"
 #include "tests/codec/fixtures/TempDir.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TinyTextures.h"
 
 namespace {
@@ -24,34 +23,6 @@ using Paths = std::vector<std::string>;
 
 constexpr int Side = 64;
 constexpr size_t LevelBytes = Side * Side * 4;
-
-// A door that threads wait at until it is opened, once and for good.
-class Gate {
-public:
-    void Open() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        opened_.wait(lock, [&] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
-
-// Opens the gate when the test ends, before the model (declared earlier)
-// joins a worker that may still wait at it.
-struct OpenOnExit {
-    std::shared_ptr<Gate> gate;
-    ~OpenOnExit() { gate->Open(); }
-};
 
 // An opaque texture of one colour: blue, green and red all `value`.
 void WriteFilled(const std::string& path, uint8_t value, int side = Side) {
@@ -183,7 +154,7 @@ TEST_F(TextureModelTest, JumpAwayDropsTheWorkOfThePositionLeft) {
         gate->Wait();
     };
     model->SetHooks(hooks);
-    OpenOnExit opener{gate};
+    OpenGateOnExit opener{gate};
 
     StepTo(0);
     reached->Wait();  // the worker holds b's read, before its decode
@@ -220,7 +191,7 @@ TEST_F(TextureModelTest, StepWaitsForTheWorkersReadOfItsFile) {
     // The step is about to wait: only now may the read go on.
     hooks.BeforeWaitingForWorker = [gate](const std::string&) { gate->Open(); };
     model->SetHooks(hooks);
-    OpenOnExit opener{gate};
+    OpenGateOnExit opener{gate};
 
     StepTo(0);
     reached->Wait();
