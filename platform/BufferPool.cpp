@@ -67,11 +67,15 @@ PooledBuffer BufferPool::Acquire(size_t bytes) {
         }
         ++fresh_;
     }
-    PooledBuffer fresh = Allocate(wanted);
+    // Whole huge pages: levels of nearly the same size (4096 x 4092 and
+    // 4096 x 4096) can then use each other's arrays.
+    const size_t capacity =
+        wanted >= HugePageBytes ? (wanted + HugePageBytes - 1) / HugePageBytes * HugePageBytes : wanted;
+    PooledBuffer fresh = Allocate(capacity);
     if (!fresh.Data) {
         // Memory is short: what the pool keeps is better spent here.
         Clear();
-        fresh = Allocate(wanted);
+        fresh = Allocate(capacity);
     }
     AdviseHugePages(fresh.Data.get(), fresh.Capacity);
     return fresh;

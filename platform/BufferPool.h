@@ -49,7 +49,8 @@ public:
 
     // An array of at least `bytes` bytes (1 when `bytes` is 0) with undefined
     // content: the smallest kept array that holds `bytes` without wasting more
-    // than half as much again, else a fresh one. When a fresh array cannot be
+    // than half as much again, else a fresh one (of 2 MiB or more: rounded up
+    // to whole 2 MiB, advised huge pages). When a fresh array cannot be
     // allocated, every kept array is freed and the allocation tried once more;
     // Data is null when it fails again. Never throws.
     PooledBuffer Acquire(size_t bytes);

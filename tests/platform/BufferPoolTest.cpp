@@ -78,11 +78,12 @@ TEST(BufferPoolTest, ZeroBytesStillGiveAnArray) {
     EXPECT_EQ(empty.Capacity, 1u);
 }
 
-TEST(BufferPoolTest, HugePageAdviceLeavesTheArrayWhole) {
+TEST(BufferPoolTest, LargeArraysComeInWholeHugePages) {
     BufferPool pool;
     const size_t bytes = (size_t(5) << 20) + 123;
     PooledBuffer buffer = pool.Acquire(bytes);
     ASSERT_TRUE(buffer.Data);
+    EXPECT_EQ(buffer.Capacity, size_t(6) << 20);  // whole huge pages
     for (size_t i = 0; i < bytes; i += 4096) buffer.Data[i] = uint8_t(i >> 12);
     buffer.Data[bytes - 1] = 7;
     for (size_t i = 0; i < bytes; i += 4096) ASSERT_EQ(buffer.Data[i], uint8_t(i >> 12));
