@@ -22,6 +22,9 @@ const unMipmap* TopLevel(const unTextureLoader* loader) {
     return loader->Texture->Mipmaps[0].get();
 }
 
+const char* const BmpEmptyLevelText = "to BMP:Empty level, nothing saved";
+const char* const CopyEmptyPictureText = "Copy:Empty picture, nothing copied";
+
 QString StatusText(const std::string& prefix, const std::string& path) {
     return QString::fromLatin1(prefix.c_str()) + QFile::decodeName(path.c_str());
 }
@@ -53,6 +56,12 @@ QImage TRuvOruraz::MakePicture() const {
 
 void TRuvOruraz::inBMP1Click() {
     if (!Loaded) return;
+    // A level of no pixels makes no bitmap; say so rather than fail.
+    const unMipmap* top = TopLevel(Loader.get());
+    if (!top || top->Width <= 0 || top->Height <= 0) {
+        SetPanelText(2, QString::fromLatin1(BmpEmptyLevelText));
+        return;
+    }
     const QImage picture = MakePicture();
     const std::string path = ExportPath(".bmp");
     const bool existed = FileExists(path);
@@ -63,10 +72,13 @@ void TRuvOruraz::inBMP1Click() {
 }
 
 void TRuvOruraz::Copy1Click() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QImage& shown = Img->Picture();
-    // Before the first picture there is nothing to hand over: the earlier
-    // content is discarded and the clipboard is left empty.
-    if (shown.isNull()) clipboard->clear();
-    else clipboard->setImage(shown);
+    // Nothing on show: the clipboard keeps what it holds.
+    if (!Loaded) return;
+    const QImage shown = Img->Picture();
+    // Nor does an empty picture take the place of the clipboard's content.
+    if (shown.isNull()) {
+        SetPanelText(2, QString::fromLatin1(CopyEmptyPictureText));
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(shown);
 }

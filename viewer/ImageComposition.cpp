@@ -203,21 +203,17 @@ struct ColumnRun {
 
 constexpr size_t kChunk = 16;
 
-// Source positions accumulate the step one addition at a time (not x / factor)
-// and are clamped to the last column. A run's chunks may run into later runs'
+// Runs of the given source columns; a run's chunks may run into later runs'
 // output, which is written afterwards, but never past either row.
-std::vector<ColumnRun> ColumnRuns(int32_t outWidth, double step, int32_t sourceWidth) {
+std::vector<ColumnRun> ColumnRuns(const std::vector<int32_t>& columns, int32_t sourceWidth) {
     std::vector<ColumnRun> runs;
-    double sx = 0.0;
-    for (int32_t x = 0; x < outWidth; ++x) {
-        const int64_t column = std::min<int64_t>(static_cast<int64_t>(sx), sourceWidth - 1);
-        const size_t from = static_cast<size_t>(3 * column);
+    for (size_t x = 0; x < columns.size(); ++x) {
+        const size_t from = 3 * static_cast<size_t>(columns[x]);
         if (!runs.empty() && runs.back().from + runs.back().bytes == from) runs.back().bytes += 3;
-        else runs.push_back({from, 3 * static_cast<size_t>(x), 3, false});
-        sx = static_cast<double>(static_cast<long double>(sx) + static_cast<long double>(step));
+        else runs.push_back({from, 3 * x, 3, false});
     }
     const size_t sourceBytes = static_cast<size_t>(sourceWidth) * 3;
-    const size_t outBytes = static_cast<size_t>(outWidth) * 3;
+    const size_t outBytes = columns.size() * 3;
     for (ColumnRun& run : runs) {
         const size_t chunkedBytes = (run.bytes + kChunk - 1) / kChunk * kChunk;
         run.chunked = run.from + chunkedBytes <= sourceBytes && run.to + chunkedBytes <= outBytes;
@@ -239,20 +235,23 @@ void CopyRuns(const uint8_t* src, uint8_t* dst, const std::vector<ColumnRun>& ru
 
 uint8_t BlendChannel(uint8_t c, uint8_t a) { return Blends().results[a * 256 + c]; }
 
+void ComposePixels(const uint8_t* bgra, int32_t count, uint8_t* bgr, bool showRGB, bool showAlpha) {
+    if (count <= 0) return;
+    if (showRGB && showAlpha) BlendRow<true>(Blends(), bgra, bgr, count);
+    else if (showRGB) CopyColours(bgra, bgr, count);
+    else if (showAlpha) BlendRow<false>(Blends(), bgra, bgr, count);
+    else std::memset(bgr, 0, static_cast<size_t>(count) * 3);
+}
+
 RgbRowTable ComposeRows(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB, bool showAlpha) {
     RgbRowTable rows;
     if (bgra == nullptr || width <= 0 || height <= 0) return rows;
-    const BlendTables& tables = Blends();
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     const size_t sourceStride = static_cast<size_t>(width) * 4;
     rows.reserve(static_cast<size_t>(height));
     for (int32_t y = 0; y < height; ++y) {
         auto row = UninitialisedRow(rowBytes);
-        const uint8_t* src = bgra + static_cast<size_t>(y) * sourceStride;
-        if (showRGB && showAlpha) BlendRow<true>(tables, src, row.get(), width);
-        else if (showRGB) CopyColours(src, row.get(), width);
-        else if (showAlpha) BlendRow<false>(tables, src, row.get(), width);
-        else std::memset(row.get(), 0, rowBytes);
+        ComposePixels(bgra + static_cast<size_t>(y) * sourceStride, width, row.get(), showRGB, showAlpha);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -266,6 +265,19 @@ int32_t ZoomedSide(int32_t side, double factor) {
     return static_cast<int32_t>(product);
 }
 
+std::vector<int32_t> SamplingPositions(int32_t count, double factor, int32_t sourceSide) {
+    std::vector<int32_t> positions;
+    if (count <= 0 || sourceSide <= 0) return positions;
+    positions.reserve(static_cast<size_t>(count));
+    const double step = static_cast<double>(1.0L / static_cast<long double>(factor));
+    double position = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        positions.push_back(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(position), sourceSide - 1)));
+        position = static_cast<double>(static_cast<long double>(position) + static_cast<long double>(step));
+    }
+    return positions;
+}
+
 RgbRowTable ResampleRows(const RgbRowTable& rows, int32_t width, int32_t height, double factor) {
     RgbRowTable out;
     const int32_t sourceHeight = std::min<int64_t>(height, static_cast<int64_t>(rows.size()));
@@ -273,21 +285,18 @@ RgbRowTable ResampleRows(const RgbRowTable& rows, int32_t width, int32_t height,
     const int32_t outHeight = ZoomedSide(height, factor);
     if (width <= 0 || sourceHeight <= 0 || outWidth <= 0 || outHeight <= 0) return out;
 
-    const double step = static_cast<double>(1.0L / static_cast<long double>(factor));
-    const std::vector<ColumnRun> runs = ColumnRuns(outWidth, step, width);
+    const std::vector<ColumnRun> runs = ColumnRuns(SamplingPositions(outWidth, factor, width), width);
+    const std::vector<int32_t> sourceRows = SamplingPositions(outHeight, factor, sourceHeight);
 
     const size_t rowBytes = static_cast<size_t>(outWidth) * 3;
     out.reserve(static_cast<size_t>(outHeight));
-    double sy = 0.0;
     int64_t previousSourceRow = -1;
-    for (int32_t y = 0; y < outHeight; ++y) {
-        const int64_t sourceRow = std::min<int64_t>(static_cast<int64_t>(sy), sourceHeight - 1);
+    for (const int32_t sourceRow : sourceRows) {
         auto row = UninitialisedRow(rowBytes);
         if (sourceRow == previousSourceRow) std::memcpy(row.get(), out.back().get(), rowBytes);
         else CopyRuns(rows[sourceRow].get(), row.get(), runs);
         out.push_back(std::move(row));
         previousSourceRow = sourceRow;
-        sy = static_cast<double>(static_cast<long double>(sy) + static_cast<long double>(step));
     }
     return out;
 }

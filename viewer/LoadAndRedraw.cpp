@@ -39,6 +39,12 @@ void TRuvOruraz::LoadCurrentFile() {
 
     unTexture* texture = Loader->Texture;
     const QString path = QFile::decodeName(FileName.c_str());
+    if (!texture || !texture->Mipmaps[0]) {
+        // Nothing of the previous file stays: neither its picture (nor a
+        // copy of it) nor its path and timings.
+        Img->Clear();
+        SetPanelText(2, QString());
+    }
     if (!texture) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Wrong format :") + path);

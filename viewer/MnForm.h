@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/ImageComposition.h"
+#include "viewer/ComposedLevel.h"
 #include "viewer/WheelNotches.h"
 
 class QAction;
@@ -38,7 +38,7 @@ public:
     std::unique_ptr<TextureModel> Model;
 
     // Viewer state, in its documented order.
-    RgbRowTable RgbRows;
+    ComposedLevel RgbRows;  // composed on demand, where the picture is painted or read
     double Zoom = 0;
     double LoadTime = 0;
     double RenderTime = 0;

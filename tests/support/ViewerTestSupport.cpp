@@ -22,6 +22,7 @@ TempFolder::~TempFolder() {
 
 void RecordingDialogs::ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) {
     Messages.push_back({kind, title, text, parent && parent->isVisible()});
+    if (WhileABoxIsOpen) WhileABoxIsOpen();
 }
 
 std::optional<QString> RecordingDialogs::ChooseFile(QFileDialog& dialog) {
@@ -38,6 +39,7 @@ std::optional<QString> RecordingDialogs::ChooseFile(QFileDialog& dialog) {
 
 void RecordingDialogs::Clear() {
     Messages.clear();
+    WhileABoxIsOpen = nullptr;
     FileAnswers.clear();
     FileDialogRuns = 0;
     LastNameFilters.clear();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     void Clear();
 
     std::vector<RecordedMessage> Messages;
+    // Runs while each box would be open, as the user's repaints would.
+    std::function<void()> WhileABoxIsOpen;
     std::deque<std::optional<QString>> FileAnswers;
     int FileDialogRuns = 0;
     QStringList LastNameFilters;

@@ -103,14 +103,13 @@ const FailureCase FailureCases[] = {
 
 class LoadFailureTest : public LoadCurrentFileTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(LoadFailureTest, ShowsBoxThenWordAndKeepsTheLastPicture) {
+TEST_P(LoadFailureTest, ShowsBoxThenWordAndClearsThePicture) {
     const std::string good = folder / "good.paa";
     WriteCoordinateTexture(good, 4, 2);
     Load(good, 0, 3);
     window.SizeIn1Click();
     const double zoomBefore = window.Zoom;
-    const QString timingsBefore = window.PanelText(2);
-    const QImage pictureBefore = window.Img->Picture();
+    ASSERT_FALSE(window.Img->Picture().isNull());
 
     std::string bad;
     GetParam().make(folder, bad);
@@ -123,13 +122,14 @@ TEST_P(LoadFailureTest, ShowsBoxThenWordAndKeepsTheLastPicture) {
     EXPECT_EQ(box.text, GetParam().messagePrefix + QString::fromStdString(bad));
     EXPECT_EQ(window.PanelText(1), GetParam().panelWord);
     EXPECT_EQ(window.PanelText(0), "");
-    EXPECT_EQ(window.PanelText(2), timingsBefore);
+    EXPECT_EQ(window.PanelText(2), "");
     EXPECT_FALSE(window.Loaded);
     EXPECT_TRUE(window.RgbRows.empty());
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz");
     EXPECT_EQ(ApplicationTitle(), "Vorel RuvOruraz");
     EXPECT_EQ(window.Zoom, zoomBefore);
-    EXPECT_EQ(window.Img->Picture(), pictureBefore);
+    EXPECT_TRUE(window.Img->Picture().isNull());
+    EXPECT_EQ(window.Img->size(), QSize(105, 105));
     if (window.Loader->Texture) {
         EXPECT_EQ(window.Loader->Texture->Mipmaps[0], nullptr);
     }
