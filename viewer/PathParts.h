@@ -8,6 +8,3 @@ std::string FileNamePart(const std::string& path);
 // exactly one '/' (so "/a.paa" gives "/"). A path without a folder part gives
 // "./", the current folder.
 std::string FolderOfPath(const std::string& path);
-
-// True when the name's extension (from its last '.', upper-cased) is .PAA or .PAC.
-bool HasTextureExtension(const std::string& name);

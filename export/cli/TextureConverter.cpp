@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "codec/TextureFormatLabel.h"
+#include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
 #include "export/ExportPath.h"
 #include "export/ImageFileWriter.h"
@@ -25,14 +26,6 @@ namespace {
 constexpr size_t ProgressThreshold = 10;
 constexpr int32_t LoadAllLevels = 0;
 constexpr int32_t LoadTopLevel = 1;
-
-struct TextureRelease {
-    void operator()(unTexture* texture) const {
-        ResetTexture(*texture);
-        delete texture;
-    }
-};
-using TexturePtr = std::unique_ptr<unTexture, TextureRelease>;
 
 bool IsRegularFile(const std::string& path) {
     struct stat info {};

@@ -2,24 +2,25 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
+#include <utility>
 
-#include "platform/FileServices.h"
+#include "library/FolderScan.h"
 
 namespace {
 
 void ScanTree(const std::string& dir, std::vector<TextureSource>& sources) {
-    std::vector<FolderEntry> entries;
-    if (!ListFolder(dir, entries)) {
-        sources.push_back({dir, true});
-        return;
+    std::vector<std::string> textures;
+    // Each unreadable folder, with the count of textures found before it.
+    std::vector<std::pair<size_t, std::string>> unreadable;
+    FolderScanReport report;
+    report.FolderUnreadable = [&](const std::string& folder) { unreadable.emplace_back(textures.size(), folder); };
+    ScanTextureFolder(dir, true, textures, report);
+    size_t next = 0;
+    for (auto& [before, folder] : unreadable) {
+        for (; next < before; ++next) sources.push_back({std::move(textures[next]), false});
+        sources.push_back({std::move(folder), true});
     }
-    for (const FolderEntry& entry : entries) {
-        if (entry.IsLinkToFolder) continue;  // keeps every scan finite
-        const std::string path = JoinPath(dir, entry.Name);
-        if (entry.IsFolder) ScanTree(path, sources);
-        else if (HasTextureExtension(entry.Name)) sources.push_back({path, false});
-    }
+    for (; next < textures.size(); ++next) sources.push_back({std::move(textures[next]), false});
 }
 
 bool IsFolder(const std::string& path) {
@@ -36,15 +37,6 @@ std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& pa
         else sources.push_back({path, false});
     }
     return sources;
-}
-
-bool HasTextureExtension(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.size() - dot != 4) return false;
-    std::string extension;
-    for (size_t i = dot + 1; i < name.size(); ++i)
-        extension += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-    return extension == "paa" || extension == "pac";
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

@@ -37,13 +37,6 @@ TEST(PathPartsTest, FolderAndNameOfAPath) {
     }
 }
 
-TEST(PathPartsTest, TextureExtensionIsTheLastDotInAnyLetterCase) {
-    for (const char* name : {"a.paa", "B.PAC", "c.Paa", ".paa", "x.y.pAc"})
-        EXPECT_TRUE(HasTextureExtension(name)) << name;
-    for (const char* name : {"d.paa.bak", "e.bmp", "paa", "f.paa ", "g.pa", "h.paaa", ""})
-        EXPECT_FALSE(HasTextureExtension(name)) << name;
-}
-
 class FolderNavigationTest : public ::testing::Test {
 protected:
     void SetUp() override { Dialogs().Clear(); }
@@ -120,7 +113,7 @@ TEST_F(FolderNavigationTest, NameInOtherLetterCaseIsNotFound) {
 }
 
 // Each navigation step, and whether it loaded: a file deleted after the scan
-// shows a failure box only when it is loaded again.
+// shows a failure box only when it is loaded again, and is not created anew.
 struct StepCase {
     const char* name;
     int files;
@@ -159,8 +152,10 @@ TEST_P(NavigationStepTest, MovesAndLoadsAsDocumented) {
     EXPECT_EQ(window.FileName, window.FileList[step.expectedIndex]);
     ASSERT_EQ(Dialogs().Messages.size(), step.loads ? 1u : 0u);
     if (step.loads) {
-        EXPECT_EQ(Dialogs().Messages[0].text, "Error on opening :" + QString::fromStdString(window.FileName));
+        EXPECT_EQ(Dialogs().Messages[0].text, "Wrong format :" + QString::fromStdString(window.FileName));
+        EXPECT_EQ(window.PanelText(1), "Wrong Format");
     }
+    for (const std::string& path : window.FileList) EXPECT_FALSE(std::filesystem::exists(path)) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NavigationStepTest, ::testing::ValuesIn(StepCases),
