@@ -2,7 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
+
+#include "bench/Picture.h"
+#include "tools/encoder/LzssCompressor.h"
 
 namespace {
 
@@ -13,10 +17,29 @@ uint32_t NextRandom(uint32_t& state) {
     return state;
 }
 
+void WriteAt(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    WriteAt(path, bytes);
     return path;
+}
+
+// Type, no tag blocks, the palette-count field, then one level record.
+std::vector<uint8_t> OneLevelHeader(uint16_t type, int width, int height, size_t stored) {
+    return {uint8_t(type),
+            uint8_t(type >> 8),
+            0,
+            0,
+            uint8_t(width),
+            uint8_t(width >> 8),
+            uint8_t(height),
+            uint8_t(height >> 8),
+            uint8_t(stored),
+            uint8_t(stored >> 8),
+            uint8_t(stored >> 16)};
 }
 
 }  // namespace
@@ -54,4 +77,24 @@ std::string WriteClaimedArgb8888File(const std::string& name, int side) {
                                  1,    0,    0, 0};
     file.resize(32, 0);
     return WriteFile(name, file);
+}
+
+void WriteRandomDxtFile(const std::string& path, uint16_t type, int width, int height, uint32_t seed) {
+    const size_t stored = size_t(width / 4) * size_t(height / 4) * (type == 0xFF05 ? 16 : 8);
+    if (stored >= (size_t(1) << 24)) throw std::length_error("the level does not fit its 24-bit size");
+    std::vector<uint8_t> file = OneLevelHeader(type, width, height, stored);
+    file.reserve(file.size() + stored);
+    for (size_t i = 0; i < stored; i += 4) {
+        const uint32_t r = NextRandom(seed);
+        file.insert(file.end(), {uint8_t(r), uint8_t(r >> 8), uint8_t(r >> 16), uint8_t(r >> 24)});
+    }
+    WriteAt(path, file);
+}
+
+void WritePictureArgb8888File(const std::string& path, int side) {
+    const std::vector<uint8_t> stored = sample_encoder::LzssCompress(ToArgb8888(MakePictureRgba(side, side)));
+    if (stored.size() >= (size_t(1) << 24)) throw std::length_error("the level does not fit its 24-bit size");
+    std::vector<uint8_t> file = OneLevelHeader(0x8888, side, side, stored.size());
+    file.insert(file.end(), stored.begin(), stored.end());
+    WriteAt(path, file);
 }

@@ -16,3 +16,11 @@ std::string WriteLargeDxt5File(const std::string& name);
 // A file of a few bytes whose one ARGB 8-8-8-8 level claims side x side
 // pixels; the stream ends at once, so the level decodes to all zeros.
 std::string WriteClaimedArgb8888File(const std::string& name, int side);
+
+// A DXT1 (type 0xFF01) or DXT5 (0xFF05) file of width x height random blocks
+// (every alpha and colour mode of the block format) at `path`.
+void WriteRandomDxtFile(const std::string& path, uint16_t type, int width, int height, uint32_t seed);
+
+// An ARGB 8-8-8-8 file of the procedural picture (bench/Picture.h), side x
+// side pixels, compressed by the sample encoder's LZSS, at `path`.
+void WritePictureArgb8888File(const std::string& path, int side);

@@ -24,9 +24,9 @@ public:
             const double time = wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
             const double ms = time * Scale(run.time_unit);
             if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") times_[name] = ms;
+                if (run.aggregate_name == "median") Keep(name, ms, run);
             } else if (run.repetitions <= 1) {
-                times_[name] = ms;
+                Keep(name, ms, run);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -39,7 +39,18 @@ public:
     }
     bool Empty() const { return times_.empty(); }
 
+    // A user counter of the kept run; 0 when there is none.
+    double Counter(const std::string& name, const std::string& key) const {
+        const auto it = counters_.find(name + '\n' + key);
+        return it == counters_.end() ? 0 : it->second;
+    }
+
 private:
+    void Keep(const std::string& name, double ms, const Run& run) {
+        times_[name] = ms;
+        for (const auto& [key, counter] : run.counters) counters_[name + '\n' + key] = counter.value;
+    }
+
     static double Scale(benchmark::TimeUnit unit) {
         switch (unit) {
             case benchmark::kNanosecond: return 1e-6;
@@ -52,4 +63,5 @@ private:
 
     Clock clock_;
     std::map<std::string, double> times_;
+    std::map<std::string, double> counters_;
 };

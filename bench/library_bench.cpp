@@ -23,12 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTextures.h"
 #include "bench/MedianTimeReporter.h"
-#include "bench/Picture.h"
 #include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
 #include "library/TextureModel.h"
-#include "tools/encoder/LzssCompressor.h"
 
 namespace {
 
@@ -45,56 +44,6 @@ long MinorFaults() {
     return usage.ru_minflt;
 }
 
-uint32_t NextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void Put24(std::vector<uint8_t>& out, uint32_t v) {
-    out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)});
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<uint8_t> Header(uint16_t type, int width, int height, size_t stored) {
-    std::vector<uint8_t> file;
-    Put16(file, type);
-    Put16(file, 0);
-    Put16(file, uint32_t(width));
-    Put16(file, uint32_t(height));
-    Put24(file, uint32_t(stored));
-    return file;
-}
-
-// Random blocks: every alpha and colour mode of the block format.
-std::string WriteDxt(const std::string& path, uint16_t type, int width, int height, uint32_t seed) {
-    const size_t stored = size_t(width / 4) * size_t(height / 4) * (type == 0xFF05 ? 16 : 8);
-    std::vector<uint8_t> file = Header(type, width, height, stored);
-    file.reserve(file.size() + stored);
-    for (size_t i = 0; i < stored; i += 4) {
-        const uint32_t r = NextRandom(seed);
-        file.insert(file.end(), {uint8_t(r), uint8_t(r >> 8), uint8_t(r >> 16), uint8_t(r >> 24)});
-    }
-    WriteFile(path, file);
-    return path;
-}
-
-// The procedural picture, compressed by the sample encoder's LZSS.
-std::string WriteArgb8888(const std::string& path, int side) {
-    const std::vector<uint8_t> stored = sample_encoder::LzssCompress(ToArgb8888(MakePictureRgba(side, side)));
-    if (stored.size() >= (size_t(1) << 24)) Fail("the ARGB8888 level does not fit its 24-bit size");
-    std::vector<uint8_t> file = Header(0x8888, side, side, stored.size());
-    file.insert(file.end(), stored.begin(), stored.end());
-    WriteFile(path, file);
-    return path;
-}
-
 struct Inputs {
     std::string dxt5a, dxt5b, dxt1, argb8888;
 };
@@ -105,10 +54,14 @@ Inputs Files;
 void WriteInputs() {
     const std::string dir = (std::filesystem::temp_directory_path() / "ruvo_library_bench").string();
     std::filesystem::create_directories(dir);
-    Files.dxt5a = WriteDxt(dir + "/a_dxt5.paa", 0xFF05, 4096, 4092, 0x2545F491u);
-    Files.dxt5b = WriteDxt(dir + "/b_dxt5.paa", 0xFF05, 4096, 4092, 0x9E3779B9u);
-    Files.dxt1 = WriteDxt(dir + "/c_dxt1.paa", 0xFF01, 4096, 4096, 0x7F4A7C15u);
-    Files.argb8888 = WriteArgb8888(dir + "/d_argb8888.paa", 2048);
+    Files.dxt5a = dir + "/a_dxt5.paa";
+    Files.dxt5b = dir + "/b_dxt5.paa";
+    Files.dxt1 = dir + "/c_dxt1.paa";
+    Files.argb8888 = dir + "/d_argb8888.paa";
+    WriteRandomDxtFile(Files.dxt5a, 0xFF05, 4096, 4092, 0x2545F491u);
+    WriteRandomDxtFile(Files.dxt5b, 0xFF05, 4096, 4092, 0x9E3779B9u);
+    WriteRandomDxtFile(Files.dxt1, 0xFF01, 4096, 4096, 0x7F4A7C15u);
+    WritePictureArgb8888File(Files.argb8888, 2048);
 }
 
 // The reference: the file read from the page cache into a warm buffer, and

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/BenchTextures.h"
+#include "bench/ViewerStepBench.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 #include "viewer/ShownPicture.h"
@@ -103,6 +104,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int child = RunViewerStepChild(argc, argv); child >= 0) return child;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Every LoadCurrentFile reads and decodes the file again; with preloading
     // the model would hand back the texture it was just given.
@@ -130,12 +132,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(Measured[2], WholePicture)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(Measured[3], PixmapFromPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(Reference, MemcpyPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+    RegisterViewerStepBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();
+    PrintViewerStepSummary(reporter);
     benchmark::Shutdown();
     Window = nullptr;
     std::filesystem::remove(path);
