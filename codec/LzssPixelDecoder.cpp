@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "codec/LzssStreamExpander.h"
 #include "codec/PixelFormatExpansion.h"
@@ -17,6 +19,9 @@ constexpr int64_t WindowBytes = LzssReach + Stretch + LzssMaxTail + Slack;
 // Levels whose BGRA pixels take at least this many bytes are stored around
 // the cache: they outgrow it anyway, and the caller reads them once, later.
 constexpr int64_t StreamedFrom = int64_t(4) << 20;
+// Palette levels of at least this many pixels look their indices up in
+// pairs; building the 512 KiB pair table costs about what 2^17 lookups save.
+constexpr int64_t PairsFrom = int64_t(1) << 20;
 // Stretches end on whole groups of this many pixels, so that each starts on
 // a 16-byte boundary of the destination.
 constexpr int64_t PixelAlign = 8;
@@ -28,7 +33,12 @@ public:
           bytesPerPixel_(type == TextureType::Palette ? 1 : 2),
           table_(type == TextureType::Palette ? MakePaletteTable(palette, palette ? paletteSize : 0) : PaletteTable{}),
           pixels_(pixels),
-          stores_(4 * n >= StreamedFrom ? PixelStores::Streamed : PixelStores::Cached) {}
+          stores_(4 * n >= StreamedFrom ? PixelStores::Streamed : PixelStores::Cached) {
+        if (type == TextureType::Palette && n >= PairsFrom) {
+            pairs_.reset(new (std::nothrow) PalettePairTable);  // without it, one index per lookup
+            if (pairs_) MakePalettePairs(table_, *pairs_);
+        }
+    }
 
     int64_t BytesPerPixel() const { return bytesPerPixel_; }
 
@@ -39,7 +49,10 @@ public:
             case TextureType::ARGB1555: Expand1555(src, dst, count, stores_); break;
             case TextureType::ARGB4444: Expand4444(src, dst, count, stores_); break;
             case TextureType::IA88: Expand8080(src, dst, count, stores_); break;
-            default: ExpandIndices(src, dst, count, table_, stores_); break;
+            default:
+                if (pairs_) ExpandIndexPairs(src, dst, count, *pairs_, stores_);
+                else ExpandIndices(src, dst, count, table_, stores_);
+                break;
         }
     }
 
@@ -51,6 +64,7 @@ private:
     uint16_t type_;
     int64_t bytesPerPixel_;
     PaletteTable table_;
+    std::unique_ptr<PalettePairTable> pairs_;
     uint8_t* pixels_;
     PixelStores stores_;
 };
@@ -64,6 +78,7 @@ void DecodeLzssPixels(uint16_t type, const uint8_t* palette, uint32_t paletteSiz
     const int64_t bpp = widener.BytesPerPixel();
     const int64_t total = bpp * n;
 
+    const LzssRepeats repeats = type == TextureType::Palette ? LzssRepeats::SingleBytes : LzssRepeats::Mixed;
     alignas(64) uint8_t window[WindowBytes];
     LzssSource source{stored, static_cast<int32_t>(size)};
     LzssOutput output{window};
@@ -83,7 +98,7 @@ void DecodeLzssPixels(uint16_t type, const uint8_t* palette, uint32_t paletteSiz
             // room for the last items whatever stops the groups.
             const int64_t windowLimit = output.Start + WindowBytes - LzssMaxTail - Slack;
             const int64_t limit = std::min(total, windowLimit);
-            LzssExpandGroups(source, output, limit);
+            LzssExpandGroups(source, output, limit, repeats);
             const bool sourceShort = source.Length - source.Consumed < LzssFastSource;
             if (limit == total || sourceShort || output.Produced + LzssFastRoom <= limit) break;
             widenUpTo(output.Produced / (bpp * PixelAlign) * (bpp * PixelAlign));

@@ -74,18 +74,49 @@ constexpr std::array<uint8_t, 256> ReferenceCount = [] {
     return t;
 }();
 
+// All ones when c holds. Hidden from the optimiser, which would otherwise
+// turn the selections made with it back into branches.
+inline uint64_t MaskIf(bool c) {
+    uint64_t m = 0 - uint64_t(c);
+    asm("" : "+r"(m));
+    return m;
+}
+inline uint64_t Select(uint64_t mask, uint64_t a, uint64_t b) { return (a & mask) | (b & ~mask); }
+inline const uint8_t* Select(uint64_t mask, const uint8_t* a, const uint8_t* b) {
+    return reinterpret_cast<const uint8_t*>(
+        Select(mask, reinterpret_cast<uintptr_t>(a), reinterpret_cast<uintptr_t>(b)));
+}
+
 // Copies a reference of up to 18 bytes at `out` from dist bytes back, where
 // all of those bytes lie in the output already. Stores 24 bytes, so up to
 // Spill bytes past the reference's end. Reads only bytes before out, or
 // bytes that it has stored itself before reading them, apart from the bytes
 // of the first word that the mask drops.
-inline void CopyReferenceFast(uint8_t* out, uint32_t dist) {
+//
+// With ByteRuns, a distance of 1 takes its byte with a one-byte load and
+// makes all three words from it: a load of 8 bytes there spans stores of
+// earlier items, which the processor cannot forward, and waits for them to
+// reach the cache, a delay that long runs of one byte (palette pictures)
+// pay at every reference. The other loads then read `spare` (8 readable
+// bytes written long ago) instead, so that they wait for nothing.
+template <bool ByteRuns>
+inline void CopyReferenceFast(uint8_t* out, uint32_t dist, const uint8_t* spare) {
     const uint32_t shortDist = dist < 8 ? dist : 8;
-    const uint64_t first = (Load64(out - dist) & PatternMask[shortDist]) * PatternRepeat[shortDist];
     const uint32_t period = dist + PeriodExtra[shortDist];
-    Store64(out, first);
-    Copy8(out + 8, out + 8 - period);
-    Copy8(out + 16, out + 16 - period);
+    if constexpr (!ByteRuns) {
+        const uint64_t first = (Load64(out - dist) & PatternMask[shortDist]) * PatternRepeat[shortDist];
+        Store64(out, first);
+        Copy8(out + 8, out + 8 - period);
+        Copy8(out + 16, out + 16 - period);
+    } else {
+        const uint64_t one = MaskIf(dist == 1);
+        const uint64_t wide = Load64(Select(one, spare, out - dist)) & PatternMask[shortDist];
+        const uint64_t first = Select(one, out[-1], wide) * PatternRepeat[shortDist];
+        Store64(out, first);
+        const uint8_t* rest = Select(one, spare, out + 8 - period);
+        Store64(out + 8, Select(one, first, Load64(rest)));
+        Store64(out + 16, Select(one, first, Load64(rest + 8)));
+    }
 }
 
 // Copies n bytes of a reference at output position `at` (window[at - start])
@@ -99,7 +130,7 @@ inline void CopyReferenceFast(uint8_t* out, uint32_t dist) {
 
 // Whole groups; NearStart checks each reference for reaching before the
 // output start, which only one within the first 4096 bytes can.
-template <bool NearStart>
+template <bool NearStart, bool ByteRuns>
 void ExpandGroupsFrom(LzssSource& source, LzssOutput& output, int64_t limit, int64_t until) {
     const uint8_t* const src = source.Bytes;
     const uint8_t* in = src + source.Consumed;
@@ -135,7 +166,7 @@ void ExpandGroupsFrom(LzssSource& source, LzssOutput& output, int64_t limit, int
                     continue;
                 }
             }
-            CopyReferenceFast(out, dist);
+            CopyReferenceFast<ByteRuns>(out, dist, in);
             out += n;
         }
         // The literals after the last reference, then the eight 1 bits above.
@@ -148,14 +179,20 @@ void ExpandGroupsFrom(LzssSource& source, LzssOutput& output, int64_t limit, int
     output.Produced = start + (out - output.Window);
 }
 
-}  // namespace
-
-void LzssExpandGroups(LzssSource& source, LzssOutput& output, int64_t limit) {
+template <bool ByteRuns>
+void ExpandGroups(LzssSource& source, LzssOutput& output, int64_t limit) {
     if (source.Flags != 0 || source.Length - source.Consumed < LzssFastSource) return;
     // Groups that start within the first 4096 bytes may reach before the
     // output start; from there on no reference can.
-    if (output.Produced < LzssReach) ExpandGroupsFrom<true>(source, output, limit, LzssReach - 1);
-    if (output.Produced >= LzssReach) ExpandGroupsFrom<false>(source, output, limit, INT64_MAX);
+    if (output.Produced < LzssReach) ExpandGroupsFrom<true, ByteRuns>(source, output, limit, LzssReach - 1);
+    if (output.Produced >= LzssReach) ExpandGroupsFrom<false, ByteRuns>(source, output, limit, INT64_MAX);
+}
+
+}  // namespace
+
+void LzssExpandGroups(LzssSource& source, LzssOutput& output, int64_t limit, LzssRepeats repeats) {
+    if (repeats == LzssRepeats::SingleBytes) ExpandGroups<true>(source, output, limit);
+    else ExpandGroups<false>(source, output, limit);
 }
 
 void LzssExpandItems(LzssSource& source, LzssOutput& output, int64_t limit) {

@@ -35,12 +35,19 @@ constexpr int32_t LzssFastRoom = 4 * 8 * 18 + 24;
 constexpr int32_t LzssMaxTail = 9 * LzssFastSource;
 static_assert(LzssMaxTail >= LzssFastRoom);
 
+// What the stream is known to repeat most; a hint for speed only, the
+// output is the same.
+enum class LzssRepeats {
+    Mixed,
+    SingleBytes,  // runs of one byte, as in palette pictures
+};
+
 // Expands whole groups while at least LzssFastSource source bytes remain and
 // `limit` (an output position) is at least LzssFastRoom bytes ahead; stops on
 // a group boundary. May store up to 24 bytes past Produced, never at or past
 // `limit`; later groups overwrite them (three complete groups always follow
 // in the source). Reads no source byte past Length.
-void LzssExpandGroups(LzssSource& source, LzssOutput& output, int64_t limit);
+void LzssExpandGroups(LzssSource& source, LzssOutput& output, int64_t limit, LzssRepeats repeats = LzssRepeats::Mixed);
 
 // Item by item with every bound checked, until Produced reaches `limit` or
 // the source ends: used up, or a reference with only one byte left (not
