@@ -2,9 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <memory>
-
+#include "codec/LevelLoader.h"
+#include "codec/TextureDirectory.h"
 #include "codec/TextureFormatLabel.h"
+#include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
 #include "export/ExportPath.h"
 #include "export/ImageFileWriter.h"
@@ -23,16 +24,6 @@
 namespace {
 
 constexpr size_t ProgressThreshold = 10;
-constexpr int32_t LoadAllLevels = 0;
-constexpr int32_t LoadTopLevel = 1;
-
-struct TextureRelease {
-    void operator()(unTexture* texture) const {
-        ResetTexture(*texture);
-        delete texture;
-    }
-};
-using TexturePtr = std::unique_ptr<unTexture, TextureRelease>;
 
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
@@ -59,16 +50,22 @@ public:
     void Process(const TextureSource& source, size_t done, size_t total) {
         progress_.Show(done, total);
         if (source.unreadableFolder) return Fail(source.path, "cannot open folder");
-        // Checked first: the loader would create an empty file at a missing
-        // path, and opening a FIFO would block.
-        if (!IsRegularFile(source.path)) return Fail(source.path, "cannot open");
+        // Level records only: nothing is decoded to count the levels, and a
+        // missing file is never created (a FIFO is refused without waiting).
         unTextureLoader loader;
-        const bool info = options_.command == ConverterCommand::Info;
-        TexturePtr texture(loader.Load(source.path, info ? LoadAllLevels : LoadTopLevel));
-        if (!texture) return Fail(source.path, "cannot open");
-        if (!texture->Mipmaps[0]) return Fail(source.path, "no readable level");
-        if (info) PrintInfo(source.path, *texture);
-        else Export(source.path, *texture->Mipmaps[0]);
+        loader.CreateMissing = false;
+        TextureDirectory directory;
+        if (!loader.LoadDirectory(source.path, directory)) return Fail(source.path, "cannot open");
+        if (directory.Header.Type == TextureType::None) return Fail(source.path, "unknown format");
+        if (directory.LevelCount == 0) return Fail(source.path, "no readable level");
+        if (options_.command == ConverterCommand::Info) return PrintInfo(source.path, directory);
+        unMipmap top;
+        switch (LoadLevel(source.path, directory, 0, top)) {
+            case LevelLoad::Loaded: return Export(source.path, top);
+            case LevelLoad::CannotOpen: return Fail(source.path, "cannot open");
+            case LevelLoad::NotReadable: return Fail(source.path, "no readable level");
+            case LevelLoad::OutOfMemory: return Fail(source.path, "out of memory");
+        }
     }
 
     bool AnyFailed() const { return failed_; }
@@ -80,11 +77,12 @@ private:
         failed_ = true;
     }
 
-    void PrintInfo(const std::string& path, const unTexture& texture) {
-        const unMipmap& top = *texture.Mipmaps[0];
+    void PrintInfo(const std::string& path, const TextureDirectory& directory) {
+        const unTexture& header = directory.Header;
+        const LevelRecord& top = directory.Levels[0];
         progress_.Clear();
-        out_ << path << '\t' << WithoutTrailingBlank(TextureFormatLabel(texture.Type, texture.PaletteSize)) << '\t'
-             << top.Width << 'x' << top.Height << '\t' << texture.MipCount << '\t' << unsigned(texture.PaletteSize)
+        out_ << path << '\t' << WithoutTrailingBlank(TextureFormatLabel(header.Type, header.PaletteSize)) << '\t'
+             << top.Width << 'x' << top.Height << '\t' << directory.LevelCount << '\t' << unsigned(header.PaletteSize)
              << '\n';
     }
 
@@ -101,14 +99,14 @@ private:
             return Fail(texturePath, "cannot write " + output + ": already written from " + earlier + " in this run");
         const bool existedBefore = IsRegularFile(output);
         WriteResult result;
-        switch (options_.format) {
-            case ExportFormat::Tga:
-                result = WriteTgaFile(output, top.Width, top.Height, top.Data.get(), texturePath);
-                break;
-            case ExportFormat::Bmp: result = WriteImageFile(PictureOfLevel(top), output, "BMP", texturePath); break;
-            case ExportFormat::Png:
-                result = WriteImageFile(PictureOfLevelWithAlpha(top), output, "PNG", texturePath);
-                break;
+        if (options_.format == ExportFormat::Tga) {
+            result = WriteTgaFile(output, top.Width, top.Height, top.Data.get(), texturePath);
+        } else {
+            const bool png = options_.format == ExportFormat::Png;
+            const QImage picture = png ? PictureOfLevelWithAlpha(top) : PictureOfLevel(top);
+            // A level with pixels gives a null picture only when memory runs out.
+            if (picture.isNull() && top.Width > 0 && top.Height > 0) return Fail(texturePath, "out of memory");
+            result = WriteImageFile(picture, output, png ? "PNG" : "BMP", texturePath);
         }
         if (!result)
             return Fail(texturePath,
