@@ -100,7 +100,7 @@ inline const uint8_t* Select(uint64_t mask, const uint8_t* a, const uint8_t* b) 
 // pay at every reference. The other loads then read `spare` (8 readable
 // bytes written long ago) instead, so that they wait for nothing.
 template <bool ByteRuns>
-inline void CopyReferenceFast(uint8_t* out, uint32_t dist, const uint8_t* spare) {
+[[gnu::always_inline]] inline void CopyReferenceFast(uint8_t* out, uint32_t dist, const uint8_t* spare) {
     const uint32_t shortDist = dist < 8 ? dist : 8;
     const uint32_t period = dist + PeriodExtra[shortDist];
     if constexpr (!ByteRuns) {
