@@ -42,9 +42,9 @@ void CheckTexture(const unTexture& t) {
 }
 
 void RequireSameHeader(const unTexture& a, const unTexture& b) {
-    Require(a.Type == b.Type && a.AvgColor == b.AvgColor && a.AlphaFlag == b.AlphaFlag &&
-            a.MaxColor == b.MaxColor && a.Swizzle == b.Swizzle && a.HasOffsets == b.HasOffsets &&
-            a.PaletteSize == b.PaletteSize && bool(a.Palette) == bool(b.Palette));
+    Require(a.Type == b.Type && a.AvgColor == b.AvgColor && a.AlphaFlag == b.AlphaFlag && a.MaxColor == b.MaxColor &&
+            a.Swizzle == b.Swizzle && a.HasOffsets == b.HasOffsets && a.PaletteSize == b.PaletteSize &&
+            bool(a.Palette) == bool(b.Palette));
     Require(std::memcmp(a.MipOffsets, b.MipOffsets, sizeof a.MipOffsets) == 0);
     if (a.Palette) Require(std::memcmp(a.Palette.get(), b.Palette.get(), size_t(a.PaletteSize) * 3) == 0);
 }
@@ -95,6 +95,7 @@ void CheckFileMatchesMemory(const uint8_t* data, size_t size, const unTexture& f
     unTextureLoader loader;
     loader.CreateMissing = false;
     const TexturePtr fromFile(loader.Load(path, 0));
+    ::unlink(path.c_str());
     Require(fromFile != nullptr);  // an existing regular file always opens
     RequireSameHeader(*fromFile, full);
     Require(fromFile->MipCount == full.MipCount);
