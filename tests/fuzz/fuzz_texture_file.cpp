@@ -54,8 +54,11 @@ void RequireSameLevel(const unMipmap& a, const unMipmap& b) {
     Require(std::memcmp(a.Data.get(), b.Data.get(), LevelBytes(a)) == 0);
 }
 
-// Each level read from its record and decoded on its own, the units of a DXT
-// level in reverse order, must equal the full load's.
+// The records must name the full load's levels, and a level read from its
+// record and decoded on its own, the units of a DXT level in reverse order,
+// must equal the full load's. One level per input is decoded again (which
+// one turns with the input's length): decoding every level twice took half
+// of each run, and a campaign still compares every level of its inputs.
 void CheckDirectory(const uint8_t* data, int32_t size, const unTexture& full) {
     unTextureLoader loader;
     TextureDirectory directory;
@@ -63,22 +66,25 @@ void CheckDirectory(const uint8_t* data, int32_t size, const unTexture& full) {
     RequireSameHeader(directory.Header, full);
     Require(directory.Header.MipCount == -1);
     Require(directory.LevelCount == std::max(full.MipCount, 0));
+    for (int32_t i = 0; i < directory.LevelCount; ++i)
+        Require(directory.Levels[i].Width == full.Mipmaps[i]->Width &&
+                directory.Levels[i].Height == full.Mipmaps[i]->Height);
+    if (directory.LevelCount == 0) return;
+    const int32_t i = size % directory.LevelCount;
+    const LevelRecord& record = directory.Levels[i];
     unFile file;
     file.OpenMemory(data, size);
-    for (int32_t i = 0; i < directory.LevelCount; ++i) {
-        const LevelRecord& record = directory.Levels[i];
-        const std::unique_ptr<uint8_t[]> stored(new uint8_t[record.StoredSize + 1]);
-        Require(unTextureLoader::ReadStoredLevel(file, record, stored.get()));
-        unMipmap level;
-        level.Width = record.Width;
-        level.Height = record.Height;
-        level.Data.reset(new uint8_t[LevelBytes(level) + 1]);
-        const uint32_t units = LevelDecodeUnits(directory.Header.Type, record.Height);
-        for (uint32_t unit = units; unit-- > 0;)
-            DecodeLevelInto(directory.Header, record.Width, record.Height, stored.get(), record.StoredSize,
-                            level.Data.get(), unit, unit + 1);
-        RequireSameLevel(level, *full.Mipmaps[i]);
-    }
+    const std::unique_ptr<uint8_t[]> stored(new uint8_t[record.StoredSize + 1]);
+    Require(unTextureLoader::ReadStoredLevel(file, record, stored.get()));
+    unMipmap level;
+    level.Width = record.Width;
+    level.Height = record.Height;
+    level.Data.reset(new uint8_t[LevelBytes(level) + 1]);
+    const uint32_t units = LevelDecodeUnits(directory.Header.Type, record.Height);
+    for (uint32_t unit = units; unit-- > 0;)
+        DecodeLevelInto(directory.Header, record.Width, record.Height, stored.get(), record.StoredSize,
+                        level.Data.get(), unit, unit + 1);
+    RequireSameLevel(level, *full.Mipmaps[i]);
 }
 
 // Inputs whose length is a multiple of 64 also go through a real file,
@@ -114,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckDirectory(data, length, *full);
 
     // Mode 1 decodes the first level once more, for the few edges of its own:
-    // a quarter of the inputs cover them.
-    if (size % 4 == 0) {
+    // an eighth of the inputs cover them.
+    if (size % 8 == 0) {
         const TexturePtr first(loader.Load(data, length, 1));
         CheckTexture(*first);
         RequireSameHeader(*first, *full);
