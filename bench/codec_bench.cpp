@@ -327,7 +327,7 @@ public:
             const double codec = Find(name + "/codec");
             const double ref = Find(name + "/" + refName);
             if (codec <= 0) continue;
-            const double target = f.Dxt ? 4.0 : 2.0;
+            const double target = f.Dxt ? 4.0 : 3.0;
             const double speed = ref > 0 ? ref / codec : 0;
             const double vsCopy = copy > 0 ? codec / copy : 0;
             std::printf("%-9s %10.2f %10.1f %12s %10.1f %8.2fx %s %7.2fx %s\n", f.Name, codec, MegaPixels(codec),
@@ -336,7 +336,7 @@ public:
         }
         if (copy > 0) std::printf("%-9s %10.2f %10.1f\n", "memcpy", copy, MegaPixels(copy));
         std::printf(
-            "speed ratio = codec MP/s / reference MP/s (targets: DXT >= 4x squish, LZSS formats >= 2x zlib);\n"
+            "speed ratio = codec MP/s / reference MP/s (targets: DXT >= 4x squish, LZSS formats >= 3x zlib);\n"
             "/ memcpy = codec time / time to memcpy the %zu-byte output (target <= 3x)\n",
             OutputBytes);
         const double small = Find("first_touch/4KiB_pages"), huge = Find("first_touch/2MiB_pages");

@@ -5,7 +5,7 @@
 #include "codec/DxtDecoders.h"
 #include "codec/LevelDecoder.h"
 #include "codec/LzssExpand.h"
-#include "codec/PixelFormatExpansion.h"
+#include "codec/LzssPixelDecoder.h"
 #include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
 
@@ -13,13 +13,12 @@ namespace {
 
 // Expands the stored bytes into dst[0, length); what the stream does not
 // produce is 0. An empty source expands nothing (the expander would read a
-// length of 0 as "no stated end"). Returns the count of bytes produced.
-int64_t ExpandInto(const uint8_t* data, uint32_t size, uint8_t* dst, int64_t length) {
+// length of 0 as "no stated end").
+void ExpandInto(const uint8_t* data, uint32_t size, uint8_t* dst, int64_t length) {
     int32_t produced = 0;
     if (size > 0 && length > 0)
         LzssExpandCounted(data, dst, static_cast<int32_t>(size), static_cast<int32_t>(length), &produced);
     if (produced < length) std::memset(dst + produced, 0, static_cast<size_t>(length - produced));
-    return produced;
 }
 
 bool IsDxt(uint16_t type) { return type == TextureType::DXT1 || type == TextureType::DXT5; }
@@ -45,26 +44,8 @@ void DecodeLevelInto(const unTexture& t, int32_t width, int32_t height, const ui
         case TextureType::ARGB8888: ExpandInto(data, size, dst, 4 * n); break;
         case TextureType::ARGB1555:
         case TextureType::ARGB4444:
-        case TextureType::IA88: {
-            // Expanded 2-byte pixels go to the upper half of the output and
-            // are widened in place, front to back.
-            uint8_t* expanded = dst + 2 * n;
-            ExpandInto(data, size, expanded, 2 * n);
-            if (t.Type == TextureType::ARGB1555) Expand1555(expanded, dst, n);
-            else if (t.Type == TextureType::ARGB4444) Expand4444(expanded, dst, n);
-            else Expand8080(expanded, dst, n);
-            break;
-        }
-        case TextureType::Palette: {
-            // Only the first n expanded bytes hold indices; expanding into the
-            // last quarter keeps every index ahead of the pixels written.
-            uint8_t* expanded = dst + 3 * n;
-            const int64_t indices = ExpandInto(data, size, expanded, n);
-            ExpandPalette(expanded, dst, indices, t.Palette.get(), t.Palette ? t.PaletteSize : 0);
-            // Pixels the stream never reached have no index: they stay 0.
-            std::memset(dst + 4 * indices, 0, static_cast<size_t>(4 * (n - indices)));
-            break;
-        }
+        case TextureType::IA88:
+        case TextureType::Palette: DecodeLzssPixels(t.Type, t.Palette.get(), t.PaletteSize, data, size, dst, n); break;
         default:
             // A code that names no format writes no pixel.
             std::memset(dst, 0, static_cast<size_t>(4 * n));

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -43,6 +45,7 @@ unFile::~unFile() {
 }
 
 bool unFile::OpenExisting(const std::string& path, uint8_t mode) {
+    memory_ = nullptr;
     const int access = AccessFlags(mode);
     Handle = access < 0 || path.empty() ? -1 : OpenRegular(path, access);
     IsOpen = Handle >= 0;
@@ -50,6 +53,7 @@ bool unFile::OpenExisting(const std::string& path, uint8_t mode) {
 }
 
 bool unFile::Open(const std::string& path, uint8_t mode) {
+    memory_ = nullptr;
     const int access = AccessFlags(mode);
     if (access < 0 || path.empty()) return IsOpen = false;
 
@@ -66,9 +70,24 @@ bool unFile::Open(const std::string& path, uint8_t mode) {
     return IsOpen;
 }
 
+bool unFile::OpenMemory(const uint8_t* bytes, int32_t size) {
+    memory_ = bytes;
+    memorySize_ = size > 0 ? size : 0;
+    memoryPosition_ = 0;
+    Handle = -1;
+    IsOpen = true;
+    return true;
+}
+
 int32_t unFile::Read(void* destination, int32_t count) {
     if (!IsOpen) return 0;
     if (count <= 0) return 0;
+    if (memory_) {
+        const int32_t got = std::max(0, std::min(count, memorySize_ - memoryPosition_));
+        if (got > 0) std::memcpy(destination, memory_ + memoryPosition_, static_cast<size_t>(got));
+        memoryPosition_ += got;
+        return got;
+    }
     ssize_t got;
     do {
         got = ::read(Handle, destination, static_cast<size_t>(count));
@@ -79,12 +98,21 @@ int32_t unFile::Read(void* destination, int32_t count) {
 
 int32_t unFile::Size() {
     if (!IsOpen) return 0;
+    if (memory_) return memorySize_;
     struct stat st {};
     if (::fstat(Handle, &st) != 0) return 0;
     return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
 }
 
 int32_t unFile::Seek(int32_t offset, int origin) {
+    if (memory_) {
+        // As lseek: any position from 0 on, also past the end.
+        const int64_t base = origin == 0 ? 0 : origin == 1 ? memoryPosition_ : memorySize_;
+        const int64_t target = base + offset;
+        if (origin < 0 || origin > 2 || target < 0 || target > INT32_MAX) return -1;
+        memoryPosition_ = static_cast<int32_t>(target);
+        return memoryPosition_;
+    }
     off_t base;
     switch (origin) {
         case 0: base = 0; break;
@@ -105,6 +133,7 @@ int32_t unFile::Seek(int32_t offset, int origin) {
 }
 
 void unFile::Close() {
+    memory_ = nullptr;
     if (Handle >= 0) ::close(Handle);
     Handle = -1;
     IsOpen = false;

@@ -16,6 +16,9 @@ public:
     bool Open(const std::string& path, uint8_t mode);
     // As Open, except that a missing file is not created: the open fails.
     bool OpenExisting(const std::string& path, uint8_t mode);
+    // Reads `size` bytes at `bytes` as a file holding them (read only); they
+    // must outlive the open. Read, Size and Seek behave as on such a file.
+    bool OpenMemory(const uint8_t* bytes, int32_t size);
     int32_t Read(void* destination, int32_t count);
     int32_t Size();
     // origin: 0 start, 1 current, 2 end. Returns the new position or -1.
@@ -24,4 +27,9 @@ public:
 
     int Handle = -1;
     bool IsOpen = false;
+
+private:
+    const uint8_t* memory_ = nullptr;  // set while a memory image is open
+    int32_t memorySize_ = 0;
+    int32_t memoryPosition_ = 0;
 };

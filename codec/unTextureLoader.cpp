@@ -53,6 +53,15 @@ unTexture* unTextureLoader::Load(const std::string& path, int32_t mode) {
         Texture = nullptr;
         return nullptr;
     }
+    return LoadOpened(mode);
+}
+
+unTexture* unTextureLoader::Load(const uint8_t* bytes, int32_t size, int32_t mode) {
+    File.OpenMemory(bytes, size);
+    return LoadOpened(mode);
+}
+
+unTexture* unTextureLoader::LoadOpened(int32_t mode) {
     Texture = new unTexture();
     switch (mode) {
         case 0:
@@ -74,13 +83,25 @@ bool unTextureLoader::LoadDirectory(const std::string& path, TextureDirectory& d
     ResetTexture(directory.Header);
     directory.LevelCount = 0;
     if (!OpenFile(path)) return false;
+    ReadDirectoryOpened(directory);
+    return true;
+}
+
+bool unTextureLoader::LoadDirectory(const uint8_t* bytes, int32_t size, TextureDirectory& directory) {
+    ResetTexture(directory.Header);
+    directory.LevelCount = 0;
+    File.OpenMemory(bytes, size);
+    ReadDirectoryOpened(directory);
+    return true;
+}
+
+void unTextureLoader::ReadDirectoryOpened(TextureDirectory& directory) {
     unTexture* const kept = Texture;
     Texture = &directory.Header;
     ReadHeader();
     directory.LevelCount = ReadLevelRecords(MaxMipmaps, directory.Levels);
     Texture = kept;
     File.Close();
-    return true;
 }
 
 bool unTextureLoader::ReadStoredLevel(unFile& file, const LevelRecord& level, uint8_t* stored) {

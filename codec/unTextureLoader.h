@@ -32,6 +32,12 @@ public:
     // was.
     bool LoadDirectory(const std::string& path, TextureDirectory& directory);
 
+    // As Load and LoadDirectory, on a file's contents already in memory
+    // (size bytes at `bytes`, which must outlive the call); they never fail
+    // to open.
+    unTexture* Load(const uint8_t* bytes, int32_t size, int32_t mode);
+    bool LoadDirectory(const uint8_t* bytes, int32_t size, TextureDirectory& directory);
+
     // Reads the stored bytes of `level` from the open `file` into `stored`
     // (level.StoredSize bytes). False when the file no longer holds them all.
     static bool ReadStoredLevel(unFile& file, const LevelRecord& level, uint8_t* stored);
@@ -48,4 +54,7 @@ public:
 
 private:
     bool OpenFile(const std::string& path);
+    // The rest of Load and LoadDirectory once File is open; both close it.
+    unTexture* LoadOpened(int32_t mode);
+    void ReadDirectoryOpened(TextureDirectory& directory);
 };

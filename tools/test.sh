@@ -31,19 +31,22 @@ for suite in library_tests platform_tests; do
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/$suite --gtest_brief=1
 done
 
-echo "== Fuzzers (${fuzz_seconds} s each)"
+echo "== Fuzzers (${fuzz_seconds} s each, from the committed corpus)"
+# Each run starts where the last long campaign (tools/fuzz-long.sh) ended.
+fuzzers=(fuzz_texture_file fuzz_block_decoders fuzz_converter_args)
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRUVO_FUZZ=ON -DRUVO_SANITIZE=ON -DRUVO_VIEWER=OFF -DRUVO_BENCH=OFF
-cmake --build build/fuzz -j "$jobs" --target fuzz_texture_file fuzz_block_decoders
-for fuzzer in fuzz_texture_file fuzz_block_decoders; do
+  -DRUVO_FUZZ=ON -DRUVO_SANITIZE=ON -DRUVO_VIEWER=ON -DRUVO_BENCH=OFF
+cmake --build build/fuzz -j "$jobs" --target "${fuzzers[@]}"
+for fuzzer in "${fuzzers[@]}"; do
   corpus=build/fuzz/corpus-$fuzzer
   rm -rf "$corpus" build/fuzz/$fuzzer-* && mkdir -p "$corpus"
-  cp samples/*.paa samples/*.pac "$corpus"/ 2>/dev/null || true
+  cp tests/fuzz/corpus/$fuzzer/. "$corpus"/ -r
   echo "-- $fuzzer"
+  # Absolute paths: the converter's fuzzer works in a scratch folder.
   (cd build/fuzz && ./tests/fuzz/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
      -artifact_prefix="$root/build/fuzz/$fuzzer-" "$root/$corpus" 2>&1 | grep -E "^(stat::|Done|==|SUMMARY)" )
   if ls build/fuzz/$fuzzer-* >/dev/null 2>&1; then
-    echo "FAILED: $fuzzer found an input that breaks the codec:"; ls build/fuzz/$fuzzer-*
+    echo "FAILED: $fuzzer found an input that breaks it:"; ls build/fuzz/$fuzzer-*
     exit 1
   fi
 done

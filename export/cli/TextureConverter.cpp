@@ -2,10 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <memory>
-
+#include "codec/LevelLoader.h"
+#include "codec/TextureDirectory.h"
 #include "codec/TextureFormatLabel.h"
 #include "codec/TexturePtr.h"
+#include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
 #include "export/ExportPath.h"
 #include "export/ImageFileWriter.h"
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr size_t ProgressThreshold = 10;
-constexpr int32_t LoadAllLevels = 0;
-constexpr int32_t LoadTopLevel = 1;
 
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
@@ -52,16 +51,22 @@ public:
     void Process(const TextureSource& source, size_t done, size_t total) {
         progress_.Show(done, total);
         if (source.UnreadableFolder) return Fail(source.Path, "cannot open folder");
-        // Checked first: the loader would create an empty file at a missing
-        // path, and opening a FIFO would block.
-        if (!IsRegularFile(source.Path)) return Fail(source.Path, "cannot open");
+        // Level records only: nothing is decoded to count the levels, and a
+        // missing file is never created (a FIFO is refused without waiting).
         unTextureLoader loader;
-        const bool info = options_.Command == ConverterCommand::Info;
-        TexturePtr texture(loader.Load(source.Path, info ? LoadAllLevels : LoadTopLevel));
-        if (!texture) return Fail(source.Path, "cannot open");
-        if (!texture->Mipmaps[0]) return Fail(source.Path, "no readable level");
-        if (info) PrintInfo(source.Path, *texture);
-        else Export(source.Path, *texture->Mipmaps[0]);
+        loader.CreateMissing = false;
+        TextureDirectory directory;
+        if (!loader.LoadDirectory(source.Path, directory)) return Fail(source.Path, "cannot open");
+        if (directory.Header.Type == TextureType::None) return Fail(source.Path, "unknown format");
+        if (directory.LevelCount == 0) return Fail(source.Path, "no readable level");
+        if (options_.Command == ConverterCommand::Info) return PrintInfo(source.Path, directory);
+        unMipmap top;
+        switch (LoadLevel(source.Path, directory, 0, top)) {
+            case LevelLoad::Loaded: return Export(source.Path, top);
+            case LevelLoad::CannotOpen: return Fail(source.Path, "cannot open");
+            case LevelLoad::NotReadable: return Fail(source.Path, "no readable level");
+            case LevelLoad::OutOfMemory: return Fail(source.Path, "out of memory");
+        }
     }
 
     bool AnyFailed() const { return failed_; }
@@ -73,11 +78,12 @@ private:
         failed_ = true;
     }
 
-    void PrintInfo(const std::string& path, const unTexture& texture) {
-        const unMipmap& top = *texture.Mipmaps[0];
+    void PrintInfo(const std::string& path, const TextureDirectory& directory) {
+        const unTexture& header = directory.Header;
+        const LevelRecord& top = directory.Levels[0];
         progress_.Clear();
-        out_ << path << '\t' << WithoutTrailingBlank(TextureFormatLabel(texture.Type, texture.PaletteSize)) << '\t'
-             << top.Width << 'x' << top.Height << '\t' << texture.MipCount << '\t' << unsigned(texture.PaletteSize)
+        out_ << path << '\t' << WithoutTrailingBlank(TextureFormatLabel(header.Type, header.PaletteSize)) << '\t'
+             << top.Width << 'x' << top.Height << '\t' << directory.LevelCount << '\t' << unsigned(header.PaletteSize)
              << '\n';
     }
 
@@ -94,14 +100,14 @@ private:
             return Fail(texturePath, "cannot write " + output + ": already written from " + earlier + " in this run");
         const bool existedBefore = IsRegularFile(output);
         WriteResult result;
-        switch (options_.Format) {
-            case ExportFormat::Tga:
-                result = WriteTgaFile(output, top.Width, top.Height, top.Data.get(), texturePath);
-                break;
-            case ExportFormat::Bmp: result = WriteImageFile(PictureOfLevel(top), output, "BMP", texturePath); break;
-            case ExportFormat::Png:
-                result = WriteImageFile(PictureOfLevelWithAlpha(top), output, "PNG", texturePath);
-                break;
+        if (options_.Format == ExportFormat::Tga) {
+            result = WriteTgaFile(output, top.Width, top.Height, top.Data.get(), texturePath);
+        } else {
+            const bool png = options_.Format == ExportFormat::Png;
+            const QImage picture = png ? PictureOfLevelWithAlpha(top) : PictureOfLevel(top);
+            // A level with pixels gives a null picture only when memory runs out.
+            if (picture.isNull() && top.Width > 0 && top.Height > 0) return Fail(texturePath, "out of memory");
+            result = WriteImageFile(picture, output, png ? "PNG" : "BMP", texturePath);
         }
         if (!result)
             return Fail(texturePath,

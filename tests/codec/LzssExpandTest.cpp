@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/LzssStreamExpander.h"
 #include "tests/codec/fixtures/LzssStream.h"
 
 namespace {
@@ -253,6 +254,122 @@ TEST(LzssExpand, MatchesPlainRingExpanderOnRandomStreams) {
                 LzssExpandCounted(bounded.data(), again.data(), srcLen, dstLen, &counted);
                 ASSERT_EQ(counted, produced) << "seed " << seed << " srcLen " << srcLen << " dstLen " << dstLen;
             }
+        }
+    }
+}
+
+// Output past 4096 bytes (where references stop being checked for reaching
+// before the start) made of varied literals, so that every copy shows.
+std::vector<uint8_t> VariedBytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> bytes(n);
+    for (auto& b : bytes) b = uint8_t(rng());
+    return bytes;
+}
+
+// Expands `src` whole and compares consumed and produced counts and every
+// byte (with the canary tail) with the plain ring expander.
+void ExpectSameAsPlain(const std::vector<uint8_t>& src, int32_t srcLen, int32_t dstLen, const std::string& what) {
+    std::vector<uint8_t> expected(size_t(dstLen > 0 ? dstLen : 0) + 32, Canary);
+    int32_t wantProduced = 0;
+    const int32_t want = ReferenceExpand(src.data(), expected.data(), srcLen, dstLen, &wantProduced);
+    std::vector<uint8_t> got(expected.size(), Canary);
+    int32_t produced = -1;
+    const int32_t consumed = LzssExpandCounted(src.data(), got.data(), srcLen, dstLen, &produced);
+    ASSERT_EQ(consumed, want) << what;
+    ASSERT_EQ(produced, wantProduced) << what;
+    ASSERT_EQ(got, expected) << what;
+}
+
+// Every distance from 1 to 24, the longest ones and 0 (4096), with every
+// count, both within the first 4096 bytes and after them, each reference
+// right after a run of literals and right after another reference.
+TEST(LzssExpand, EveryShortDistanceAndCountMatchesThePlainExpander) {
+    std::vector<uint32_t> distances;
+    for (uint32_t d = 1; d <= 24; ++d) distances.push_back(d);
+    distances.insert(distances.end(), {31, 64, 4094, 4095, 0});
+    for (size_t lead : {size_t(30), size_t(4090), size_t(5000)}) {
+        for (uint32_t d : distances) {
+            LzssStream stream;
+            stream.Literals(VariedBytes(lead, d));
+            for (uint32_t n = 3; n <= 18; ++n) {
+                stream.Reference(d, n).Reference(d, 21 - n);  // back to back
+                stream.Literal(uint8_t(n * 7)).Literal(uint8_t(d));
+            }
+            const auto& src = stream.Bytes();
+            ExpectSameAsPlain(src, int32_t(src.size()), int32_t(lead + 16 * 23 + 64),
+                              "lead " + std::to_string(lead) + " distance " + std::to_string(d));
+        }
+    }
+}
+
+// The fast path stores past the end of each item and only runs while far
+// from the end of the destination: every destination length around the end
+// of a long stream, and the stream's own length exactly.
+TEST(LzssExpand, EveryDestinationLengthNearTheEndMatchesThePlainExpander) {
+    LzssStream stream;
+    stream.Literals(VariedBytes(4200, 3));
+    for (int i = 0; i < 80; ++i) stream.Reference(1 + i % 9, 3 + i % 16).Literal(uint8_t(i));
+    const auto& src = stream.Bytes();
+    std::vector<uint8_t> scratch(1 << 16);
+    int32_t full = 0;
+    ReferenceExpand(src.data(), scratch.data(), int32_t(src.size()), int32_t(scratch.size()), &full);
+    for (int32_t dstLen = full - 700; dstLen <= full + 30; ++dstLen)
+        ExpectSameAsPlain(src, int32_t(src.size()), dstLen, "dstLen " + std::to_string(dstLen));
+}
+
+// Groups of eight literals (flag byte 0xFF) at the end of the source, cut at
+// every length: a flag byte alone, part of its literals, all of them.
+TEST(LzssExpand, EightLiteralGroupsCutAtEverySourceLength) {
+    LzssStream stream;
+    stream.Literals(VariedBytes(4100, 5));
+    stream.Reference(7, 18).Reference(4095, 3);
+    stream.Literals(VariedBytes(8 * 12, 6));
+    const auto& src = stream.Bytes();
+    for (int32_t srcLen = int32_t(src.size()) - 120; srcLen <= int32_t(src.size()); ++srcLen) {
+        const std::vector<uint8_t> bounded(src.begin(), src.begin() + srcLen);  // ASan sees any over-read
+        ExpectSameAsPlain(bounded, srcLen, 1 << 14, "srcLen " + std::to_string(srcLen));
+    }
+}
+
+// The expansion carried on across many small windows, as a decoder that
+// widens stretch by stretch runs it, and the speed hint for runs of one
+// byte: the same bytes and counts as one expansion into the destination.
+TEST(LzssExpand, ExpansionInWindowsMatchesOneExpansion) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        const std::vector<uint8_t> src = RandomStream(seed);
+        const int32_t dstLen = int32_t(src.size()) * 6;
+        std::vector<uint8_t> whole(static_cast<size_t>(dstLen));
+        int32_t wholeProduced = 0;
+        const int32_t wholeConsumed =
+            LzssExpandCounted(src.data(), whole.data(), int32_t(src.size()), dstLen, &wholeProduced);
+        for (LzssRepeats repeats : {LzssRepeats::Mixed, LzssRepeats::SingleBytes}) {
+            // The ring's reach, one stretch and room for the last items.
+            std::vector<uint8_t> window(LzssReach + 1000 + LzssMaxTail + 64);
+            LzssSource source{src.data(), int32_t(src.size())};
+            LzssOutput output{window.data()};
+            std::vector<uint8_t> out;
+            int64_t copied = 0;
+            for (;;) {
+                const int64_t limit = std::min<int64_t>(dstLen, output.Start + LzssReach + 1000);
+                LzssExpandGroups(source, output, limit, repeats);
+                if (limit == dstLen || source.Length - source.Consumed < LzssFastSource ||
+                    output.Produced + LzssFastRoom <= limit)
+                    break;
+                out.insert(out.end(), window.begin() + (copied - output.Start),
+                           window.begin() + (output.Produced - output.Start));
+                copied = output.Produced;
+                const int64_t keep = output.Produced - LzssReach;
+                std::copy(window.begin() + (keep - output.Start), window.begin() + (output.Produced - output.Start),
+                          window.begin());
+                output.Start = keep;
+            }
+            LzssExpandItems(source, output, dstLen);
+            out.insert(out.end(), window.begin() + (copied - output.Start),
+                       window.begin() + (output.Produced - output.Start));
+            EXPECT_EQ(source.Consumed, wholeConsumed) << "seed " << seed;
+            ASSERT_EQ(out.size(), size_t(wholeProduced)) << "seed " << seed;
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.begin())) << "seed " << seed;
         }
     }
 }

@@ -90,6 +90,45 @@ TEST(TextureDirectory, EverySampleAndEveryTenthPrefixAgreesWithAFullLoad) {
     }
 }
 
+// A file's bytes loaded from memory read as the file does, in every mode
+// and as a directory.
+TEST(TextureDirectory, LoadsFromMemoryAgreeWithLoadsFromTheFile) {
+    TemporaryFolder dir;
+    for (const auto& entry : fs::directory_iterator(RUVO_SAMPLES_DIR)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".paa" && ext != ".pac") continue;
+        const std::vector<uint8_t> bytes = ReadAll(entry.path().string());
+        for (size_t cut = 0; cut < bytes.size(); cut += std::max<size_t>(1, bytes.size() / 31)) {
+            const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+            const std::string path = dir.Write("prefix.paa", prefix);
+            const std::string where = entry.path().filename().string() + " cut at " + std::to_string(cut);
+            unTextureLoader loader;
+            for (int32_t mode = 0; mode < 4; ++mode) {
+                const TexturePtr fromFile(loader.Load(path, mode));
+                const TexturePtr fromMemory(loader.Load(prefix.data(), int32_t(prefix.size()), mode));
+                ASSERT_TRUE(fromFile && fromMemory) << where;
+                ASSERT_EQ(fromMemory->Type, fromFile->Type) << where << " mode " << mode;
+                ASSERT_EQ(fromMemory->PaletteSize, fromFile->PaletteSize) << where << " mode " << mode;
+                ASSERT_EQ(fromMemory->MipCount, fromFile->MipCount) << where << " mode " << mode;
+                for (int32_t i = 0; i < fromFile->MipCount; ++i) {
+                    const unMipmap& a = *fromFile->Mipmaps[i];
+                    const unMipmap& b = *fromMemory->Mipmaps[i];
+                    ASSERT_EQ(b.Width, a.Width);
+                    ASSERT_EQ(b.Height, a.Height);
+                    ASSERT_EQ(0, std::memcmp(a.Data.get(), b.Data.get(), size_t(a.Width) * size_t(a.Height) * 4))
+                        << where << " level " << i;
+                }
+            }
+            TextureDirectory fromFile, fromMemory;
+            ASSERT_TRUE(loader.LoadDirectory(path, fromFile));
+            ASSERT_TRUE(loader.LoadDirectory(prefix.data(), int32_t(prefix.size()), fromMemory));
+            ASSERT_EQ(fromMemory.LevelCount, fromFile.LevelCount) << where;
+            for (int32_t i = 0; i < fromFile.LevelCount; ++i)
+                ASSERT_EQ(fromMemory.Levels[i].DataPosition, fromFile.Levels[i].DataPosition) << where;
+        }
+    }
+}
+
 TEST(TextureDirectory, CountsHugeLevelsWithoutDecodingThem) {
     // Sixteen 16384 x 16384 ARGB8888 levels of one stored byte each: 16 GiB
     // if decoded, a few hundred bytes to count.

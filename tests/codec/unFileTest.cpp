@@ -205,3 +205,37 @@ TEST(unFile, DestructorAndCloseReleaseTheHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same reads and seeks on a file and on its bytes in memory.
+TEST(unFile, AMemoryImageReadsAndSeeksAsItsFileDoes) {
+    TemporaryFolder dir;
+    const std::string path = dir.Write("a.paa", TenBytes);
+    unFile onDisk, inMemory;
+    ASSERT_TRUE(onDisk.Open(path, 0x30));
+    ASSERT_TRUE(inMemory.OpenMemory(TenBytes.data(), int32_t(TenBytes.size())));
+    EXPECT_TRUE(inMemory.IsOpen);
+    EXPECT_EQ(inMemory.Size(), onDisk.Size());
+    struct Step {
+        int32_t seek;  // offset, or no seek when origin is -1
+        int origin;
+        int32_t read;
+    };
+    const Step steps[] = {{0, -1, 3}, {0, -1, 4}, {0, -1, 9}, {0, -1, 1},  {-2, 2, 5}, {2, 0, 0},
+                          {5, 1, 2},  {-1, 0, 1}, {3, 2, 4},  {-11, 2, 1}, {4, 9, 1},  {0, 0, -3}};
+    for (const Step& step : steps) {
+        if (step.origin >= 0) {
+            EXPECT_EQ(inMemory.Seek(step.seek, step.origin), onDisk.Seek(step.seek, step.origin));
+        }
+        int32_t gotDisk = -2, gotMemory = -2;
+        EXPECT_EQ(ReadN(inMemory, step.read, &gotMemory), ReadN(onDisk, step.read, &gotDisk));
+        EXPECT_EQ(gotMemory, gotDisk);
+        EXPECT_EQ(inMemory.Seek(0, 1), onDisk.Seek(0, 1));
+    }
+    inMemory.Close();
+    EXPECT_FALSE(inMemory.IsOpen);
+    EXPECT_EQ(inMemory.Size(), 0);
+}
+
+}  // namespace

@@ -33,9 +33,11 @@ std::string ReadText(const std::string& path) {
 
 // Runs the converter with stdout and stderr in files of `folder`, optionally
 // under a file-size limit, with SIGXFSZ at its default so that only the
-// program's own handling keeps it alive.
+// program's own handling keeps it alive, and under a limit of its address
+// space.
 ProcessOutcome RunCli(const TemporaryFolder& folder, std::vector<std::string> args,
-                      std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+                      std::optional<rlim_t> fileSizeLimit = std::nullopt,
+                      std::optional<rlim_t> addressSpaceLimit = std::nullopt) {
     const std::string outPath = folder.File("stdout.txt"), errPath = folder.File("stderr.txt");
     args.insert(args.begin(), RUVO_CLI_PATH);
     std::vector<char*> argv;
@@ -51,6 +53,10 @@ ProcessOutcome RunCli(const TemporaryFolder& folder, std::vector<std::string> ar
         if (fileSizeLimit) {
             const rlimit limit{*fileSizeLimit, *fileSizeLimit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(101);
+        }
+        if (addressSpaceLimit) {
+            const rlimit limit{*addressSpaceLimit, *addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(103);
         }
         ::execv(argv[0], argv.data());
         ::_exit(102);
@@ -102,6 +108,50 @@ TEST(ConverterExecutable, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
     EXPECT_EQ(run.err, texture + ": cannot overwrite " + folder.File("a.tga") + ": " + std::strerror(EFBIG) + "\n");
     EXPECT_EQ(ReadBytes(folder.File("a.tga")), old);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.paa", "a.tga"}));
+}
+
+// AddressSanitizer reserves terabytes of address space at start, so a
+// program built with it cannot run under an address-space limit at all.
+bool CanLimitAddressSpace() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#endif
+#endif
+    return true;
+}
+
+constexpr rlim_t SmallAddressSpace = rlim_t(512) << 20;
+
+// Every level is counted from its record: 16 levels of 1 GiB each once
+// decoded cost nothing to count, and the count does not shrink when memory
+// is short.
+TEST(ConverterExecutable, InfoCountsLevelsWithoutDecodingThemWhateverTheMemory) {
+    TemporaryFolder folder;
+    const std::string texture = folder.Write("huge.paa", HugeLevelsTexture(16));
+    const std::string expected = texture + "\tA8R8G8B8\t16384x16384\t16\t0\n";
+    const ProcessOutcome plain = RunCli(folder, {"info", texture});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, expected);
+    if (!CanLimitAddressSpace()) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    const ProcessOutcome limited = RunCli(folder, {"info", texture}, std::nullopt, SmallAddressSpace);
+    EXPECT_EQ(limited.exitCode, 0) << limited.err;
+    EXPECT_EQ(limited.out, expected);
+}
+
+// The one level an export writes cannot be decoded in 512 MiB: that is
+// reported as such, and nothing is written.
+TEST(ConverterExecutable, ALevelTooLargeForMemoryFailsAsOutOfMemory) {
+    if (!CanLimitAddressSpace()) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    TemporaryFolder folder;
+    const std::string texture = folder.Write("huge.paa", HugeLevelsTexture(1));
+    const ProcessOutcome run = RunCli(folder, {"export", texture}, std::nullopt, SmallAddressSpace);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, texture + ": out of memory\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"huge.paa"});
 }
 
 }  // namespace

@@ -108,6 +108,37 @@ TEST_F(TextureConverterTest, InfoReportsTheSameLoadFailures) {
                            ": cannot open\n");
 }
 
+// A PNG picture renamed .paa: its first word reads as a palette count above
+// 256, which leaves the texture without a format; the loader would still
+// read a level of 18254 x 2573 from the bytes that follow.
+TEST_F(TextureConverterTest, AFileThatIsNoTextureIsAnUnknownFormatAndNothingIsWritten) {
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) picture.setPixel(x, y, qRgba(x * 37 ^ y * 11, x * y, y * 5 + x, 255 - x));
+    const std::string shot = folder.File("shot.paa");
+    ASSERT_TRUE(picture.save(QString::fromStdString(shot), "PNG"));
+    ASSERT_GT(ReadBytes(shot).size(), 7u + 0x0A1Au) << "too small for the level the loader would read";
+    const std::vector<std::string> commands[] = {{"export", shot}, {"export", "--format", "png", shot}, {"info", shot}};
+    for (const auto& args : commands) {
+        const RunOutcome run = RunInProcess(args);
+        EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed) << args[0];
+        EXPECT_EQ(run.out, "") << args[0];
+        EXPECT_EQ(run.err, shot + ": unknown format\n") << args[0];
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.paa"});
+}
+
+TEST_F(TextureConverterTest, ALinkToNoFileCannotBeOpenedAndItsTargetIsNotCreated) {
+    const std::string link = folder.File("dangling.paa");
+    fs::create_symlink(folder.File("target.paa"), link);
+    for (const char* command : {"export", "info"}) {
+        const RunOutcome run = RunInProcess({command, link});
+        EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed) << command;
+        EXPECT_EQ(run.err, link + ": cannot open\n") << command;
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"dangling.paa"});
+}
+
 TEST_F(TextureConverterTest, AFolderStandsForItsTexturesDepthFirstByName) {
     AddTexture("tree/b.pac");
     AddTexture("tree/a.PAA");
