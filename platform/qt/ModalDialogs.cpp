@@ -10,6 +10,8 @@ public:
     void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) override {
         const QMessageBox::Icon icon = kind == MessageBoxKind::Exception ? QMessageBox::Critical : QMessageBox::Warning;
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        // Texts carry file names, which may look like markup; shown as they are.
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
 
