@@ -1,5 +1,6 @@
 // TRuvOruraz: composing the picture of the current texture, and zoom.
 #include "codec/unTextureLoader.h"
+#include "platform/qt/WindowTitle.h"
 #include "viewer/ImageComposition.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
@@ -25,7 +26,7 @@ void TRuvOruraz::ShowZoomed(double factor) {
     if (RgbRows.size() < static_cast<size_t>(top.Height > 0 ? top.Height : 0)) return;
     const RgbRowTable zoomed = ResampleRows(RgbRows, top.Width, top.Height, factor);
     Img->ShowRows(zoomed, ZoomedSide(top.Width, factor), ZoomedSide(top.Height, factor));
-    setWindowTitle(FileCaption(factor != 1));
+    SetLiteralWindowTitle(*this, FileCaption(factor != 1));
 }
 
 void TRuvOruraz::SizeOut1Click() {

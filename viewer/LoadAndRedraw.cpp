@@ -8,6 +8,7 @@
 #include "platform/qt/ApplicationTitle.h"
 #include "platform/qt/ModalDialogs.h"
 #include "platform/qt/NumberText.h"
+#include "platform/qt/WindowTitle.h"
 #include "viewer/DurationRounding.h"
 #include "viewer/MnForm.h"
 #include "viewer/PathParts.h"
@@ -49,11 +50,11 @@ void TRuvOruraz::LoadCurrentFile() {
         SetPanelText(1, QStringLiteral("Error on Opening"));
     } else {
         Loaded = true;
-        setWindowTitle(FileCaption(false));
+        SetLiteralWindowTitle(*this, FileCaption(false));
         Zoom = 1;
         Redraw();
     }
-    SetApplicationTitle(windowTitle());
+    SetApplicationTitle(LiteralWindowTitle(*this));
 }
 
 void TRuvOruraz::Redraw() {

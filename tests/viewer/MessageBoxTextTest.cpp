@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 
+#include "platform/qt/ApplicationTitle.h"
 #include "platform/qt/ExceptionReportingApplication.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/viewer/ExportTestSupport.h"
@@ -16,6 +18,7 @@ namespace {
 
 struct SeenBox {
     QString title;
+    QString shownTitle;  // as the window system shows it
     QString text;
     Qt::TextFormat format;
 };
@@ -39,7 +42,8 @@ private:
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (!box || !box->isVisible()) continue;
-            Seen.push_back({box->windowTitle(), box->text(), box->textFormat()});
+            const QString shownTitle = box->windowHandle() ? box->windowHandle()->title() : QString();
+            Seen.push_back({box->windowTitle(), shownTitle, box->text(), box->textFormat()});
             box->accept();
         }
     }
@@ -87,12 +91,17 @@ TEST_F(MessageBoxTextTest, TheBmpFailureBoxShowsThePathAsPlainText) {
     EXPECT_EQ(boxes.Seen[0].format, Qt::PlainText);
 }
 
-TEST_F(MessageBoxTextTest, TheExceptionBoxShowsItsMessageAsPlainText) {
+// Its title is the application title, which carries the file name: a "[*]"
+// there is not taken for the modified marker.
+TEST_F(MessageBoxTextTest, TheExceptionBoxShowsItsMessageAsPlainTextAndItsTitleAsItIs) {
+    SetApplicationTitle("Vorel RuvOruraz [x[*]y.paa]");
     RealBoxes boxes;
     ShowExceptionBox("<b>bold?</b>");
+    SetApplicationTitle("Vorel RuvOruraz");
     ASSERT_EQ(boxes.Seen.size(), 1u);
     EXPECT_EQ(boxes.Seen[0].text, "<b>bold?</b>");
     EXPECT_EQ(boxes.Seen[0].format, Qt::PlainText);
+    EXPECT_EQ(boxes.Seen[0].shownTitle, "Vorel RuvOruraz [x[*]y.paa]");
 }
 
 }  // namespace
