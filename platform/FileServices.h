@@ -2,8 +2,12 @@
 #include <string>
 #include <vector>
 
-// True when the path names an existing regular file (a folder does not count).
+// True when the path names an existing regular file (a folder does not
+// count). A symbolic link counts by what it names.
 bool FileExists(const std::string& path);
+
+// True when the path names an existing folder, also through a symbolic link.
+bool FolderExists(const std::string& path);
 
 struct FolderEntry {
     std::string name;

@@ -1,7 +1,5 @@
 #include "export/cli/TextureConverter.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 
 #include "codec/TextureFormatLabel.h"
@@ -15,6 +13,8 @@
 #include "export/cli/ProgressLine.h"
 #include "export/cli/TextureSources.h"
 #include "export/cli/WrittenOutputs.h"
+#include "platform/FileServices.h"
+#include "platform/PathParts.h"
 
 #ifndef RUVO_VERSION
 #define RUVO_VERSION "unknown"
@@ -34,16 +34,6 @@ struct TextureRelease {
 };
 using TexturePtr = std::unique_ptr<unTexture, TextureRelease>;
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string WithoutTrailingBlank(std::string label) {
     if (!label.empty() && label.back() == ' ') label.pop_back();
     return label;
@@ -61,7 +51,7 @@ public:
         if (source.unreadableFolder) return Fail(source.path, "cannot open folder");
         // Checked first: the loader would create an empty file at a missing
         // path, and opening a FIFO would block.
-        if (!IsRegularFile(source.path)) return Fail(source.path, "cannot open");
+        if (!FileExists(source.path)) return Fail(source.path, "cannot open");
         unTextureLoader loader;
         const bool info = options_.command == ConverterCommand::Info;
         TexturePtr texture(loader.Load(source.path, info ? LoadAllLevels : LoadTopLevel));
@@ -91,7 +81,7 @@ private:
     std::string OutputPathFor(const std::string& texturePath) const {
         const char* extension = ExtensionOf(options_.format);
         if (options_.outDir.empty()) return ExportPathFor(texturePath, extension);
-        return JoinPath(options_.outDir, ExportPathFor(FileNameOf(texturePath), extension));
+        return JoinPath(options_.outDir, ExportPathFor(FileNamePart(texturePath), extension));
     }
 
     void Export(const std::string& texturePath, const unMipmap& top) {
@@ -99,7 +89,7 @@ private:
         const std::string earlier = written_.EarlierTextureAt(output);
         if (!earlier.empty())
             return Fail(texturePath, "cannot write " + output + ": already written from " + earlier + " in this run");
-        const bool existedBefore = IsRegularFile(output);
+        const bool existedBefore = FileExists(output);
         WriteResult result;
         switch (options_.format) {
             case ExportFormat::Tga:
@@ -131,11 +121,6 @@ int BadUsage(std::ostream& err, const std::string& message) {
     return ConverterExit::BadUsage;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
@@ -150,7 +135,7 @@ int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::o
         out << "ruvoruraz-cli " << RUVO_VERSION << '\n';
         return ConverterExit::Success;
     }
-    if (!options.outDir.empty() && !IsFolder(options.outDir))
+    if (!options.outDir.empty() && !FolderExists(options.outDir))
         return BadUsage(err, "--out " + options.outDir + ": not a folder");
 
     const std::vector<TextureSource> sources = ExpandTexturePaths(options.paths);

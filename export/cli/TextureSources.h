@@ -12,9 +12,3 @@ struct TextureSource {
 // with each folder's entries sorted by name and links to folders skipped;
 // anything else is taken as a texture path as it stands.
 std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& paths);
-
-// ".paa" or ".pac" in any letter case.
-bool HasTextureExtension(const std::string& name);
-
-// dir + '/' + name, with no doubled '/'.
-std::string JoinPath(const std::string& dir, const std::string& name);

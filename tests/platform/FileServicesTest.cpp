@@ -87,4 +87,15 @@ TEST_F(FileServicesTest, FileExistsOnlyForRegularFiles) {
     EXPECT_FALSE(FileExists(""));
 }
 
+TEST_F(FileServicesTest, FolderExistsForFoldersAndLinksToThem) {
+    EXPECT_TRUE(FolderExists(Path("sub")));
+    EXPECT_TRUE(FolderExists(Path("sub") + "/"));
+    EXPECT_TRUE(FolderExists(Path("linkdir")));
+    EXPECT_FALSE(FolderExists(Path("b.paa")));
+    EXPECT_FALSE(FolderExists(Path("linkfile")));
+    EXPECT_FALSE(FolderExists(Path("dangling")));
+    EXPECT_FALSE(FolderExists(Path("missing")));
+    EXPECT_FALSE(FolderExists(""));
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 #include "shell/RegistryAssociation.h"
 
-#include "platform/qt/RegistryStore.h"
+#include "shell/RegistryStore.h"
 #include "tests/shell/FileSizeLimit.h"
 #include "tests/shell/TemporaryXdgHome.h"
 

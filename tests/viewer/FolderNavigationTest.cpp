@@ -9,39 +9,10 @@
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
 #include "viewer/OpenDialogFilters.h"
-#include "viewer/PathParts.h"
 
 namespace {
 
 using Paths = std::vector<std::string>;
-
-struct PathCase {
-    const char* path;
-    const char* folder;
-    const char* name;
-};
-
-TEST(PathPartsTest, FolderAndNameOfAPath) {
-    const PathCase cases[] = {
-        {"/data/tex/rock.paa", "/data/tex/", "rock.paa"},
-        {"/rock.paa", "/", "rock.paa"},
-        {"//rock.paa", "/", "rock.paa"},
-        {"rock.paa", "./", "rock.paa"},
-        {"./rock.paa", "./", "rock.paa"},
-        {"/a.b/c", "/a.b/", "c"},
-    };
-    for (const PathCase& c : cases) {
-        EXPECT_EQ(FolderOfPath(c.path), c.folder) << c.path;
-        EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
-    }
-}
-
-TEST(PathPartsTest, TextureExtensionIsTheLastDotInAnyLetterCase) {
-    for (const char* name : {"a.paa", "B.PAC", "c.Paa", ".paa", "x.y.pAc"})
-        EXPECT_TRUE(HasTextureExtension(name)) << name;
-    for (const char* name : {"d.paa.bak", "e.bmp", "paa", "f.paa ", "g.pa", "h.paaa", ""})
-        EXPECT_FALSE(HasTextureExtension(name)) << name;
-}
 
 class FolderNavigationTest : public ::testing::Test {
 protected:

@@ -161,6 +161,31 @@ TEST_F(TextureConverterTest, NeverOverwritesTheTextureOrAReadOnlyFile) {
     EXPECT_EQ(ReadBytes(readOnly), (Bytes{1, 2, 3}));
 }
 
+// An export replaces the name it was given: a link there is replaced as a
+// link and never written through onto the texture it names.
+TEST_F(TextureConverterTest, ALinkAtTheOutputNameIsReplacedNotWrittenThrough) {
+    const std::string texture = AddTexture("a.paa");
+    const std::string other = AddTexture("b.paa", DistinctBgra(2, 2), 2, 2);
+    const std::string pac = AddTexture("b.pac", DistinctBgra(2, 2), 2, 2);
+    const Bytes otherBytes = ReadBytes(other);
+    fs::create_symlink("b.paa", folder_.File("a.tga"));
+    fs::create_directory(folder_.File("out"));
+    fs::create_symlink("../b.pac", folder_.File("out/a.png"));
+
+    const RunOutcome beside = RunInProcess({"export", texture});
+    EXPECT_EQ(beside.exitCode, ConverterExit::Success) << beside.err;
+    EXPECT_EQ(beside.out, folder_.File("a.tga") + "\n");
+    const RunOutcome out = RunInProcess({"export", "--format", "png", "--out", folder_.File("out"), texture});
+    EXPECT_EQ(out.exitCode, ConverterExit::Success) << out.err;
+
+    EXPECT_EQ(ReadBytes(other), otherBytes);
+    EXPECT_EQ(ReadBytes(pac), otherBytes);
+    EXPECT_FALSE(fs::is_symlink(folder_.File("a.tga")));
+    EXPECT_EQ(ReadBytes(folder_.File("a.tga")), ExpectedTga(3, 2, Level3x2));
+    EXPECT_FALSE(fs::is_symlink(folder_.File("out/a.png")));
+    EXPECT_EQ(QImage(QString::fromStdString(folder_.File("out/a.png")), "PNG").size(), QSize(3, 2));
+}
+
 TEST_F(TextureConverterTest, ProgressOnlyOnATerminalAndForMoreThanTenTextures) {
     for (int i = 0; i < 11; ++i) AddTexture("many/t" + std::to_string(i) + ".paa");
     for (int i = 0; i < 10; ++i) AddTexture("few/t" + std::to_string(i) + ".paa");

@@ -1,4 +1,4 @@
-#include "platform/qt/RegistryStore.h"
+#include "shell/RegistryStore.h"
 
 #include "tests/shell/FileSizeLimit.h"
 #include "tests/shell/TemporaryXdgHome.h"

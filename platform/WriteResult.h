@@ -2,8 +2,8 @@
 #include <string>
 #include <utility>
 
-// Outcome of writing one export file. On failure, reason says why in a few
-// words ("Read-only file", "No space left on device") and the target is unchanged.
+// Outcome of writing one file. On failure, reason says why in a few words
+// ("Read-only file", "No space left on device") and the target is unchanged.
 struct WriteResult {
     bool ok = false;
     std::string reason;
