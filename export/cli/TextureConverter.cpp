@@ -10,6 +10,7 @@
 #include "export/TgaWriter.h"
 #include "export/cli/ConverterOptions.h"
 #include "export/cli/ConverterUsage.h"
+#include "export/cli/EscapedName.h"
 #include "export/cli/ProgressLine.h"
 #include "export/cli/TextureSources.h"
 #include "export/cli/WrittenOutputs.h"
@@ -49,6 +50,7 @@ public:
     void Process(const TextureSource& source, size_t done, size_t total) {
         progress_.Show(done, total);
         if (source.unreadableFolder) return Fail(source.path, "cannot open folder");
+        if (source.noTextures) return Fail(source.path, "no textures found");
         // Checked first: the loader would create an empty file at a missing
         // path, and opening a FIFO would block.
         if (!FileExists(source.path)) return Fail(source.path, "cannot open");
@@ -64,18 +66,19 @@ public:
     bool AnyFailed() const { return failed_; }
 
 private:
+    // reason names any path it holds escaped already.
     void Fail(const std::string& path, const std::string& reason) {
         progress_.Clear();
-        err_ << path << ": " << reason << '\n';
+        err_ << EscapedName(path) << ": " << reason << '\n';
         failed_ = true;
     }
 
     void PrintInfo(const std::string& path, const unTexture& texture) {
         const unMipmap& top = *texture.Mipmaps[0];
         progress_.Clear();
-        out_ << path << '\t' << WithoutTrailingBlank(TextureFormatLabel(texture.Type, texture.PaletteSize)) << '\t'
-             << top.Width << 'x' << top.Height << '\t' << texture.MipCount << '\t' << unsigned(texture.PaletteSize)
-             << '\n';
+        out_ << EscapedName(path) << '\t' << WithoutTrailingBlank(TextureFormatLabel(texture.Type, texture.PaletteSize))
+             << '\t' << top.Width << 'x' << top.Height << '\t' << texture.MipCount << '\t'
+             << unsigned(texture.PaletteSize) << '\n';
     }
 
     std::string OutputPathFor(const std::string& texturePath) const {
@@ -85,10 +88,13 @@ private:
     }
 
     void Export(const std::string& texturePath, const unMipmap& top) {
+        // Alike in every format: TGA could store one, BMP and PNG cannot.
+        if (top.Width <= 0 || top.Height <= 0) return Fail(texturePath, "empty level");
         const std::string output = OutputPathFor(texturePath);
         const std::string earlier = written_.EarlierTextureAt(output);
         if (!earlier.empty())
-            return Fail(texturePath, "cannot write " + output + ": already written from " + earlier + " in this run");
+            return Fail(texturePath, "cannot write " + EscapedName(output) + ": already written from " +
+                                         EscapedName(earlier) + " in this run");
         const bool existedBefore = FileExists(output);
         WriteResult result;
         switch (options_.format) {
@@ -101,11 +107,11 @@ private:
                 break;
         }
         if (!result)
-            return Fail(texturePath,
-                        (existedBefore ? "cannot overwrite " : "cannot create ") + output + ": " + result.reason);
+            return Fail(texturePath, (existedBefore ? "cannot overwrite " : "cannot create ") + EscapedName(output) +
+                                         ": " + result.reason);
         written_.Record(output, texturePath);
         progress_.Clear();
-        out_ << output << '\n';
+        out_ << EscapedName(output) << '\n';
     }
 
     const ConverterOptions& options_;
@@ -136,7 +142,7 @@ int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::o
         return ConverterExit::Success;
     }
     if (!options.outDir.empty() && !FolderExists(options.outDir))
-        return BadUsage(err, "--out " + options.outDir + ": not a folder");
+        return BadUsage(err, "--out " + EscapedName(options.outDir) + ": not a folder");
 
     const std::vector<TextureSource> sources = ExpandTexturePaths(options.paths);
     ConversionRun run(options, out, err, errIsTerminal, sources.size());

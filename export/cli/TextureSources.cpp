@@ -24,8 +24,13 @@ void ScanTree(const std::string& dir, std::vector<TextureSource>& sources) {
 std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& paths) {
     std::vector<TextureSource> sources;
     for (const std::string& path : paths) {
-        if (FolderExists(path)) ScanTree(path, sources);
-        else sources.push_back({path, false});
+        if (!FolderExists(path)) {
+            sources.push_back({path, false, false});
+            continue;
+        }
+        const size_t before = sources.size();
+        ScanTree(path, sources);
+        if (sources.size() == before) sources.push_back({path, false, true});
     }
     return sources;
 }

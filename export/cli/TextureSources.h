@@ -5,10 +5,12 @@
 struct TextureSource {
     std::string path;
     bool unreadableFolder = false;  // a folder of the tree that could not be listed
+    bool noTextures = false;        // a folder named on the command line whose tree holds no texture
 };
 
 // Expands command-line paths in order: a folder (also through a link named
 // on the command line) becomes the .paa/.pac files of its tree, depth first
-// with each folder's entries sorted by name and links to folders skipped;
-// anything else is taken as a texture path as it stands.
+// with each folder's entries sorted by name and links to folders skipped, or
+// itself marked noTextures when there are none; anything else is taken as a
+// texture path as it stands.
 std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& paths);

@@ -10,6 +10,7 @@
 
 #include "codec/unTextureLoader.h"
 #include "export/TgaWriter.h"
+#include "tests/codec/fixtures/ByteBuilder.h"
 #include "tests/export/fixtures/ExportTestFolder.h"
 #include "tests/export/fixtures/TextureBytes.h"
 
@@ -184,6 +185,60 @@ TEST_F(TextureConverterTest, ALinkAtTheOutputNameIsReplacedNotWrittenThrough) {
     EXPECT_EQ(ReadBytes(folder_.File("a.tga")), ExpectedTga(3, 2, Level3x2));
     EXPECT_FALSE(fs::is_symlink(folder_.File("out/a.png")));
     EXPECT_EQ(QImage(QString::fromStdString(folder_.File("out/a.png")), "PNG").size(), QSize(3, 2));
+}
+
+// An ARGB 8-8-8-8 texture whose one level, found through its offsets block,
+// is width x height with nothing stored: the offsets path allows a side of 0.
+Bytes EmptyLevelTexture(uint16_t width, uint16_t height) {
+    ruvo_test::ByteBuilder file;
+    file.U16(0x8888).OffsetsTag({20}).U16(0).LevelHeader(width, height, 0).PadTo(32);
+    return file.Data();
+}
+
+TEST_F(TextureConverterTest, AnEmptyLevelFailsAlikeInEveryFormatAndInfoShowsItsSize) {
+    for (const auto& [width, height] : {std::pair{0, 100}, std::pair{100, 0}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const std::string texture = folder_.Write("e" + size + ".paa", EmptyLevelTexture(width, height));
+        for (const char* format : {"tga", "bmp", "png"}) {
+            const RunOutcome run = RunInProcess({"export", "--format", format, texture});
+            EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed) << format;
+            EXPECT_EQ(run.out, "") << format;
+            EXPECT_EQ(run.err, texture + ": empty level\n") << format;
+        }
+        const RunOutcome info = RunInProcess({"info", texture});
+        EXPECT_EQ(info.exitCode, ConverterExit::Success) << info.err;
+        EXPECT_EQ(info.out, texture + "\tA8R8G8B8\t" + size + "\t1\t0\n");
+    }
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"e0x100.paa", "e100x0.paa"}));
+}
+
+TEST_F(TextureConverterTest, AFolderWithoutTexturesIsAFailure) {
+    folder_.Write("empty/notes.txt", {1});
+    fs::create_directory(folder_.File("empty/sub"));
+    const std::string good = AddTexture("good.paa");
+    for (const char* command : {"export", "info"}) {
+        const RunOutcome run = RunInProcess({command, folder_.File("empty"), good});
+        EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed) << command;
+        EXPECT_EQ(run.err, folder_.File("empty") + ": no textures found\n") << command;
+        EXPECT_EQ(run.out.rfind(std::string(command) == "export" ? folder_.File("good.tga") : good, 0), 0u) << run.out;
+    }
+}
+
+// Each texture stays one line with tab-separated fields: control characters
+// and the backslash in a name are escaped as ls -b writes them.
+TEST_F(TextureConverterTest, NamesAreEscapedInTheTextOutput) {
+    const std::string raw =
+        "a\nb\tc\\d\x01"
+        "e\x7f\xc3\xa9 f";
+    const std::string escaped = "a\\nb\\tc\\\\d\\001e\\177\xc3\xa9 f";
+    const std::string texture = AddTexture(raw + ".paa");
+    const RunOutcome info = RunInProcess({"info", texture});
+    EXPECT_EQ(info.out, folder_.File(escaped + ".paa") + "\tA8R8G8B8\t3x2\t1\t0\n");
+    const RunOutcome exported = RunInProcess({"export", texture});
+    EXPECT_EQ(exported.out, folder_.File(escaped + ".tga") + "\n");
+    EXPECT_EQ(ReadBytes(folder_.File(raw + ".tga")), ExpectedTga(3, 2, Level3x2));
+    const RunOutcome missing = RunInProcess({"info", folder_.File("m\r\n.paa")});
+    EXPECT_EQ(missing.err, folder_.File("m\\r\\n.paa") + ": cannot open\n");
 }
 
 TEST_F(TextureConverterTest, ProgressOnlyOnATerminalAndForMoreThanTenTextures) {
