@@ -7,9 +7,10 @@ const QString Placeholder = QStringLiteral("[*]");
 const QString EscapedPlaceholder = QStringLiteral("[*][*]");
 }  // namespace
 
-QString EscapedWindowTitle(const QString& title) { return QString(title).replace(Placeholder, EscapedPlaceholder); }
-
-void SetLiteralWindowTitle(QWidget& window, const QString& title) { window.setWindowTitle(EscapedWindowTitle(title)); }
+// Qt's own escape: a doubled "[*]" is shown as one.
+void SetLiteralWindowTitle(QWidget& window, const QString& title) {
+    window.setWindowTitle(QString(title).replace(Placeholder, EscapedPlaceholder));
+}
 
 // Undoes the escape: scanning from the left, each "[*][*]" stands for one
 // "[*]", since an escaped title holds "[*]" only in doubled pairs.

@@ -12,6 +12,3 @@ void SetLiteralWindowTitle(QWidget& window, const QString& title);
 
 // The title as the window system shows it: what SetLiteralWindowTitle was given.
 QString LiteralWindowTitle(const QWidget& window);
-
-// Qt's escape: every "[*]" doubled, which its title helper shows as one "[*]".
-QString EscapedWindowTitle(const QString& title);
