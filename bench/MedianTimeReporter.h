@@ -1,6 +1,7 @@
 #pragma once
 // Passes every run to the console and keeps each benchmark's time per
-// iteration in milliseconds: the median when repetitions are run, else the
+// iteration in milliseconds (CPU or wall time as chosen; wall time for runs
+// timed in real time): the median when repetitions are run, else the
 // single run. The summaries that print ratios read their figures from here.
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,10 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             const std::string name = run.run_name.function_name;
-            const double time = clock_ == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            // A run timed in real time (UseRealTime, as work spread over
+            // threads must be) keeps its wall time whatever the clock.
+            const bool wall = clock_ == Clock::Wall || run.run_name.time_type == "real_time";
+            const double time = wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
             const double ms = time * Scale(run.time_unit);
             if (run.run_type == Run::RT_Aggregate) {
                 if (run.aggregate_name == "median") times_[name] = ms;

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/GreedyLzss.h"
 #include "bench/Picture.h"
 #include "bench/ReferenceDecoders.h"
 #include "codec/DxtDecoders.h"
@@ -27,9 +26,7 @@
 #include "codec/TextureTypes.h"
 #include "codec/unTexture.h"
 #include "codec/unTextureLoader.h"
-#if RUVO_BENCH_SAMPLE_ENCODER
 #include "tools/encoder/LzssCompressor.h"
-#endif
 
 namespace {
 
@@ -65,8 +62,8 @@ void SetPixelRate(benchmark::State& state) {
 // ---- DXT inputs ---------------------------------------------------------
 
 struct DxtInput {
-    std::vector<uint8_t> blocks;
-    int squishFlags;
+    std::vector<uint8_t> Blocks;
+    int SquishFlags;
 };
 
 const DxtInput& Dxt(bool dxt5) {
@@ -74,13 +71,13 @@ const DxtInput& Dxt(bool dxt5) {
     static DxtInput inputs[2];
     std::call_once(once[dxt5], [dxt5] {
         DxtInput& in = inputs[dxt5];
-        in.squishFlags = dxt5 ? squish::kDxt5 : squish::kDxt1;
-        in.blocks.resize(size_t(squish::GetStorageRequirements(Side, Side, in.squishFlags)));
-        squish::CompressImage(Picture().data(), Side, Side, in.blocks.data(), in.squishFlags | squish::kColourRangeFit);
+        in.SquishFlags = dxt5 ? squish::kDxt5 : squish::kDxt1;
+        in.Blocks.resize(size_t(squish::GetStorageRequirements(Side, Side, in.SquishFlags)));
+        squish::CompressImage(Picture().data(), Side, Side, in.Blocks.data(), in.SquishFlags | squish::kColourRangeFit);
         // The codec must agree with the plain decoder on every byte.
-        const auto expected = plain::DecodeDxt(in.blocks.data(), Side, Side, dxt5, true);
-        const auto got = dxt5 ? DecodeDXT5(in.blocks.data(), Side, Side, uint32_t(in.blocks.size()))
-                              : DecodeDXT1(in.blocks.data(), 1, Side, Side, uint32_t(in.blocks.size()));
+        const auto expected = plain::DecodeDxt(in.Blocks.data(), Side, Side, dxt5, true);
+        const auto got = dxt5 ? DecodeDXT5(in.Blocks.data(), Side, Side, uint32_t(in.Blocks.size()))
+                              : DecodeDXT1(in.Blocks.data(), 1, Side, Side, uint32_t(in.Blocks.size()));
         if (!got || std::memcmp(got.get(), expected.data(), OutputBytes) != 0)
             Fail(std::string(dxt5 ? "DXT5" : "DXT1") + " decoder disagrees with the plain decoder");
     });
@@ -90,10 +87,10 @@ const DxtInput& Dxt(bool dxt5) {
 // ---- LZSS inputs --------------------------------------------------------
 
 struct LzssInput {
-    std::vector<uint8_t> raw;       // the expanded pixel bytes
-    std::vector<uint8_t> stored;    // LZSS stream of raw
-    std::vector<uint8_t> deflated;  // zlib stream of raw
-    std::vector<uint8_t> palette;   // palette format only
+    std::vector<uint8_t> Raw;       // the expanded pixel bytes
+    std::vector<uint8_t> Stored;    // LZSS stream of raw
+    std::vector<uint8_t> Deflated;  // zlib stream of raw
+    std::vector<uint8_t> Palette;   // palette format only
 };
 
 std::vector<uint8_t> RawPixels(uint16_t type) {
@@ -110,10 +107,10 @@ std::vector<uint8_t> RawPixels(uint16_t type) {
 void SetUpTexture(unTextureLoader& loader, uint16_t type, const LzssInput& in) {
     loader.Texture = new unTexture;
     loader.Texture->Type = type;
-    if (!in.palette.empty()) {
-        loader.Texture->PaletteSize = static_cast<uint16_t>(in.palette.size() / 3);
-        loader.Texture->Palette.reset(new uint8_t[in.palette.size()]);
-        std::memcpy(loader.Texture->Palette.get(), in.palette.data(), in.palette.size());
+    if (!in.Palette.empty()) {
+        loader.Texture->PaletteSize = static_cast<uint16_t>(in.Palette.size() / 3);
+        loader.Texture->Palette.reset(new uint8_t[in.Palette.size()]);
+        std::memcpy(loader.Texture->Palette.get(), in.Palette.data(), in.Palette.size());
     }
 }
 
@@ -131,38 +128,34 @@ const LzssInput& Lzss(uint16_t type) {
     if (slot) return *slot;
 
     auto in = std::make_unique<LzssInput>();
-    in->raw = RawPixels(type);
-    if (type == TextureType::Palette) in->palette = MakePalette();
-#if RUVO_BENCH_SAMPLE_ENCODER
-    in->stored = sample_encoder::LzssCompress(in->raw.data(), in->raw.size());
-#else
-    in->stored = GreedyLzssCompress(in->raw.data(), in->raw.size());
-#endif
+    in->Raw = RawPixels(type);
+    if (type == TextureType::Palette) in->Palette = MakePalette();
+    in->Stored = sample_encoder::LzssCompress(in->Raw.data(), in->Raw.size());
 
     // The stream must round-trip exactly, consuming every stored byte, and
     // the fast expander must match the plain one, leaving the bytes past
     // the end untouched.
-    std::vector<uint8_t> back(in->raw.size() + 64, 0xA5);
+    std::vector<uint8_t> back(in->Raw.size() + 64, 0xA5);
     int32_t produced = 0;
-    const int32_t consumed = LzssExpandCounted(in->stored.data(), back.data(), int32_t(in->stored.size()),
-                                               int32_t(in->raw.size()), &produced);
-    if (consumed != int32_t(in->stored.size()) || produced != int32_t(in->raw.size()) ||
-        std::memcmp(back.data(), in->raw.data(), in->raw.size()) != 0)
+    const int32_t consumed = LzssExpandCounted(in->Stored.data(), back.data(), int32_t(in->Stored.size()),
+                                               int32_t(in->Raw.size()), &produced);
+    if (consumed != int32_t(in->Stored.size()) || produced != int32_t(in->Raw.size()) ||
+        std::memcmp(back.data(), in->Raw.data(), in->Raw.size()) != 0)
         Fail("LZSS stream does not round-trip");
-    for (size_t k = in->raw.size(); k < back.size(); ++k)
+    for (size_t k = in->Raw.size(); k < back.size(); ++k)
         if (back[k] != 0xA5) Fail("LZSS expander wrote past the end");
-    std::vector<uint8_t> plainOut(in->raw.size());
-    if (plain::LzssExpand(in->stored.data(), plainOut.data(), int32_t(in->stored.size()), int32_t(in->raw.size())) !=
+    std::vector<uint8_t> plainOut(in->Raw.size());
+    if (plain::LzssExpand(in->Stored.data(), plainOut.data(), int32_t(in->Stored.size()), int32_t(in->Raw.size())) !=
             consumed ||
-        plainOut != in->raw)
+        plainOut != in->Raw)
         Fail("plain LZSS expander disagrees");
 
-    uLongf deflatedSize = compressBound(uLong(in->raw.size()));
-    in->deflated.resize(deflatedSize);
-    if (compress2(in->deflated.data(), &deflatedSize, in->raw.data(), uLong(in->raw.size()), Z_DEFAULT_COMPRESSION) !=
+    uLongf deflatedSize = compressBound(uLong(in->Raw.size()));
+    in->Deflated.resize(deflatedSize);
+    if (compress2(in->Deflated.data(), &deflatedSize, in->Raw.data(), uLong(in->Raw.size()), Z_DEFAULT_COMPRESSION) !=
         Z_OK)
         Fail("compress2 failed");
-    in->deflated.resize(deflatedSize);
+    in->Deflated.resize(deflatedSize);
 
     // The whole level decode must match the plain conversion byte for byte.
     unTextureLoader loader;
@@ -170,17 +163,17 @@ const LzssInput& Lzss(uint16_t type) {
     unMipmap mip;
     mip.Width = Side;
     mip.Height = Side;
-    loader.DecodeMipmap(&mip, in->stored.data(), uint32_t(in->stored.size()));
+    loader.DecodeMipmap(&mip, in->Stored.data(), uint32_t(in->Stored.size()));
     std::vector<uint8_t> expected(OutputBytes, 0);
-    plain::Widen(type, in->raw.data(), size_t(Pixels), in->palette.data(), uint32_t(in->palette.size() / 3),
+    plain::Widen(type, in->Raw.data(), size_t(Pixels), in->Palette.data(), uint32_t(in->Palette.size() / 3),
                  expected.data());
     if (!mip.Data || std::memcmp(mip.Data.get(), expected.data(), OutputBytes) != 0)
         Fail("DecodeMipmap disagrees with the plain conversion");
     TearDownTexture(loader);
 
     std::fprintf(stderr, "format 0x%04X: %zu raw bytes, LZSS %zu (%.1f%%), deflate %zu (%.1f%%)\n", type,
-                 in->raw.size(), in->stored.size(), 100.0 * double(in->stored.size()) / double(in->raw.size()),
-                 in->deflated.size(), 100.0 * double(in->deflated.size()) / double(in->raw.size()));
+                 in->Raw.size(), in->Stored.size(), 100.0 * double(in->Stored.size()) / double(in->Raw.size()),
+                 in->Deflated.size(), 100.0 * double(in->Deflated.size()) / double(in->Raw.size()));
     slot = std::move(in);
     return *slot;
 }
@@ -189,10 +182,10 @@ const LzssInput& Lzss(uint16_t type) {
 
 void CodecDxt(benchmark::State& state, bool dxt5) {
     const DxtInput& in = Dxt(dxt5);
-    const auto size = uint32_t(in.blocks.size());
+    const auto size = uint32_t(in.Blocks.size());
     for (auto _ : state) {
         auto out =
-            dxt5 ? DecodeDXT5(in.blocks.data(), Side, Side, size) : DecodeDXT1(in.blocks.data(), 1, Side, Side, size);
+            dxt5 ? DecodeDXT5(in.Blocks.data(), Side, Side, size) : DecodeDXT1(in.Blocks.data(), 1, Side, Side, size);
         benchmark::DoNotOptimize(out.get());
         benchmark::ClobberMemory();
     }
@@ -203,7 +196,7 @@ void SquishDxt(benchmark::State& state, bool dxt5) {
     const DxtInput& in = Dxt(dxt5);
     uint8_t* out = ScratchOutput();
     for (auto _ : state) {
-        squish::DecompressImage(out, Side, Side, in.blocks.data(), in.squishFlags);
+        squish::DecompressImage(out, Side, Side, in.Blocks.data(), in.SquishFlags);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
@@ -218,7 +211,7 @@ void CodecLzss(benchmark::State& state, uint16_t type) {
         unMipmap mip;
         mip.Width = Side;
         mip.Height = Side;
-        loader.DecodeMipmap(&mip, in.stored.data(), uint32_t(in.stored.size()));
+        loader.DecodeMipmap(&mip, in.Stored.data(), uint32_t(in.Stored.size()));
         benchmark::DoNotOptimize(mip.Data.get());
         benchmark::ClobberMemory();
     }
@@ -231,7 +224,7 @@ void ExpandOnly(benchmark::State& state, uint16_t type) {
     const LzssInput& in = Lzss(type);
     uint8_t* out = ScratchOutput();
     for (auto _ : state) {
-        LzssExpand(in.stored.data(), out, int32_t(in.stored.size()), int32_t(in.raw.size()));
+        LzssExpand(in.Stored.data(), out, int32_t(in.Stored.size()), int32_t(in.Raw.size()));
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
@@ -242,8 +235,8 @@ void ZlibInflate(benchmark::State& state, uint16_t type) {
     const LzssInput& in = Lzss(type);
     uint8_t* out = ScratchOutput();
     for (auto _ : state) {
-        uLongf length = uLongf(in.raw.size());
-        if (uncompress(out, &length, in.deflated.data(), uLong(in.deflated.size())) != Z_OK) {
+        uLongf length = uLongf(in.Raw.size());
+        if (uncompress(out, &length, in.Deflated.data(), uLong(in.Deflated.size())) != Z_OK) {
             state.SkipWithError("uncompress failed");
             break;
         }
@@ -286,9 +279,9 @@ void FreshPages(benchmark::State& state, bool huge) {
 }
 
 struct Format {
-    const char* name;
-    uint16_t type;
-    bool dxt;
+    const char* Name;
+    uint16_t Type;
+    bool Dxt;
 };
 
 constexpr Format Formats[] = {
@@ -300,15 +293,15 @@ constexpr Format Formats[] = {
 
 void RegisterAll() {
     for (const Format& f : Formats) {
-        const std::string name = f.name;
-        if (f.dxt) {
-            const bool dxt5 = f.type == TextureType::DXT5;
+        const std::string name = f.Name;
+        if (f.Dxt) {
+            const bool dxt5 = f.Type == TextureType::DXT5;
             benchmark::RegisterBenchmark((name + "/codec").c_str(), CodecDxt, dxt5)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((name + "/squish").c_str(), SquishDxt, dxt5)->Unit(benchmark::kMillisecond);
         } else {
-            benchmark::RegisterBenchmark((name + "/codec").c_str(), CodecLzss, f.type)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((name + "/zlib").c_str(), ZlibInflate, f.type)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((name + "/expand_only").c_str(), ExpandOnly, f.type)
+            benchmark::RegisterBenchmark((name + "/codec").c_str(), CodecLzss, f.Type)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/zlib").c_str(), ZlibInflate, f.Type)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/expand_only").c_str(), ExpandOnly, f.Type)
                 ->Unit(benchmark::kMillisecond);
         }
     }
@@ -331,15 +324,15 @@ public:
         std::printf("%-9s %10s %10s %12s %10s %12s %10s\n", "format", "codec ms", "codec MP/s", "reference", "ref MP/s",
                     "speed ratio", "/ memcpy");
         for (const Format& f : Formats) {
-            const std::string name = f.name;
-            const char* refName = f.dxt ? "squish" : "zlib";
+            const std::string name = f.Name;
+            const char* refName = f.Dxt ? "squish" : "zlib";
             const double codec = Find(name + "/codec");
             const double ref = Find(name + "/" + refName);
             if (codec <= 0) continue;
-            const double target = f.dxt ? 4.0 : 2.0;
+            const double target = f.Dxt ? 4.0 : 2.0;
             const double speed = ref > 0 ? ref / codec : 0;
             const double vsCopy = copy > 0 ? codec / copy : 0;
-            std::printf("%-9s %10.2f %10.1f %12s %10.1f %8.2fx %s %7.2fx %s\n", f.name, codec, MegaPixels(codec),
+            std::printf("%-9s %10.2f %10.1f %12s %10.1f %8.2fx %s %7.2fx %s\n", f.Name, codec, MegaPixels(codec),
                         refName, MegaPixels(ref), speed, ref > 0 ? (speed >= target ? "ok" : "LOW") : "  ", vsCopy,
                         copy > 0 ? (vsCopy <= 3.0 ? "ok" : "HIGH") : "");
         }

@@ -1,16 +1,20 @@
 // The viewer's whole path under offscreen Qt: LoadCurrentFile (read, DXT5
-// decode, compose, show, timings) of the largest full DXT5 level plus the
-// repaint of the visible part, against memcpy of the picture's bytes in the
-// same run. Also the cost a QLabel/QPixmap picture would add: converting the
-// shown 24-bit picture to a pixmap, against copying the rows into it.
+// decode, compose what is on screen, timings) of the largest full DXT5 level
+// plus the repaint of the visible part, against memcpy of the picture's bytes
+// in the same run. Also a redraw alone (a display flag toggled), the whole
+// picture composed for Copy, and the cost a QLabel/QPixmap picture would add:
+// converting the whole 24-bit picture to a pixmap.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include "bench/MedianTimeReporter.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QWindow>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,51 +26,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTextures.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
+#include "viewer/ShownPicture.h"
 
 namespace {
 
-// The level record's stored size is 24 bits: 4096 x 4096 DXT5 needs exactly
-// 2^24 bytes, one more than it can state, so 4096 x 4092 is the largest DXT5
-// level whose blocks are all decoded.
-constexpr int Width = 4096;
-constexpr int Height = 4092;
+constexpr int Width = LargeDxt5Width;
+constexpr int Height = LargeDxt5Height;
 constexpr int64_t PictureBytes = int64_t(Width) * Height * 3;
-
-uint32_t NextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-// A DXT5 file of varied blocks: both alpha modes and every index pattern.
-std::string WriteDxt5File() {
-    const std::string path = (std::filesystem::temp_directory_path() / "ruvo_viewer_bench.paa").string();
-    const uint32_t blocks = (Width / 4) * (Height / 4);
-    const uint32_t stored = blocks * 16;
-    std::vector<uint8_t> file = {0x05,
-                                 0xFF,
-                                 0,
-                                 0,
-                                 Width & 0xFF,
-                                 Width >> 8,
-                                 Height & 0xFF,
-                                 Height >> 8,
-                                 uint8_t(stored),
-                                 uint8_t(stored >> 8),
-                                 uint8_t(stored >> 16)};
-    file.reserve(file.size() + stored);
-    uint32_t state = 0x2545F491u;
-    for (uint32_t b = 0; b < blocks; ++b)
-        for (int i = 0; i < 4; ++i) {
-            const uint32_t r = NextRandom(state);
-            file.insert(file.end(), {uint8_t(r), uint8_t(r >> 8), uint8_t(r >> 16), uint8_t(r >> 24)});
-        }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
-    return path;
-}
 
 TRuvOruraz* Window = nullptr;
 
@@ -78,8 +47,17 @@ void LoadAndRedraw(benchmark::State& state) {
     if (!Window->Loaded) state.SkipWithError("the bench texture did not load");
 }
 
-void ShowRows(benchmark::State& state) {
-    for (auto _ : state) Window->Img->ShowRows(Window->RgbRows, Width, Height);
+void Redraw(benchmark::State& state) {
+    for (auto _ : state) Window->Redraw();
+}
+
+// A fresh picture each time: what the first Copy of a texture costs.
+void WholePicture(benchmark::State& state) {
+    for (auto _ : state) {
+        Window->Img->ShowPicture(ShownPicture(Window->RgbRows, 1));
+        const QImage picture = Window->Img->Picture();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
 }
 
 void PixmapFromPicture(benchmark::State& state) {
@@ -101,8 +79,8 @@ void MemcpyPicture(benchmark::State& state) {
 }
 
 const char* const Reference = "memcpy/picture_bytes";
-const char* const Measured[] = {"viewer/load_and_redraw_dxt5_4096x4092", "viewer/show_rows_4096x4092",
-                                "viewer/pixmap_from_picture_4096x4092"};
+const char* const Measured[] = {"viewer/load_and_redraw_dxt5_4096x4092", "viewer/redraw_4096x4092",
+                                "viewer/whole_picture_4096x4092", "viewer/pixmap_from_picture_4096x4092"};
 
 // Prints each step against memcpy of the picture bytes, in wall time.
 class RatioReporter : public MedianTimeReporter {
@@ -129,17 +107,25 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QApplication application(argc, argv);
-    const std::string path = WriteDxt5File();
+    const std::string path = WriteLargeDxt5File("ruvo_viewer_bench.paa");
 
     TRuvOruraz window;
     window.show();
+    // Until the window is exposed, a repaint paints nothing.
+    for (int i = 0; i < 20 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window.windowHandle() || !window.windowHandle()->isExposed()) {
+        std::fprintf(stderr, "the window was never exposed\n");
+        return 1;
+    }
     window.FileName = path;
     window.LoadCurrentFile();
     Window = &window;
 
     benchmark::RegisterBenchmark(Measured[0], LoadAndRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(Measured[1], ShowRows)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(Measured[2], PixmapFromPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(Measured[1], Redraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(Measured[2], WholePicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(Measured[3], PixmapFromPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(Reference, MemcpyPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
     benchmark::Initialize(&argc, argv);

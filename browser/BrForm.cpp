@@ -54,7 +54,7 @@ TFormBrowser::TFormBrowser(TRuvOruraz* viewer, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       Viewer(viewer),
-      Folder(WorkingFolder()) {
+      folder_(WorkingFolder()) {
     BuildComponents();
     FillDriveComboBox();
     RebuildFolderList();
@@ -119,12 +119,12 @@ void TFormBrowser::FillDriveComboBox() {
     DriveComboBox->addItems(roots);
     // Shows the volume of the start folder; choosing another one changes
     // nothing else.
-    const int own = roots.indexOf(QStorageInfo(QFile::decodeName(QByteArray::fromStdString(Folder))).rootPath());
+    const int own = roots.indexOf(QStorageInfo(QFile::decodeName(QByteArray::fromStdString(folder_))).rootPath());
     if (own >= 0) DriveComboBox->setCurrentIndex(own);
 }
 
 void TFormBrowser::OpenFolder(const std::string& folder) {
-    Folder = NormalisedFolder(folder, Folder);
+    folder_ = NormalisedFolder(folder, folder_);
     RebuildFolderList();
     ShowCurrentFolder();
 }
@@ -135,7 +135,7 @@ std::string TFormBrowser::ItemFolder(const QTreeWidgetItem& item) {
 
 std::string TFormBrowser::SelectedFolderToScan() const {
     const QList<QTreeWidgetItem*> selected = DirectoryListBox->selectedItems();
-    return FolderToScan(selected.isEmpty() ? Folder : ItemFolder(*selected.front()));
+    return FolderToScan(selected.isEmpty() ? folder_ : ItemFolder(*selected.front()));
 }
 
 void TFormBrowser::RebuildFolderList() {
@@ -144,7 +144,7 @@ void TFormBrowser::RebuildFolderList() {
     const QIcon closedFolder = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
     QTreeWidgetItem* level = nullptr;
-    for (const std::string& path : FolderLevels(Folder)) {
+    for (const std::string& path : FolderLevels(folder_)) {
         QTreeWidgetItem* item = MakeFolderItem(path, openFolder);
         if (level) level->addChild(item);
         else DirectoryListBox->addTopLevelItem(item);
@@ -154,11 +154,11 @@ void TFormBrowser::RebuildFolderList() {
     // A folder that cannot be read shows its path alone. Links to folders
     // are listed too: opening one walks into it under the link's own path.
     std::vector<FolderEntry> entries;
-    if (ListFolder(FolderToScan(Folder), entries)) {
+    if (ListFolder(FolderToScan(folder_), entries)) {
         QList<QTreeWidgetItem*> subfolders;
         for (const FolderEntry& entry : entries) {
-            if (entry.isFolder || entry.isLinkToFolder)
-                subfolders << MakeFolderItem(ChildFolder(Folder, entry.name), closedFolder);
+            if (entry.IsFolder || entry.IsLinkToFolder)
+                subfolders << MakeFolderItem(ChildFolder(folder_, entry.Name), closedFolder);
         }
         level->addChildren(subfolders);
     }
@@ -175,14 +175,14 @@ void TFormBrowser::SetLabelText(const QString& text) {
 }
 
 void TFormBrowser::ShowCurrentFolder() {
-    if (Scanning) return;  // the count stays until the scan ends
+    if (scanning_) return;  // the count stays until the scan ends
     const QFontMetrics metrics = Label1->fontMetrics();
-    SetLabelText(ElideFolderPath(QFile::decodeName(QByteArray::fromStdString(Folder)), DirectoryListBoxPlace.width(),
+    SetLabelText(ElideFolderPath(QFile::decodeName(QByteArray::fromStdString(folder_)), DirectoryListBoxPlace.width(),
                                  [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
 }
 
 void TFormBrowser::ShowScanProgress(int foldersScanned, int texturesFound) {
-    if (!Scanning) return;  // the main window's own scans are short
+    if (!scanning_) return;  // the main window's own scans are short
     const QString counts =
         QString::number(foldersScanned) + " folders, " + QString::number(texturesFound) + " textures";
     const QString full = "Scanning... " + counts;
@@ -200,13 +200,13 @@ void TFormBrowser::Button1Click() {
     Viewer->DirPath = dirPath;
 
     struct ScanningFlag {
-        bool& flag;
-        explicit ScanningFlag(bool& f) : flag(f) { flag = true; }
-        ~ScanningFlag() { flag = false; }
+        bool& Flag;
+        explicit ScanningFlag(bool& f) : Flag(f) { Flag = true; }
+        ~ScanningFlag() { Flag = false; }
     };
     std::vector<std::string> found;
     {
-        ScanningFlag scanning(Scanning);
+        ScanningFlag scanning(scanning_);
         ShowScanProgress(0, 0);
         Viewer->ScanFolder(dirPath, found, true);
     }
@@ -234,8 +234,8 @@ bool TFormBrowser::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormBrowser::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (PlacedOnScreen) return;
-    PlacedOnScreen = true;
+    if (placedOnScreen_) return;
+    placedOnScreen_ = true;
     if (QScreen* desktop = screen()) {
         const QSize frameExtra = frameGeometry().size() - geometry().size();
         QRect frame(QPoint(0, 0), size() + frameExtra);

@@ -1,4 +1,7 @@
 #pragma once
+// How the browser reports failure: it does not. A folder that cannot be
+// listed shows no subfolders; the scan and load that OK starts report
+// through the main window (see MnForm.h).
 #include <QWidget>
 #include <string>
 
@@ -26,7 +29,7 @@ public:
     QPushButton* Button1 = nullptr;
 
     // The folder list's current folder ("/" or a path without trailing '/').
-    const std::string& CurrentFolder() const { return Folder; }
+    const std::string& CurrentFolder() const { return folder_; }
     // Makes `folder` the current folder and rebuilds the list around it; a
     // relative path is taken from the current folder.
     void OpenFolder(const std::string& folder);
@@ -50,7 +53,7 @@ private:
     void SetLabelText(const QString& text);
     void ShowScanProgress(int foldersScanned, int texturesFound);
 
-    std::string Folder;
-    bool Scanning = false;  // a scan started by OK is under way
-    bool PlacedOnScreen = false;
+    std::string folder_;
+    bool scanning_ = false;  // a scan started by OK is under way
+    bool placedOnScreen_ = false;
 };

@@ -63,14 +63,14 @@ inline void AlphaTable(uint32_t a0, uint32_t a1, uint32_t a[8]) {
 
 // Decodes a block's 16 pixels into a 4x4 tile of words.
 struct Tile {
-    uint32_t px[16];
+    uint32_t Px[16];
 };
 
 inline void DecodeDxt1Tile(const uint8_t* block, bool threeColour, Tile& tile) {
     uint32_t colours[4];
     BlockColours(block, threeColour, colours);
     const uint32_t indices = Load32(block + 4);
-    for (int k = 0; k < 16; ++k) tile.px[k] = colours[(indices >> (2 * k)) & 3];
+    for (int k = 0; k < 16; ++k) tile.Px[k] = colours[(indices >> (2 * k)) & 3];
 }
 
 inline void DecodeDxt5Tile(const uint8_t* block, Tile& tile) {
@@ -83,7 +83,7 @@ inline void DecodeDxt5Tile(const uint8_t* block, Tile& tile) {
     for (auto& c : colours) c &= 0x00FFFFFFu;
     const uint32_t indices = Load32(block + 12);
     for (int k = 0; k < 16; ++k)
-        tile.px[k] = colours[(indices >> (2 * k)) & 3] | (alpha[(alphaBits >> (3 * k)) & 7] << 24);
+        tile.Px[k] = colours[(indices >> (2 * k)) & 3] | (alpha[(alphaBits >> (3 * k)) & 7] << 24);
 }
 
 inline void StoreRow(uint8_t* to, const uint32_t* from, int count) {
@@ -117,7 +117,7 @@ static_assert(HighHalfDivides(3, 21846, 3 * 255 + 1) && HighHalfDivides(5, 13108
               HighHalfDivides(7, 9363, 7 * 255 + 3));
 
 struct ShuffleTable {
-    alignas(16) uint8_t row[256][16];
+    alignas(16) uint8_t Row[256][16];
 };
 
 // For each index byte: pixel j of the row takes bytes 4k..4k+3 of the colour
@@ -126,7 +126,7 @@ constexpr ShuffleTable MakeColourShuffles() {
     ShuffleTable t{};
     for (uint32_t v = 0; v < 256; ++v)
         for (uint32_t j = 0; j < 4; ++j)
-            for (uint32_t b = 0; b < 4; ++b) t.row[v][4 * j + b] = static_cast<uint8_t>(4 * ((v >> (2 * j)) & 3) + b);
+            for (uint32_t b = 0; b < 4; ++b) t.Row[v][4 * j + b] = static_cast<uint8_t>(4 * ((v >> (2 * j)) & 3) + b);
     return t;
 }
 constexpr ShuffleTable ColourShuffles = MakeColourShuffles();
@@ -181,7 +181,7 @@ __attribute__((target("ssse3"))) void DecodeDxt1Level(const uint8_t* data, uint8
             uint8_t* p = row0 + size_t(x) * 4;
             for (int r = 0; r < 4; ++r, p += rowBytes)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                                 Shuffle(colours, ColourShuffles.row[(indices >> (8 * r)) & 0xFF]));
+                                 Shuffle(colours, ColourShuffles.Row[(indices >> (8 * r)) & 0xFF]));
         }
     }
 }
@@ -240,7 +240,7 @@ __attribute__((target("ssse3"))) void DecodeDxt5Level(const uint8_t* data, uint8
             const uint32_t indices = Load32(block + 12);
             uint8_t* p = row0 + size_t(x) * 4;
             for (int r = 0; r < 4; ++r, p += rowBytes) {
-                const __m128i rgb = Shuffle(colours, ColourShuffles.row[(indices >> (8 * r)) & 0xFF]);
+                const __m128i rgb = Shuffle(colours, ColourShuffles.Row[(indices >> (8 * r)) & 0xFF]);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(rgb, _mm_shuffle_epi8(alpha, spread[r])));
             }
         }
@@ -257,52 +257,68 @@ bool HasSsse3() {
 // this machine has no faster routine than the tile-by-tile walk.
 using LevelDecoder = bool (*)(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t height);
 
+// Writes pixel rows 4 * firstBlockRow up to 4 * endBlockRow (within the
+// level) of a level whose buffer `out` is already allocated. Bands of block
+// rows touch disjoint rows of `out` and disjoint blocks of `data`.
 template <int BlockBytes, typename DecodeTile>
-std::unique_ptr<uint8_t[]> DecodeBlocks(const uint8_t* data, int32_t width, int32_t height, uint32_t size,
-                                        int64_t expected, DecodeTile decode, LevelDecoder decodeLevel) {
-    if (width < 0 || height < 0) return nullptr;
-    const int64_t pixels = int64_t(width) * height;
-    if (pixels > MaxLevelPixels) return nullptr;
-    const size_t bytes = static_cast<size_t>(pixels) * 4;
+void DecodeBlockRows(const uint8_t* data, int32_t width, int32_t height, uint32_t size, int64_t expected,
+                     DecodeTile decode, LevelDecoder decodeLevel, uint8_t* out, uint32_t firstBlockRow,
+                     uint32_t endBlockRow) {
+    if (width <= 0 || height <= 0) return;
+    const uint32_t blocksAcross = (uint32_t(width) + 3) / 4;
+    const uint32_t blocksDown = (uint32_t(height) + 3) / 4;
+    endBlockRow = std::min(endBlockRow, blocksDown);
+    if (firstBlockRow >= endBlockRow) return;
+    const size_t rowBytes = size_t(width) * 4;
+    const uint32_t firstRow = firstBlockRow * 4;
+    const uint32_t endRow = std::min<uint32_t>(endBlockRow * 4, uint32_t(height));
+    uint8_t* bandStart = out + size_t(firstRow) * rowBytes;
     const bool aligned = width % 4 == 0 && height % 4 == 0;
     const bool matches = int64_t(size) == expected;
 
     // Only a matching, block-aligned level is sure to have every pixel written.
-    std::unique_ptr<uint8_t[]> out(matches && aligned ? new (std::nothrow) uint8_t[bytes]
-                                                      : new (std::nothrow) uint8_t[bytes]());
-    if (!out || !matches || pixels == 0) return out;
+    if (!matches || !aligned) std::memset(bandStart, 0, size_t(endRow - firstRow) * rowBytes);
+    if (!matches) return;
 
-    if (aligned && decodeLevel(data, out.get(), uint32_t(width), uint32_t(height))) return out;
+    const uint64_t firstBlock = uint64_t(firstBlockRow) * blocksAcross;
+    if (aligned && decodeLevel(data + firstBlock * BlockBytes, bandStart, uint32_t(width), endRow - firstRow)) return;
 
-    const size_t rowBytes = size_t(width) * 4;
-    const uint32_t blocksAcross = (uint32_t(width) + 3) / 4;
-    const uint32_t blocksDown = (uint32_t(height) + 3) / 4;
     // Only whole blocks inside the stored bytes, and only tiles that touch the level.
-    const uint64_t available = std::min<uint64_t>(size / BlockBytes, uint64_t(blocksAcross) * blocksDown);
+    const uint64_t available = std::min<uint64_t>(size / BlockBytes, uint64_t(blocksAcross) * endBlockRow);
     Tile tile;
-    const uint8_t* block = data;
-    uint32_t bx = 0, by = 0;
-    for (uint64_t b = 0; b < available; ++b, block += BlockBytes) {
+    const uint8_t* block = data + firstBlock * BlockBytes;
+    uint32_t bx = 0, by = firstBlockRow;
+    for (uint64_t b = firstBlock; b < available; ++b, block += BlockBytes) {
         decode(block, tile);
         const uint32_t x = bx * 4, y = by * 4;
-        uint8_t* dst = out.get() + size_t(y) * rowBytes + size_t(x) * 4;
+        uint8_t* dst = out + size_t(y) * rowBytes + size_t(x) * 4;
         if (aligned) {
-            StoreRow(dst, tile.px, 4);
-            StoreRow(dst + rowBytes, tile.px + 4, 4);
-            StoreRow(dst + 2 * rowBytes, tile.px + 8, 4);
-            StoreRow(dst + 3 * rowBytes, tile.px + 12, 4);
+            StoreRow(dst, tile.Px, 4);
+            StoreRow(dst + rowBytes, tile.Px + 4, 4);
+            StoreRow(dst + 2 * rowBytes, tile.Px + 8, 4);
+            StoreRow(dst + 3 * rowBytes, tile.Px + 12, 4);
         } else {
             const int cols = static_cast<int>(std::min<uint32_t>(4, uint32_t(width) - x));
             const int rows = static_cast<int>(std::min<uint32_t>(4, uint32_t(height) - y));
-            for (int i = 0; i < rows; ++i) StoreRow(dst + size_t(i) * rowBytes, tile.px + 4 * i, cols);
+            for (int i = 0; i < rows; ++i) StoreRow(dst + size_t(i) * rowBytes, tile.Px + 4 * i, cols);
         }
         if (++bx == blocksAcross) {
             bx = 0;
             ++by;
         }
     }
-    return out;
 }
+
+// A new buffer for the level, or null when it is too large or cannot be allocated.
+std::unique_ptr<uint8_t[]> NewLevelBuffer(int32_t width, int32_t height) {
+    if (width < 0 || height < 0) return nullptr;
+    const int64_t pixels = int64_t(width) * height;
+    if (pixels > MaxLevelPixels) return nullptr;
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[pixels > 0 ? static_cast<size_t>(pixels) * 4 : 1]);
+}
+
+int64_t ExpectedDxt1Bytes(int32_t width, int32_t height) { return (int64_t(width) * height) / 2; }
+int64_t ExpectedDxt5Bytes(int32_t width, int32_t height) { return int64_t(width) * height; }
 
 bool FastDxt1Level(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t height) {
 #if RUVO_DXT_SSSE3
@@ -339,18 +355,33 @@ bool FastDxt5Level(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t h
 
 }  // namespace
 
-std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size) {
-    const int64_t expected = (int64_t(width) * height) / 2;
+uint32_t DxtBlockRows(int32_t height) { return height > 0 ? (uint32_t(height) + 3) / 4 : 0; }
+
+void DecodeDXT1Rows(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size, uint8_t* out,
+                    uint32_t firstBlockRow, uint32_t endBlockRow) {
     const bool threeColour = flag != 0;
-    return DecodeBlocks<8>(
-        data, width, height, size, expected,
+    DecodeBlockRows<8>(
+        data, width, height, size, ExpectedDxt1Bytes(width, height),
         [threeColour](const uint8_t* block, Tile& tile) { DecodeDxt1Tile(block, threeColour, tile); },
-        threeColour ? FastDxt1LevelThreeColour : FastDxt1Level);
+        threeColour ? FastDxt1LevelThreeColour : FastDxt1Level, out, firstBlockRow, endBlockRow);
+}
+
+void DecodeDXT5Rows(const uint8_t* data, int32_t width, int32_t height, uint32_t size, uint8_t* out,
+                    uint32_t firstBlockRow, uint32_t endBlockRow) {
+    DecodeBlockRows<16>(
+        data, width, height, size, ExpectedDxt5Bytes(width, height),
+        [](const uint8_t* block, Tile& tile) { DecodeDxt5Tile(block, tile); }, FastDxt5Level, out, firstBlockRow,
+        endBlockRow);
+}
+
+std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size) {
+    std::unique_ptr<uint8_t[]> out = NewLevelBuffer(width, height);
+    if (out) DecodeDXT1Rows(data, flag, width, height, size, out.get(), 0, DxtBlockRows(height));
+    return out;
 }
 
 std::unique_ptr<uint8_t[]> DecodeDXT5(const uint8_t* data, int32_t width, int32_t height, uint32_t size) {
-    const int64_t expected = int64_t(width) * height;
-    return DecodeBlocks<16>(
-        data, width, height, size, expected, [](const uint8_t* block, Tile& tile) { DecodeDxt5Tile(block, tile); },
-        FastDxt5Level);
+    std::unique_ptr<uint8_t[]> out = NewLevelBuffer(width, height);
+    if (out) DecodeDXT5Rows(data, width, height, size, out.get(), 0, DxtBlockRows(height));
+    return out;
 }

@@ -12,3 +12,15 @@ uint32_t Rgb565To888(uint16_t value);
 // flag != 0 lets DXT1 blocks with c0 <= c1 use the three-colour mode.
 std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size);
 std::unique_ptr<uint8_t[]> DecodeDXT5(const uint8_t* data, int32_t width, int32_t height, uint32_t size);
+
+// Block rows of a DXT level of the given height: (height + 3) / 4.
+uint32_t DxtBlockRows(int32_t height);
+
+// Write the pixel rows of block rows [firstBlockRow, endBlockRow) into `out`,
+// the whole level's width x height x 4 buffer, with exactly the bytes that
+// DecodeDXT1 / DecodeDXT5 give those rows. Other rows are not touched, so
+// disjoint bands of one level may be decoded at the same time.
+void DecodeDXT1Rows(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size, uint8_t* out,
+                    uint32_t firstBlockRow, uint32_t endBlockRow);
+void DecodeDXT5Rows(const uint8_t* data, int32_t width, int32_t height, uint32_t size, uint8_t* out,
+                    uint32_t firstBlockRow, uint32_t endBlockRow);

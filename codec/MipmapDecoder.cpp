@@ -1,8 +1,9 @@
-// unTextureLoader::DecodeMipmap: stored level bytes to a BGRA buffer.
+// Stored level bytes to a BGRA buffer.
 #include <cstring>
 #include <new>
 
 #include "codec/DxtDecoders.h"
+#include "codec/LevelDecoder.h"
 #include "codec/LzssExpand.h"
 #include "codec/PixelFormatExpansion.h"
 #include "codec/TextureTypes.h"
@@ -21,28 +22,24 @@ int64_t ExpandInto(const uint8_t* data, uint32_t size, uint8_t* dst, int64_t len
     return produced;
 }
 
+bool IsDxt(uint16_t type) { return type == TextureType::DXT1 || type == TextureType::DXT5; }
+
 }  // namespace
 
-void unTextureLoader::DecodeMipmap(unMipmap* mip, const uint8_t* data, uint32_t size) {
-    const unTexture& t = *Texture;
-    const int32_t width = mip->Width;
-    const int32_t height = mip->Height;
+uint32_t LevelDecodeUnits(uint16_t type, int32_t height) { return IsDxt(type) ? DxtBlockRows(height) : 1; }
 
+void DecodeLevelInto(const unTexture& t, int32_t width, int32_t height, const uint8_t* data, uint32_t size,
+                     uint8_t* dst, uint32_t firstUnit, uint32_t endUnit) {
     if (t.Type == TextureType::DXT1) {
-        mip->Data = DecodeDXT1(data, static_cast<uint8_t>(t.AlphaFlag & 0xFF), width, height, size);
+        DecodeDXT1Rows(data, static_cast<uint8_t>(t.AlphaFlag & 0xFF), width, height, size, dst, firstUnit, endUnit);
         return;
     }
     if (t.Type == TextureType::DXT5) {
-        mip->Data = DecodeDXT5(data, width, height, size);
+        DecodeDXT5Rows(data, width, height, size, dst, firstUnit, endUnit);
         return;
     }
-
-    if (width < 0 || height < 0) return;
+    if (firstUnit > 0 || endUnit == 0 || width < 0 || height < 0) return;
     const int64_t n = int64_t(width) * height;
-    if (n > MaxLevelPixels) return;
-    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[n > 0 ? 4 * n : 1]);
-    if (!out) return;
-    uint8_t* dst = out.get();
 
     switch (t.Type) {
         case TextureType::ARGB8888: ExpandInto(data, size, dst, 4 * n); break;
@@ -73,5 +70,21 @@ void unTextureLoader::DecodeMipmap(unMipmap* mip, const uint8_t* data, uint32_t 
             std::memset(dst, 0, static_cast<size_t>(4 * n));
             break;
     }
+}
+
+void DecodeLevelInto(const unTexture& header, int32_t width, int32_t height, const uint8_t* stored, uint32_t size,
+                     uint8_t* pixels) {
+    DecodeLevelInto(header, width, height, stored, size, pixels, 0, LevelDecodeUnits(header.Type, height));
+}
+
+void unTextureLoader::DecodeMipmap(unMipmap* mip, const uint8_t* data, uint32_t size) {
+    const int32_t width = mip->Width;
+    const int32_t height = mip->Height;
+    if (width < 0 || height < 0) return;
+    const int64_t n = int64_t(width) * height;
+    if (n > MaxLevelPixels) return;
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[n > 0 ? 4 * n : 1]);
+    if (!out) return;
+    DecodeLevelInto(*Texture, width, height, data, size, out.get());
     mip->Data = std::move(out);
 }

@@ -26,21 +26,32 @@ int OpenRegular(const std::string& path, int flags) {
     return fd;
 }
 
+// -1 for the access value 3, which makes every open fail.
+int AccessFlags(uint8_t mode) {
+    switch (mode & 0x03) {
+        case 0: return O_RDONLY;
+        case 1: return O_WRONLY;
+        case 2: return O_RDWR;
+        default: return -1;
+    }
+}
+
 }  // namespace
 
 unFile::~unFile() {
     if (IsOpen) Close();
 }
 
+bool unFile::OpenExisting(const std::string& path, uint8_t mode) {
+    const int access = AccessFlags(mode);
+    Handle = access < 0 || path.empty() ? -1 : OpenRegular(path, access);
+    IsOpen = Handle >= 0;
+    return IsOpen;
+}
+
 bool unFile::Open(const std::string& path, uint8_t mode) {
-    int access;
-    switch (mode & 0x03) {
-        case 0: access = O_RDONLY; break;
-        case 1: access = O_WRONLY; break;
-        case 2: access = O_RDWR; break;
-        default: return IsOpen = false;
-    }
-    if (path.empty()) return IsOpen = false;
+    const int access = AccessFlags(mode);
+    if (access < 0 || path.empty()) return IsOpen = false;
 
     int fd = -1;
     if (IsRegularFile(path)) {

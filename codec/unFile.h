@@ -14,6 +14,8 @@ public:
     // mode bits 0-1: 0 read, 1 write, 2 read+write, 3 fails. Bits 4-7 (sharing)
     // have no meaning on POSIX and are ignored. A missing file is created empty.
     bool Open(const std::string& path, uint8_t mode);
+    // As Open, except that a missing file is not created: the open fails.
+    bool OpenExisting(const std::string& path, uint8_t mode);
     int32_t Read(void* destination, int32_t count);
     int32_t Size();
     // origin: 0 start, 1 current, 2 end. Returns the new position or -1.

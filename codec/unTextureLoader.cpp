@@ -28,14 +28,14 @@ bool ReadLE(unFile& file, int bytes, uint32_t& value) {
 }
 
 struct LevelHeader {
-    uint32_t width = 0, height = 0, size = 0;
+    uint32_t Width = 0, Height = 0, Size = 0;
 };
 
 LevelHeader ParseLevelHeader(const uint8_t raw[LevelHeaderBytes]) {
     LevelHeader h;
-    h.width = raw[0] | (uint32_t(raw[1]) << 8);
-    h.height = raw[2] | (uint32_t(raw[3]) << 8);
-    h.size = raw[4] | (uint32_t(raw[5]) << 8) | (uint32_t(raw[6]) << 16);
+    h.Width = raw[0] | (uint32_t(raw[1]) << 8);
+    h.Height = raw[2] | (uint32_t(raw[3]) << 8);
+    h.Size = raw[4] | (uint32_t(raw[5]) << 8) | (uint32_t(raw[6]) << 16);
     return h;
 }
 
@@ -43,8 +43,13 @@ bool LevelTooLarge(uint32_t width, uint32_t height) { return int64_t(width) * he
 
 }  // namespace
 
+bool unTextureLoader::OpenFile(const std::string& path) {
+    // Read access; the sharing bits of 0x30 have no meaning here.
+    return CreateMissing ? File.Open(path, 0x30) : File.OpenExisting(path, 0x30);
+}
+
 unTexture* unTextureLoader::Load(const std::string& path, int32_t mode) {
-    if (!File.Open(path, 0x30)) {
+    if (!OpenFile(path)) {
         Texture = nullptr;
         return nullptr;
     }
@@ -63,6 +68,27 @@ unTexture* unTextureLoader::Load(const std::string& path, int32_t mode) {
     }
     File.Close();
     return Texture;
+}
+
+bool unTextureLoader::LoadDirectory(const std::string& path, TextureDirectory& directory) {
+    ResetTexture(directory.Header);
+    directory.LevelCount = 0;
+    if (!OpenFile(path)) return false;
+    unTexture* const kept = Texture;
+    Texture = &directory.Header;
+    ReadHeader();
+    directory.LevelCount = ReadLevelRecords(MaxMipmaps, directory.Levels);
+    Texture = kept;
+    File.Close();
+    return true;
+}
+
+bool unTextureLoader::ReadStoredLevel(unFile& file, const LevelRecord& level, uint8_t* stored) {
+    if (level.DataPosition > uint32_t(INT32_MAX)) return false;
+    if (file.Seek(static_cast<int32_t>(level.DataPosition), 0) < 0) return false;
+    // A level's stored size is at most 2^24 - 1, so one read asks for it all.
+    return level.StoredSize == 0 ||
+           file.Read(stored, static_cast<int32_t>(level.StoredSize)) == static_cast<int32_t>(level.StoredSize);
 }
 
 void unTextureLoader::ReadHeader() {
@@ -142,26 +168,17 @@ void unTextureLoader::ReadHeader() {
     ReadLE(File, 4, skipped);
 }
 
-void unTextureLoader::ReadMipmaps(int32_t maxCount) {
-    unTexture& t = *Texture;
-    t.MipCount = 0;
+int32_t unTextureLoader::ReadLevelRecords(int32_t maxCount, LevelRecord levels[MaxMipmaps]) {
+    const unTexture& t = *Texture;
     if (maxCount > MaxMipmaps) maxCount = MaxMipmaps;
     int32_t i = 0;
 
-    // Decodes one level whose header was read; false means "stop reading".
-    auto readLevel = [&](const LevelHeader& h) -> bool {
-        if (LevelTooLarge(h.width, h.height)) return false;
-        std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[h.size ? h.size : 1]);
-        if (!stored) return false;
-        if (h.size > 0 && File.Read(stored.get(), static_cast<int32_t>(h.size)) != static_cast<int32_t>(h.size))
-            return false;
-        auto mip = std::make_unique<unMipmap>();
-        mip->Width = static_cast<int32_t>(h.width);
-        mip->Height = static_cast<int32_t>(h.height);
-        DecodeMipmap(mip.get(), stored.get(), h.size);
-        if (!mip->Data) return false;
-        t.Mipmaps[i] = std::move(mip);
-        ++t.MipCount;
+    auto record = [&](const LevelHeader& h, int64_t dataPosition) -> bool {
+        if (LevelTooLarge(h.Width, h.Height)) return false;
+        levels[i].Width = static_cast<int32_t>(h.Width);
+        levels[i].Height = static_cast<int32_t>(h.Height);
+        levels[i].StoredSize = h.Size;
+        levels[i].DataPosition = static_cast<uint32_t>(dataPosition);
         ++i;
         return true;
     };
@@ -169,37 +186,55 @@ void unTextureLoader::ReadMipmaps(int32_t maxCount) {
     if (t.HasOffsets) {
         while (i < maxCount && t.MipOffsets[i] != 0) {
             const uint32_t position = t.MipOffsets[i];
-            if (position > uint32_t(INT32_MAX)) return;  // beyond any seekable position
-            if (File.Seek(static_cast<int32_t>(position), 0) < 0) return;
+            if (position > uint32_t(INT32_MAX)) break;  // beyond any seekable position
+            if (File.Seek(static_cast<int32_t>(position), 0) < 0) break;
             uint8_t raw[LevelHeaderBytes];
-            if (File.Read(raw, LevelHeaderBytes) != LevelHeaderBytes) return;
+            if (File.Read(raw, LevelHeaderBytes) != LevelHeaderBytes) break;
             const LevelHeader h = ParseLevelHeader(raw);
-            // Refuse sizes the file cannot hold before allocating for them.
-            if (int64_t(position) + LevelHeaderBytes + h.size > File.Size()) return;
-            if (!readLevel(h)) return;
+            // Refuse sizes the file cannot hold before anything is allocated for them.
+            if (int64_t(position) + LevelHeaderBytes + h.Size > File.Size()) break;
+            if (!record(h, int64_t(position) + LevelHeaderBytes)) break;
         }
-        return;
+        return i;
     }
 
     const int64_t fileLength = File.Size();
     int64_t p = File.Seek(0, 1);
-    if (p < 0) return;
+    if (p < 0) return i;
     while (p < fileLength && i < maxCount) {
         uint32_t width = 0, height = 0, size = 0;
         ReadLE(File, 2, width);
         p += 2;
-        if (width < 2) return;
+        if (width < 2) break;
         ReadLE(File, 2, height);
         p += 2;
-        if (height < 2) return;
+        if (height < 2) break;
         ReadLE(File, 3, size);
         p += 3;
-        if (p + size > fileLength) return;
+        if (p + size > fileLength) break;
+        if (!record(LevelHeader{width, height, size}, p)) break;
         p += size;
-        LevelHeader h;
-        h.width = width;
-        h.height = height;
-        h.size = size;
-        if (!readLevel(h)) return;
+        // p never exceeds the file length here, so the seek stays in range.
+        if (File.Seek(static_cast<int32_t>(p), 0) < 0) break;
+    }
+    return i;
+}
+
+void unTextureLoader::ReadMipmaps(int32_t maxCount) {
+    unTexture& t = *Texture;
+    t.MipCount = 0;
+    LevelRecord levels[MaxMipmaps];
+    const int32_t count = ReadLevelRecords(maxCount, levels);
+    for (int32_t i = 0; i < count; ++i) {
+        const LevelRecord& level = levels[i];
+        std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[level.StoredSize ? level.StoredSize : 1]);
+        if (!stored || !ReadStoredLevel(File, level, stored.get())) return;
+        auto mip = std::make_unique<unMipmap>();
+        mip->Width = level.Width;
+        mip->Height = level.Height;
+        DecodeMipmap(mip.get(), stored.get(), level.StoredSize);
+        if (!mip->Data) return;
+        t.Mipmaps[i] = std::move(mip);
+        ++t.MipCount;
     }
 }

@@ -1,7 +1,14 @@
 #pragma once
+// How the codec reports failure: through its results only. Load returns null,
+// LoadDirectory and unFile false (or -1), when a file cannot be opened or read;
+// a file shorter than a header, or a palette count above 256, leaves Type 0;
+// reading stops at the first level that is short, too large or cannot be
+// allocated, so MipCount counts the levels read and Mipmaps[0] may be null.
+// No messages and no exceptions (small allocations aside: std::bad_alloc).
 #include <cstdint>
 #include <string>
 
+#include "codec/TextureDirectory.h"
 #include "codec/unFile.h"
 #include "codec/unTexture.h"
 
@@ -15,10 +22,30 @@ public:
 
     unFile File;
     unTexture* Texture = nullptr;
+    // When false, a path where no file exists fails to open like any file
+    // that cannot be opened, instead of being created empty.
+    bool CreateMissing = true;
+
+    // Reads the header and the level records of the file at `path` into
+    // `directory`, decoding nothing. False when the file cannot be opened;
+    // `directory` is then a new header with no levels. Texture is left as it
+    // was.
+    bool LoadDirectory(const std::string& path, TextureDirectory& directory);
+
+    // Reads the stored bytes of `level` from the open `file` into `stored`
+    // (level.StoredSize bytes). False when the file no longer holds them all.
+    static bool ReadStoredLevel(unFile& file, const LevelRecord& level, uint8_t* stored);
 
     void ReadHeader();
     void ReadMipmaps(int32_t maxCount);
+    // The records of up to maxCount levels from the current position (or the
+    // "SFFO" positions), with every stop rule of ReadMipmaps that the records
+    // alone decide; the stored bytes are skipped. Returns the count.
+    int32_t ReadLevelRecords(int32_t maxCount, LevelRecord levels[MaxMipmaps]);
     // Sets mip->Data from the level's stored bytes; leaves it null only when
     // the buffers cannot be allocated.
     void DecodeMipmap(unMipmap* mip, const uint8_t* data, uint32_t size);
+
+private:
+    bool OpenFile(const std::string& path);
 };

@@ -6,5 +6,5 @@
 
 void SaveBmp(const QImage& picture, const std::string& path, const std::string& texturePath) {
     const WriteResult result = WriteImageFile(picture, path, "BMP", texturePath);
-    if (!result) throw std::runtime_error("Cannot create file \"" + path + "\". " + result.reason);
+    if (!result) throw std::runtime_error("Cannot create file \"" + path + "\". " + result.Reason);
 }

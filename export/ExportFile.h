@@ -1,4 +1,9 @@
 #pragma once
+// How the export layer reports failure: every writer returns a WriteResult
+// whose Reason is a few words ("Read-only file", or the system's text for
+// errno) and leaves the target as it was. SaveBmp alone throws
+// std::runtime_error ("Cannot create file ...") for the viewer's exception
+// box. PictureOfLevel gives a null image, which the writers refuse.
 #include <string>
 
 #include "platform/AtomicFileWriter.h"

@@ -157,7 +157,7 @@ WriteResult AtomicFileWriter::Open(const std::string& targetPath, LinkAtTarget l
     Discard();
     error_ = 0;
     if (targetPath.empty()) return WriteResult::Failure("Empty file name");
-    if (!kept.path.empty() && targetPath == kept.path) return WriteResult::Failure(kept.reason);
+    if (!kept.Path.empty() && targetPath == kept.Path) return WriteResult::Failure(kept.Reason);
 
     std::string target = targetPath;
     std::string reason;
@@ -172,8 +172,8 @@ WriteResult AtomicFileWriter::Open(const std::string& targetPath, LinkAtTarget l
         if (S_ISDIR(existing.st_mode)) return WriteResult::Failure("Is a folder");
         if (!S_ISREG(existing.st_mode)) return WriteResult::Failure("Not a regular file");
         struct stat keptFile {};
-        if (!kept.path.empty() && ::stat(kept.path.c_str(), &keptFile) == 0 && SameFile(existing, keptFile))
-            return WriteResult::Failure(kept.reason);
+        if (!kept.Path.empty() && ::stat(kept.Path.c_str(), &keptFile) == 0 && SameFile(existing, keptFile))
+            return WriteResult::Failure(kept.Reason);
         // Root passes access(); the mode bits still say the file is not to be written.
         if ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
             return WriteResult::Failure("Read-only file");

@@ -36,8 +36,8 @@ public:
 
     // A file the write must never replace, by this name or any other.
     struct KeptFile {
-        std::string path;    // empty: none
-        std::string reason;  // the failure's reason when the target is that file
+        std::string Path;    // empty: none
+        std::string Reason;  // the failure's reason when the target is that file
     };
 
     explicit AtomicFileWriter(Temporary temporary = Temporary::Unnamed) : temporaryKind_(temporary) {}

@@ -19,7 +19,7 @@ bool IsDotEntry(const char* name) { return name[0] == '.' && (name[1] == '\0' ||
 // never matters and no path has to be joined.
 FolderEntry DescribeEntry(int folderFd, const dirent& item) {
     FolderEntry entry;
-    entry.name = item.d_name;
+    entry.Name = item.d_name;
     unsigned char type = item.d_type;
     if (type == DT_UNKNOWN) {
         struct stat own {};
@@ -29,10 +29,10 @@ FolderEntry DescribeEntry(int folderFd, const dirent& item) {
         }
     }
     if (type == DT_DIR) {
-        entry.isFolder = true;
+        entry.IsFolder = true;
     } else if (type == DT_LNK) {
         struct stat target {};
-        entry.isLinkToFolder = fstatat(folderFd, item.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        entry.IsLinkToFolder = fstatat(folderFd, item.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
     }
     return entry;
 }
@@ -60,6 +60,6 @@ bool ListFolder(const std::string& dir, std::vector<FolderEntry>& entries) {
     // readdir's order is whatever the file system keeps; sorting makes the
     // file list stable between runs and machines.
     std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+              [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
     return true;
 }

@@ -1,4 +1,12 @@
 #pragma once
+// How the platform reports failure: the file checks and the folder listing
+// answer false and leave the wording to the caller; AtomicFileWriter returns
+// a WriteResult whose Reason is a few words or the system's text for errno,
+// the target left as it was; WholeFiles throws std::runtime_error naming the
+// file; the path parts, the clock and the bands cannot fail. The Qt parts
+// show failures rather than return them: ModalDialogs is the one way to a
+// box, ExceptionReportingApplication turns an exception that escapes an
+// event handler into the exception box.
 #include <string>
 #include <vector>
 
@@ -10,9 +18,9 @@ bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 
 struct FolderEntry {
-    std::string name;
-    bool isFolder = false;        // a real folder, never a symbolic link to one
-    bool isLinkToFolder = false;  // neither entered nor listed
+    std::string Name;
+    bool IsFolder = false;        // a real folder, never a symbolic link to one
+    bool IsLinkToFolder = false;  // neither entered nor listed
 };
 
 // Entries of a folder other than "." and "..", sorted by name in byte order,

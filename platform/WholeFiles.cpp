@@ -74,5 +74,5 @@ void WriteWholeFileAtomically(const std::string& path, const std::string& bytes)
         writer.Write(bytes.data(), bytes.size());
         result = writer.Commit();
     }
-    if (!result) throw std::runtime_error("Cannot write " + path + ": " + result.reason + ".");
+    if (!result) throw std::runtime_error("Cannot write " + path + ": " + result.Reason + ".");
 }

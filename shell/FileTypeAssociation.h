@@ -1,4 +1,8 @@
 #pragma once
+// How the shell reports failure: std::runtime_error whose text names the
+// registry key or the file that could not be read or written; what was
+// written before stays. A missing file reads as nothing, not as a failure,
+// and a desktop tool that fails to rebuild its cache is not reported.
 #include <string>
 
 // The File menu's "Associate": registers the program at programPath (the

@@ -17,28 +17,28 @@ std::string Trim(const std::string& text) {
 }
 
 struct GroupRange {
-    size_t header = std::string::npos;
-    size_t end = 0;  // the next group's header or the end of the file
+    size_t Header = std::string::npos;
+    size_t End = 0;  // the next group's header or the end of the file
 };
 
 GroupRange FindGroup(const std::vector<std::string>& lines, const std::string& header) {
     GroupRange range;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string line = Trim(lines[i]);
-        if (range.header != std::string::npos && !line.empty() && line[0] == '[') {
-            range.end = i;
+        if (range.Header != std::string::npos && !line.empty() && line[0] == '[') {
+            range.End = i;
             return range;
         }
-        if (range.header == std::string::npos && line == header) range.header = i;
+        if (range.Header == std::string::npos && line == header) range.Header = i;
     }
-    range.end = lines.size();
+    range.End = lines.size();
     return range;
 }
 
 // The line of the group that sets the key, or npos.
 size_t FindKey(const std::vector<std::string>& lines, const GroupRange& group, const std::string& key) {
-    if (group.header == std::string::npos) return std::string::npos;
-    for (size_t i = group.header + 1; i < group.end; ++i) {
+    if (group.Header == std::string::npos) return std::string::npos;
+    for (size_t i = group.Header + 1; i < group.End; ++i) {
         std::string line = Trim(lines[i]);
         size_t equals = line.find('=');
         if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
@@ -68,7 +68,7 @@ void RemoveFromRemoved(std::vector<std::string>& lines, const std::string& mimeT
 void SetDefault(std::vector<std::string>& lines, const std::string& mimeType, const std::string& desktopId) {
     const std::string entry = mimeType + "=" + desktopId + ";";
     GroupRange group = FindGroup(lines, DefaultsGroup);
-    if (group.header == std::string::npos) {
+    if (group.Header == std::string::npos) {
         if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back("");
         lines.push_back(DefaultsGroup);
         lines.push_back(entry);
@@ -81,8 +81,8 @@ void SetDefault(std::vector<std::string>& lines, const std::string& mimeType, co
     }
     // After the group's last line that is not blank, so the blank line that
     // separates it from the next group stays in place.
-    size_t insertAt = group.header + 1;
-    for (size_t i = group.header + 1; i < group.end; ++i) {
+    size_t insertAt = group.Header + 1;
+    for (size_t i = group.Header + 1; i < group.End; ++i) {
         if (!Trim(lines[i]).empty()) insertAt = i + 1;
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);

@@ -8,8 +8,8 @@
 namespace {
 
 struct AssociationStep {
-    std::string key;
-    std::string value;
+    std::string Key;
+    std::string Value;
 };
 
 // Steps 1-5 for one extension; the file-type key is written again for each.
@@ -25,8 +25,8 @@ void WriteExtension(RegistryStore& registry, const std::string& extension, const
     registry.SetRootKey(RegistryStore::ClassesRoot);
     for (const AssociationStep& step : steps) {
         // Not examined: when the key could not be opened the write says why.
-        registry.OpenKey(step.key, true);
-        registry.WriteString("", step.value);
+        registry.OpenKey(step.Key, true);
+        registry.WriteString("", step.Value);
         registry.CloseKey();
     }
 }

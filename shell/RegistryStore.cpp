@@ -28,19 +28,19 @@ bool SameName(const std::string& a, const std::string& b) { return a.size() == b
 // its data text exactly as read, so that values this store never writes
 // survive a rewrite.
 struct StoredValue {
-    std::string name;  // empty: the default value
-    bool isString = true;
-    std::string data;
+    std::string Name;  // empty: the default value
+    bool IsString = true;
+    std::string Data;
 };
 
 struct StoredKey {
-    std::string name;
-    std::vector<StoredValue> values;
-    std::vector<StoredKey> subkeys;
+    std::string Name;
+    std::vector<StoredValue> Values;
+    std::vector<StoredKey> Subkeys;
 
     StoredKey* Find(const std::string& child) {
-        for (StoredKey& key : subkeys) {
-            if (SameName(key.name, child)) return &key;
+        for (StoredKey& key : Subkeys) {
+            if (SameName(key.Name, child)) return &key;
         }
         return nullptr;
     }
@@ -48,13 +48,13 @@ struct StoredKey {
     StoredKey& FindOrAdd(const std::string& child, bool& added) {
         if (StoredKey* key = Find(child)) return *key;
         added = true;
-        subkeys.push_back(StoredKey{child, {}, {}});
-        return subkeys.back();
+        Subkeys.push_back(StoredKey{child, {}, {}});
+        return Subkeys.back();
     }
 
     StoredValue* FindValue(const std::string& valueName) {
-        for (StoredValue& value : values) {
-            if (SameName(value.name, valueName)) return &value;
+        for (StoredValue& value : Values) {
+            if (SameName(value.Name, valueName)) return &value;
         }
         return nullptr;
     }
@@ -62,9 +62,9 @@ struct StoredKey {
     // Registry order: case-insensitive by name.
     std::vector<const StoredKey*> SortedSubkeys() const {
         std::vector<const StoredKey*> sorted;
-        for (const StoredKey& key : subkeys) sorted.push_back(&key);
+        for (const StoredKey& key : Subkeys) sorted.push_back(&key);
         std::sort(sorted.begin(), sorted.end(), [](const StoredKey* a, const StoredKey* b) {
-            return std::make_tuple(Upper(a->name), a->name) < std::make_tuple(Upper(b->name), b->name);
+            return std::make_tuple(Upper(a->Name), a->Name) < std::make_tuple(Upper(b->Name), b->Name);
         });
         return sorted;
     }
@@ -72,10 +72,10 @@ struct StoredKey {
 
 // The whole file: the top-level keys are the roots (HKEY_CLASSES_ROOT, ...).
 struct StoredTree {
-    StoredKey top;
+    StoredKey Top;
 
     StoredKey* Find(const std::string& root, const std::vector<std::string>& path) {
-        StoredKey* key = top.Find(root);
+        StoredKey* key = Top.Find(root);
         for (const std::string& name : path) {
             if (!key) return nullptr;
             key = key->Find(name);
@@ -86,7 +86,7 @@ struct StoredTree {
     // True when any key had to be created.
     bool Create(const std::string& root, const std::vector<std::string>& path, StoredKey*& result) {
         bool added = false;
-        StoredKey* key = &top.FindOrAdd(root, added);
+        StoredKey* key = &Top.FindOrAdd(root, added);
         for (const std::string& name : path) key = &key->FindOrAdd(name, added);
         result = key;
         return added;
@@ -179,7 +179,7 @@ StoredTree Parse(const std::string& text, const std::string& file) {
         if (line[0] == '@') {
             pos = 1;
         } else if (line[0] == '"') {
-            if (!ReadQuoted(line, pos, value.name))
+            if (!ReadQuoted(line, pos, value.Name))
                 throw StoreError(file, lineNumber, "has a value name without its closing quote");
         } else {
             throw StoreError(file, lineNumber, "is neither a key nor a value");
@@ -187,45 +187,45 @@ StoredTree Parse(const std::string& text, const std::string& file) {
         if (pos >= line.size() || line[pos] != '=') throw StoreError(file, lineNumber, "has a value without '='");
         ++pos;
         if (pos < line.size() && line[pos] == '"') {
-            if (!ReadQuoted(line, pos, value.data))
+            if (!ReadQuoted(line, pos, value.Data))
                 throw StoreError(file, lineNumber, "has a string without its closing quote");
         } else {
             // dword:, hex:, hex(n): data; hex lists continue after a trailing backslash.
-            value.isString = false;
-            value.data = line.substr(pos);
-            while (!value.data.empty() && value.data.back() == '\\' && index + 1 < lines.size()) {
-                value.data.pop_back();
-                value.data += TrimLeft(lines[++index]);
+            value.IsString = false;
+            value.Data = line.substr(pos);
+            while (!value.Data.empty() && value.Data.back() == '\\' && index + 1 < lines.size()) {
+                value.Data.pop_back();
+                value.Data += TrimLeft(lines[++index]);
             }
-            if (value.data == "-") continue;  // a deletion, nothing to keep
+            if (value.Data == "-") continue;  // a deletion, nothing to keep
         }
-        if (StoredValue* existing = current->FindValue(value.name)) *existing = value;
-        else current->values.push_back(value);
+        if (StoredValue* existing = current->FindValue(value.Name)) *existing = value;
+        else current->Values.push_back(value);
     }
     return tree;
 }
 
 void WriteKey(const StoredKey& key, const std::string& fullName, bool isRoot, std::string& out) {
-    if (!isRoot || !key.values.empty()) {
+    if (!isRoot || !key.Values.empty()) {
         out += "[" + fullName + "]\n";
         // The default value first, as the registry editor lists it.
         for (int pass = 0; pass < 2; ++pass) {
-            for (const StoredValue& value : key.values) {
-                if (value.name.empty() != (pass == 0)) continue;
-                out += value.name.empty() ? std::string("@") : Quoted(value.name);
+            for (const StoredValue& value : key.Values) {
+                if (value.Name.empty() != (pass == 0)) continue;
+                out += value.Name.empty() ? std::string("@") : Quoted(value.Name);
                 out += "=";
-                out += value.isString ? Quoted(value.data) : value.data;
+                out += value.IsString ? Quoted(value.Data) : value.Data;
                 out += "\n";
             }
         }
         out += "\n";
     }
-    for (const StoredKey* child : key.SortedSubkeys()) WriteKey(*child, fullName + "\\" + child->name, false, out);
+    for (const StoredKey* child : key.SortedSubkeys()) WriteKey(*child, fullName + "\\" + child->Name, false, out);
 }
 
 std::string Serialize(const StoredTree& tree) {
     std::string out = std::string(FileHeader) + "\n\n";
-    for (const StoredKey* root : tree.top.SortedSubkeys()) WriteKey(*root, root->name, true, out);
+    for (const StoredKey* root : tree.Top.SortedSubkeys()) WriteKey(*root, root->Name, true, out);
     return out;
 }
 
@@ -323,10 +323,10 @@ void RegistryStore::WriteString(const std::string& valueName, const std::string&
         StoredKey* key = nullptr;
         tree.Create(root_, *openKey_, key);
         if (StoredValue* existing = key->FindValue(valueName)) {
-            existing->isString = true;
-            existing->data = value;
+            existing->IsString = true;
+            existing->Data = value;
         } else {
-            key->values.push_back(StoredValue{valueName, true, value});
+            key->Values.push_back(StoredValue{valueName, true, value});
         }
         Save(tree, filePath_);
     } catch (const std::runtime_error& failure) {
@@ -340,10 +340,10 @@ std::optional<std::string> RegistryStore::ReadString(const std::string& valueNam
     StoredKey* key = tree.Find(root_, *openKey_);
     StoredValue* value = key ? key->FindValue(valueName) : nullptr;
     if (!value) return std::nullopt;
-    if (!value->isString)
+    if (!value->IsString)
         throw std::runtime_error("The registry value \"" + valueName + "\" of " + FullName(*openKey_) +
                                  " is not a string.");
-    return value->data;
+    return value->Data;
 }
 
 std::vector<std::string> RegistryStore::GetKeyNames() const {
@@ -351,7 +351,7 @@ std::vector<std::string> RegistryStore::GetKeyNames() const {
     if (!openKey_) return names;
     StoredTree tree = Load(filePath_);
     if (StoredKey* key = tree.Find(root_, *openKey_)) {
-        for (const StoredKey* child : key->SortedSubkeys()) names.push_back(child->name);
+        for (const StoredKey* child : key->SortedSubkeys()) names.push_back(child->Name);
     }
     return names;
 }

@@ -4,28 +4,25 @@
 #include "viewer/ImageComposition.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
+#include "viewer/ShownPicture.h"
+#include "viewer/StatusPanels.h"
 
 void TRuvOruraz::ComposeImage() {
     const unMipmap& top = *Loader->Texture->Mipmaps[0];
     const int32_t width = top.Width;
     const int32_t height = top.Height;
-    SetPanelText(0, QString::number(width) + QLatin1Char('x') + QString::number(height) + QLatin1Char(' ') +
-                        FormatText(Loader->Texture->Type));
-    RgbRows.clear();
-    RgbRows = ComposeRows(top.Data.get(), width, height, ShowRGB, ShowAlpha);
-    if (Zoom != 1) {
-        ShowZoomed(Zoom);
-        return;
-    }
-    Img->ShowRows(RgbRows, width, height);
+    SetPanelText(StatusPanel::Size, QString::number(width) + QLatin1Char('x') + QString::number(height) +
+                                        QLatin1Char(' ') + FormatText(Loader->Texture->Type));
+    // Replacing the rows cuts off the picture made from the old ones.
+    RgbRows = ComposedLevel(top.Data.get(), width, height, ShowRGB, ShowAlpha);
+    if (Zoom != 1) ShowZoomed(Zoom);
+    else Img->ShowPicture(ShownPicture(RgbRows, 1));
+    // The part on screen is composed now, so the render time counts it.
+    Img->repaint();
 }
 
 void TRuvOruraz::ShowZoomed(double factor) {
-    const unMipmap& top = *Loader->Texture->Mipmaps[0];
-    // Rows missing after a composition that ran out of memory: nothing to sample.
-    if (RgbRows.size() < static_cast<size_t>(top.Height > 0 ? top.Height : 0)) return;
-    const RgbRowTable zoomed = ResampleRows(RgbRows, top.Width, top.Height, factor);
-    Img->ShowRows(zoomed, ZoomedSide(top.Width, factor), ZoomedSide(top.Height, factor));
+    Img->ShowPicture(ShownPicture(RgbRows, factor));
     SetLiteralWindowTitle(*this, FileCaption(factor != 1));
 }
 

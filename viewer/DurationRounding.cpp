@@ -3,8 +3,8 @@
 #include <cmath>
 
 namespace {
-constexpr long double kShortestDuration = 0.00001L;
-constexpr long double kDecimalScale = 10000.0L;
+constexpr long double ShortestDuration = 0.00001L;
+constexpr long double DecimalScale = 10000.0L;
 }  // namespace
 
 // Ties go to even through nearbyint in the default rounding mode. Only spans
@@ -14,7 +14,7 @@ constexpr long double kDecimalScale = 10000.0L;
 // nearest to the four-decimal value, not a doubly rounded one.
 double MeasuredDuration(double first, double second) {
     const long double span = static_cast<long double>(second) - static_cast<long double>(first);
-    if (!(span >= kShortestDuration)) return 0.0;
-    const long double tenThousandths = std::nearbyint(span * kDecimalScale);
-    return static_cast<double>(tenThousandths) / static_cast<double>(kDecimalScale);
+    if (!(span >= ShortestDuration)) return 0.0;
+    const long double tenThousandths = std::nearbyint(span * DecimalScale);
+    return static_cast<double>(tenThousandths) / static_cast<double>(DecimalScale);
 }

@@ -14,6 +14,7 @@
 #include "platform/FileServices.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
+#include "viewer/StatusPanels.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ const unMipmap* TopLevel(const unTextureLoader* loader) {
     if (!loader || !loader->Texture) return nullptr;
     return loader->Texture->Mipmaps[0].get();
 }
+
+const char* const BmpEmptyLevelText = "to BMP:Empty level, nothing saved";
+const char* const CopyEmptyPictureText = "Copy:Empty picture, nothing copied";
 
 QString StatusText(const std::string& prefix, const std::string& path) {
     return QString::fromLatin1(prefix.c_str()) + QFile::decodeName(path.c_str());
@@ -34,7 +38,7 @@ bool TRuvOruraz::SaveTga(const std::string& path) {
     const unMipmap* top = TopLevel(Loader.get());
     if (!top) return false;
     // FileName is refused as a target: an export never replaces the texture itself.
-    return WriteTgaFile(path, top->Width, top->Height, top->Data.get(), FileName).ok;
+    return WriteTgaFile(path, top->Width, top->Height, top->Data.get(), FileName).Ok;
 }
 
 void TRuvOruraz::inTGA1Click() {
@@ -42,7 +46,7 @@ void TRuvOruraz::inTGA1Click() {
     const std::string path = ExportPath(".tga");
     const bool existed = FileExists(path);
     const bool saved = SaveTga(path);
-    SetPanelText(2, StatusText(TgaStatusPrefix(existed, saved), path));
+    SetPanelText(StatusPanel::Timings, StatusText(TgaStatusPrefix(existed, saved), path));
 }
 
 QImage TRuvOruraz::MakePicture() const {
@@ -53,20 +57,29 @@ QImage TRuvOruraz::MakePicture() const {
 
 void TRuvOruraz::inBMP1Click() {
     if (!Loaded) return;
+    // A level of no pixels makes no bitmap; say so rather than fail.
+    const unMipmap* top = TopLevel(Loader.get());
+    if (!top || top->Width <= 0 || top->Height <= 0) {
+        SetPanelText(StatusPanel::Timings, QString::fromLatin1(BmpEmptyLevelText));
+        return;
+    }
     const QImage picture = MakePicture();
     const std::string path = ExportPath(".bmp");
     const bool existed = FileExists(path);
     // Throws naming the file when it cannot be written; the application's
     // event loop shows that in the exception box and the status bar stays.
     SaveBmp(picture, path, FileName);
-    SetPanelText(2, StatusText(BmpStatusPrefix(existed), path));
+    SetPanelText(StatusPanel::Timings, StatusText(BmpStatusPrefix(existed), path));
 }
 
 void TRuvOruraz::Copy1Click() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QImage& shown = Img->Picture();
-    // Before the first picture there is nothing to hand over: the earlier
-    // content is discarded and the clipboard is left empty.
-    if (shown.isNull()) clipboard->clear();
-    else clipboard->setImage(shown);
+    // Nothing on show: the clipboard keeps what it holds.
+    if (!Loaded) return;
+    const QImage shown = Img->Picture();
+    // Nor does an empty picture take the place of the clipboard's content.
+    if (shown.isNull()) {
+        SetPanelText(StatusPanel::Timings, QString::fromLatin1(CopyEmptyPictureText));
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(shown);
 }

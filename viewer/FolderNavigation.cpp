@@ -13,29 +13,29 @@ void TRuvOruraz::ScanFolder(const std::string& dir, std::vector<std::string>& li
     // Held for the whole walk: the events let through below must not start
     // another scan or move through a list that is being replaced.
     struct Guard {
-        int& depth;
-        explicit Guard(int& d) : depth(d) { ++depth; }
-        ~Guard() { --depth; }
-    } guard(ScanDepth);
-    if (ScanDepth == 1) {
-        ScannedFolders = 0;
-        ScanListStart = list.size();
+        int& Depth;
+        explicit Guard(int& d) : Depth(d) { ++Depth; }
+        ~Guard() { --Depth; }
+    } guard(scanDepth_);
+    if (scanDepth_ == 1) {
+        scannedFolders_ = 0;
+        scanListStart_ = list.size();
     }
 
     std::vector<FolderEntry> entries;
     if (ListFolder(dir, entries)) {
         for (const FolderEntry& entry : entries) {
-            if (entry.isLinkToFolder) continue;  // never followed, so every walk ends
-            if (entry.isFolder) {
-                if (recurse) ScanFolder(dir + entry.name + '/', list, true);
+            if (entry.IsLinkToFolder) continue;  // never followed, so every walk ends
+            if (entry.IsFolder) {
+                if (recurse) ScanFolder(dir + entry.Name + '/', list, true);
                 continue;
             }
-            if (HasTextureExtension(entry.name)) list.push_back(dir + entry.name);
+            if (HasTextureExtension(entry.Name)) list.push_back(dir + entry.Name);
         }
     }
-    ++ScannedFolders;
-    const size_t found = list.size() >= ScanListStart ? list.size() - ScanListStart : 0;
-    emit ScanProgressed(ScannedFolders, static_cast<int>(found));
+    ++scannedFolders_;
+    const size_t found = list.size() >= scanListStart_ ? list.size() - scanListStart_ : 0;
+    emit ScanProgressed(scannedFolders_, static_cast<int>(found));
     QCoreApplication::processEvents();
 }
 

@@ -17,12 +17,12 @@ namespace {
 
 // 1/255 rounded to a double: slightly below 1/255, which is why some alphas
 // come out a hair above a/255 and their white level drops by one.
-constexpr double kAlphaScale = 1.0 / 255.0;
-constexpr double kZoomStep = 0.1;
-constexpr long double kLargestSide = 4096.0L;
-constexpr long double kSmallestSide = 2.0L;
+constexpr double AlphaScale = 1.0 / 255.0;
+constexpr double ZoomStep = 0.1;
+constexpr long double LargestSide = 4096.0L;
+constexpr long double SmallestSide = 2.0L;
 
-double AlphaFactor(uint8_t a) { return static_cast<double>(static_cast<long double>(a) * kAlphaScale); }
+double AlphaFactor(uint8_t a) { return static_cast<double>(static_cast<long double>(a) * AlphaScale); }
 
 int WhiteLevel(double alpha) { return static_cast<int>((1.0L - static_cast<long double>(alpha)) * 255.0L); }
 
@@ -40,9 +40,9 @@ uint8_t BlendExactly(uint8_t c, uint8_t a) {
 // uses this form, so it is checked against every pair when the table is
 // built and only used when all of them agree.
 struct BlendTables {
-    std::array<uint8_t, 256 * 256> results{};  // indexed by alpha * 256 + channel
-    std::array<uint32_t, 8> whiteDrops{};      // bit a: white is 254 - a
-    bool integerFormExact = false;
+    std::array<uint8_t, 256 * 256> Results{};  // indexed by alpha * 256 + channel
+    std::array<uint32_t, 8> WhiteDrops{};      // bit a: white is 254 - a
+    bool IntegerFormExact = false;
 };
 
 bool WhiteDrops(const std::array<uint32_t, 8>& drops, int a) { return (drops[a >> 5] >> (a & 31)) & 1; }
@@ -60,14 +60,14 @@ const BlendTables& Blends() {
         BlendTables t;
         for (int a = 0; a < 256; ++a) {
             for (int c = 0; c < 256; ++c)
-                t.results[a * 256 + c] = BlendExactly(static_cast<uint8_t>(c), static_cast<uint8_t>(a));
-            if (t.results[a * 256] == 254 - a) t.whiteDrops[a >> 5] |= 1u << (a & 31);
+                t.Results[a * 256 + c] = BlendExactly(static_cast<uint8_t>(c), static_cast<uint8_t>(a));
+            if (t.Results[a * 256] == 254 - a) t.WhiteDrops[a >> 5] |= 1u << (a & 31);
         }
-        t.integerFormExact = true;
+        t.IntegerFormExact = true;
         for (int a = 0; a < 256; ++a)
             for (int c = 0; c < 256; ++c)
-                if (IntegerBlend(c, a, WhiteDrops(t.whiteDrops, a)) != t.results[a * 256 + c])
-                    t.integerFormExact = false;
+                if (IntegerBlend(c, a, WhiteDrops(t.WhiteDrops, a)) != t.Results[a * 256 + c])
+                    t.IntegerFormExact = false;
         return t;
     }();
     return tables;
@@ -179,7 +179,7 @@ RUVO_AVX2 int32_t BlendPixelsAvx2(const std::array<uint32_t, 8>& whiteDrops, con
 }
 
 bool VectorBlendUsable() {
-    static const bool usable = __builtin_cpu_supports("avx2") && Blends().integerFormExact;
+    static const bool usable = __builtin_cpu_supports("avx2") && Blends().IntegerFormExact;
     return usable;
 }
 #endif
@@ -188,71 +188,70 @@ template <bool Colours>
 void BlendRow(const BlendTables& tables, const uint8_t* src, uint8_t* dst, int32_t width) {
     int32_t done = 0;
 #ifdef RUVO_VECTOR_BLEND
-    if (VectorBlendUsable()) done = BlendPixelsAvx2<Colours>(tables.whiteDrops, src, dst, width);
+    if (VectorBlendUsable()) done = BlendPixelsAvx2<Colours>(tables.WhiteDrops, src, dst, width);
 #endif
-    BlendPixels<Colours>(tables.results.data(), src, dst, done, width);
+    BlendPixels<Colours>(tables.Results.data(), src, dst, done, width);
 }
 
 // Output columns that show consecutive source columns, copied as one block.
 struct ColumnRun {
-    size_t from;  // source byte offset
-    size_t to;    // output byte offset
-    size_t bytes;
-    bool chunked;  // may be copied in whole 16-byte chunks, running past its end
+    size_t From;  // source byte offset
+    size_t To;    // output byte offset
+    size_t Bytes;
+    bool Chunked;  // may be copied in whole 16-byte chunks, running past its end
 };
 
-constexpr size_t kChunk = 16;
+constexpr size_t Chunk = 16;
 
-// Source positions accumulate the step one addition at a time (not x / factor)
-// and are clamped to the last column. A run's chunks may run into later runs'
+// Runs of the given source columns; a run's chunks may run into later runs'
 // output, which is written afterwards, but never past either row.
-std::vector<ColumnRun> ColumnRuns(int32_t outWidth, double step, int32_t sourceWidth) {
+std::vector<ColumnRun> ColumnRuns(const std::vector<int32_t>& columns, int32_t sourceWidth) {
     std::vector<ColumnRun> runs;
-    double sx = 0.0;
-    for (int32_t x = 0; x < outWidth; ++x) {
-        const int64_t column = std::min<int64_t>(static_cast<int64_t>(sx), sourceWidth - 1);
-        const size_t from = static_cast<size_t>(3 * column);
-        if (!runs.empty() && runs.back().from + runs.back().bytes == from) runs.back().bytes += 3;
-        else runs.push_back({from, 3 * static_cast<size_t>(x), 3, false});
-        sx = static_cast<double>(static_cast<long double>(sx) + static_cast<long double>(step));
+    for (size_t x = 0; x < columns.size(); ++x) {
+        const size_t from = 3 * static_cast<size_t>(columns[x]);
+        if (!runs.empty() && runs.back().From + runs.back().Bytes == from) runs.back().Bytes += 3;
+        else runs.push_back({from, 3 * x, 3, false});
     }
     const size_t sourceBytes = static_cast<size_t>(sourceWidth) * 3;
-    const size_t outBytes = static_cast<size_t>(outWidth) * 3;
+    const size_t outBytes = columns.size() * 3;
     for (ColumnRun& run : runs) {
-        const size_t chunkedBytes = (run.bytes + kChunk - 1) / kChunk * kChunk;
-        run.chunked = run.from + chunkedBytes <= sourceBytes && run.to + chunkedBytes <= outBytes;
+        const size_t chunkedBytes = (run.Bytes + Chunk - 1) / Chunk * Chunk;
+        run.Chunked = run.From + chunkedBytes <= sourceBytes && run.To + chunkedBytes <= outBytes;
     }
     return runs;
 }
 
 void CopyRuns(const uint8_t* src, uint8_t* dst, const std::vector<ColumnRun>& runs) {
     for (const ColumnRun& run : runs) {
-        if (run.chunked) {
-            for (size_t i = 0; i < run.bytes; i += kChunk) std::memcpy(dst + run.to + i, src + run.from + i, kChunk);
+        if (run.Chunked) {
+            for (size_t i = 0; i < run.Bytes; i += Chunk) std::memcpy(dst + run.To + i, src + run.From + i, Chunk);
         } else {
-            std::memcpy(dst + run.to, src + run.from, run.bytes);
+            std::memcpy(dst + run.To, src + run.From, run.Bytes);
         }
     }
 }
 
 }  // namespace
 
-uint8_t BlendChannel(uint8_t c, uint8_t a) { return Blends().results[a * 256 + c]; }
+uint8_t BlendChannel(uint8_t c, uint8_t a) { return Blends().Results[a * 256 + c]; }
+
+void ComposePixels(const uint8_t* bgra, int32_t count, uint8_t* bgr, bool showRGB, bool showAlpha) {
+    if (count <= 0) return;
+    if (showRGB && showAlpha) BlendRow<true>(Blends(), bgra, bgr, count);
+    else if (showRGB) CopyColours(bgra, bgr, count);
+    else if (showAlpha) BlendRow<false>(Blends(), bgra, bgr, count);
+    else std::memset(bgr, 0, static_cast<size_t>(count) * 3);
+}
 
 RgbRowTable ComposeRows(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB, bool showAlpha) {
     RgbRowTable rows;
     if (bgra == nullptr || width <= 0 || height <= 0) return rows;
-    const BlendTables& tables = Blends();
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     const size_t sourceStride = static_cast<size_t>(width) * 4;
     rows.reserve(static_cast<size_t>(height));
     for (int32_t y = 0; y < height; ++y) {
         auto row = UninitialisedRow(rowBytes);
-        const uint8_t* src = bgra + static_cast<size_t>(y) * sourceStride;
-        if (showRGB && showAlpha) BlendRow<true>(tables, src, row.get(), width);
-        else if (showRGB) CopyColours(src, row.get(), width);
-        else if (showAlpha) BlendRow<false>(tables, src, row.get(), width);
-        else std::memset(row.get(), 0, rowBytes);
+        ComposePixels(bgra + static_cast<size_t>(y) * sourceStride, width, row.get(), showRGB, showAlpha);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -266,6 +265,19 @@ int32_t ZoomedSide(int32_t side, double factor) {
     return static_cast<int32_t>(product);
 }
 
+std::vector<int32_t> SamplingPositions(int32_t count, double factor, int32_t sourceSide) {
+    std::vector<int32_t> positions;
+    if (count <= 0 || sourceSide <= 0) return positions;
+    positions.reserve(static_cast<size_t>(count));
+    const double step = static_cast<double>(1.0L / static_cast<long double>(factor));
+    double position = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        positions.push_back(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(position), sourceSide - 1)));
+        position = static_cast<double>(static_cast<long double>(position) + static_cast<long double>(step));
+    }
+    return positions;
+}
+
 RgbRowTable ResampleRows(const RgbRowTable& rows, int32_t width, int32_t height, double factor) {
     RgbRowTable out;
     const int32_t sourceHeight = std::min<int64_t>(height, static_cast<int64_t>(rows.size()));
@@ -273,37 +285,34 @@ RgbRowTable ResampleRows(const RgbRowTable& rows, int32_t width, int32_t height,
     const int32_t outHeight = ZoomedSide(height, factor);
     if (width <= 0 || sourceHeight <= 0 || outWidth <= 0 || outHeight <= 0) return out;
 
-    const double step = static_cast<double>(1.0L / static_cast<long double>(factor));
-    const std::vector<ColumnRun> runs = ColumnRuns(outWidth, step, width);
+    const std::vector<ColumnRun> runs = ColumnRuns(SamplingPositions(outWidth, factor, width), width);
+    const std::vector<int32_t> sourceRows = SamplingPositions(outHeight, factor, sourceHeight);
 
     const size_t rowBytes = static_cast<size_t>(outWidth) * 3;
     out.reserve(static_cast<size_t>(outHeight));
-    double sy = 0.0;
     int64_t previousSourceRow = -1;
-    for (int32_t y = 0; y < outHeight; ++y) {
-        const int64_t sourceRow = std::min<int64_t>(static_cast<int64_t>(sy), sourceHeight - 1);
+    for (const int32_t sourceRow : sourceRows) {
         auto row = UninitialisedRow(rowBytes);
         if (sourceRow == previousSourceRow) std::memcpy(row.get(), out.back().get(), rowBytes);
         else CopyRuns(rows[sourceRow].get(), row.get(), runs);
         out.push_back(std::move(row));
         previousSourceRow = sourceRow;
-        sy = static_cast<double>(static_cast<long double>(sy) + static_cast<long double>(step));
     }
     return out;
 }
 
 double ZoomStepIn(double zoom, int32_t width, int32_t height) {
-    const double stepped = static_cast<double>(static_cast<long double>(zoom) + static_cast<long double>(kZoomStep));
-    if (static_cast<long double>(width) * stepped > kLargestSide ||
-        static_cast<long double>(height) * stepped > kLargestSide)
-        return static_cast<double>(static_cast<long double>(stepped) - static_cast<long double>(kZoomStep));
+    const double stepped = static_cast<double>(static_cast<long double>(zoom) + static_cast<long double>(ZoomStep));
+    if (static_cast<long double>(width) * stepped > LargestSide ||
+        static_cast<long double>(height) * stepped > LargestSide)
+        return static_cast<double>(static_cast<long double>(stepped) - static_cast<long double>(ZoomStep));
     return stepped;
 }
 
 double ZoomStepOut(double zoom, int32_t width, int32_t height) {
-    const double stepped = static_cast<double>(static_cast<long double>(zoom) - static_cast<long double>(kZoomStep));
-    if (static_cast<long double>(width) * stepped < kSmallestSide ||
-        static_cast<long double>(height) * stepped < kSmallestSide)
-        return static_cast<double>(static_cast<long double>(stepped) + static_cast<long double>(kZoomStep));
+    const double stepped = static_cast<double>(static_cast<long double>(zoom) - static_cast<long double>(ZoomStep));
+    if (static_cast<long double>(width) * stepped < SmallestSide ||
+        static_cast<long double>(height) * stepped < SmallestSide)
+        return static_cast<double>(static_cast<long double>(stepped) + static_cast<long double>(ZoomStep));
     return stepped;
 }

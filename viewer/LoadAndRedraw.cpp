@@ -18,7 +18,7 @@
 
 void TRuvOruraz::LoadCurrentFile() {
     // The rows first: they are only valid while their texture exists.
-    RgbRows.clear();
+    RgbRows.Clear();
     if (unTexture* previous = Loader->Texture) {
         ResetTexture(*previous);
         delete previous;
@@ -26,28 +26,33 @@ void TRuvOruraz::LoadCurrentFile() {
     }
 
     const double started = MonotonicMilliseconds();
-    LoadTime = started;
     Loader->Load(FileName, 1);
     LoadTime = MeasuredDuration(started, MonotonicMilliseconds());
 
-    SetPanelText(
-        1, QString::number(FileIndex + 1) + QLatin1Char('/') + QString::number(static_cast<qint64>(FileList.size())));
-    SetPanelText(0, QString());
+    SetPanelText(StatusPanel::Position, QString::number(FileIndex + 1) + QLatin1Char('/') +
+                                            QString::number(static_cast<qint64>(FileList.size())));
+    SetPanelText(StatusPanel::Size, QString());
     Loaded = false;
-    RgbRows.clear();
+    RgbRows.Clear();
     setWindowTitle(QString::fromLatin1(BaseCaption));
 
     unTexture* texture = Loader->Texture;
     const QString path = QFile::decodeName(FileName.c_str());
+    if (!texture || !texture->Mipmaps[0]) {
+        // Nothing of the previous file stays: neither its picture (nor a
+        // copy of it) nor its path and timings.
+        Img->Clear();
+        SetPanelText(StatusPanel::Timings, QString());
+    }
     if (!texture) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Wrong format :") + path);
-        SetPanelText(1, QStringLiteral("Wrong Format"));
+        SetPanelText(StatusPanel::Position, QStringLiteral("Wrong Format"));
     } else if (!texture->Mipmaps[0]) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Error on opening :") + path);
         ResetTexture(*texture);
-        SetPanelText(1, QStringLiteral("Error on Opening"));
+        SetPanelText(StatusPanel::Position, QStringLiteral("Error on Opening"));
     } else {
         Loaded = true;
         SetLiteralWindowTitle(*this, FileCaption(false));
@@ -60,14 +65,13 @@ void TRuvOruraz::LoadCurrentFile() {
 void TRuvOruraz::Redraw() {
     if (!Loaded) return;
     const double started = MonotonicMilliseconds();
-    RenderTime = started;
     ComposeImage();
     RenderTime = MeasuredDuration(started, MonotonicMilliseconds());
 
-    SetPanelText(2, QFile::decodeName(FileName.c_str()) + QStringLiteral(" (Loaded in ") + GeneralNumberText(LoadTime) +
-                        QStringLiteral(" ms, Rendered in ") + GeneralNumberText(RenderTime) +
-                        QStringLiteral(" ms, Total ") + GeneralNumberText(RenderTime + LoadTime) +
-                        QStringLiteral(" ms)"));
+    SetPanelText(StatusPanel::Timings, QFile::decodeName(FileName.c_str()) + QStringLiteral(" (Loaded in ") +
+                                           GeneralNumberText(LoadTime) + QStringLiteral(" ms, Rendered in ") +
+                                           GeneralNumberText(RenderTime) + QStringLiteral(" ms, Total ") +
+                                           GeneralNumberText(RenderTime + LoadTime) + QStringLiteral(" ms)"));
 }
 
 QString TRuvOruraz::FormatText(uint16_t type) const {

@@ -32,11 +32,83 @@ constexpr int OuterHeight = 540;
 constexpr int InitialImageSide = 105;
 const QColor ScrollBoxColour(160, 160, 164);
 
-QAction* AddItem(QMenu* menu, const char* caption, const QList<QKeySequence>& shortcuts, bool enabled = true) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setShortcuts(shortcuts);
-    action->setEnabled(enabled);
-    return action;
+using MenuField = QMenu* TRuvOruraz::*;
+using ItemField = QAction* TRuvOruraz::*;
+using Handler = void (TRuvOruraz::*)();
+
+enum Availability { Enabled, Disabled };
+enum CheckMark { NoCheck, Unchecked, Checked };  // the last two: checkable, and how it starts
+
+// One row of the menu: a menu, a submenu, an item or a separator, in the
+// order they appear. In is the menu the row goes in (null: the menu bar).
+// The component fields keep the menu or item where the rest of the window
+// reaches it; an item that nothing else names needs none.
+struct MenuRow {
+    MenuField In = nullptr;
+    const char* Caption = nullptr;  // null: a separator
+    QList<QKeySequence> Shortcuts;
+    Availability State = Enabled;
+    CheckMark Check = NoCheck;
+    ItemField Item = nullptr;
+    Handler OnTrigger = nullptr;  // null: the item does nothing
+    MenuField Menu = nullptr;     // set for a menu or submenu row
+};
+
+MenuRow Menu(MenuField in, const char* caption, MenuField component) {
+    return {in, caption, {}, Enabled, NoCheck, nullptr, nullptr, component};
+}
+
+MenuRow Separator(MenuField in) { return {in, nullptr, {}, Enabled, NoCheck, nullptr, nullptr, nullptr}; }
+
+MenuRow Item(MenuField in, const char* caption, QList<QKeySequence> shortcuts, Availability state, CheckMark check,
+             ItemField component, Handler handler) {
+    return {in, caption, std::move(shortcuts), state, check, component, handler, nullptr};
+}
+
+// The whole menu. A new item is one more row here.
+const std::vector<MenuRow>& MenuRows() {
+    using T = TRuvOruraz;
+    static const std::vector<MenuRow> rows = {
+        Menu(nullptr, "File", &T::File1),
+        Item(&T::File1, "Open", {Qt::CTRL | Qt::Key_O}, Enabled, NoCheck, &T::Open1, &T::Open1Click),
+        Item(&T::File1, "Save", {Qt::CTRL | Qt::Key_S}, Disabled, NoCheck, &T::Save1, nullptr),
+        Menu(&T::File1, "Save Ass", &T::SaveAss1),
+        Item(&T::SaveAss1, "PAA", {Qt::Key_1}, Disabled, NoCheck, &T::inPaa1, nullptr),
+        Item(&T::SaveAss1, "BMP", {Qt::Key_2}, Enabled, NoCheck, &T::inBMP1, &T::inBMP1Click),
+        Item(&T::SaveAss1, "TGA", {Qt::Key_3}, Enabled, NoCheck, &T::inTGA1, &T::inTGA1Click),
+        Item(&T::SaveAss1, "JPG", {Qt::Key_4}, Disabled, NoCheck, &T::inJPG1, nullptr),
+        Item(&T::File1, "Browse with subdir", {Qt::CTRL | Qt::Key_B}, Enabled, NoCheck, &T::Browserwithsubdir1,
+             &T::Browserwithsubdir1Click),
+        Separator(&T::File1),
+        Item(&T::File1, "Associate", {}, Enabled, NoCheck, &T::Associate1, &T::Associate1Click),
+        Separator(&T::File1),
+        Item(&T::File1, "Exit", {Qt::Key_Escape}, Enabled, NoCheck, &T::Exit1, &T::Exit1Click),
+
+        Menu(nullptr, "Edit", &T::Edit1),
+        Item(&T::Edit1, "Copy", {Qt::CTRL | Qt::Key_C}, Enabled, NoCheck, &T::Copy1, &T::Copy1Click),
+
+        Menu(nullptr, "View", &T::Options1),
+        Item(&T::Options1, "Show RGB", {Qt::Key_Z}, Enabled, Checked, &T::ShowRGB1, &T::ShowRGB1Click),
+        Item(&T::Options1, "Show Alpha", {Qt::Key_A}, Enabled, Checked, &T::ShowAlpha1, &T::ShowAlpha1Click),
+        Separator(&T::Options1),
+        // Return is the main keyboard's Enter; Key_Enter the numpad's.
+        Item(&T::Options1, "Maximize", {Qt::Key_Return, Qt::Key_Enter}, Enabled, NoCheck, &T::Maximize1,
+             &T::Maximize1Click),
+        Separator(&T::Options1),
+        Item(&T::Options1, "First File", {Qt::Key_Home}, Enabled, NoCheck, &T::FirstFile1, &T::FirstFile1Click),
+        Item(&T::Options1, "Last File", {Qt::Key_End}, Enabled, NoCheck, &T::LastFile1, &T::LastFile1Click),
+        Item(&T::Options1, "Next File", {Qt::Key_Right}, Enabled, NoCheck, &T::nextFile1, &T::nextFile1Click),
+        Item(&T::Options1, "Prev File", {Qt::Key_Left}, Enabled, NoCheck, &T::prevFile1, &T::prevFile1Click),
+        Separator(&T::Options1),
+        // The "=/+" key gives Key_Equal on most layouts and Key_Plus on some.
+        Item(&T::Options1, "Size In", {Qt::Key_Equal, Qt::Key_Plus}, Enabled, NoCheck, &T::SizeIn1, &T::SizeIn1Click),
+        Item(&T::Options1, "Size Out", {Qt::Key_Minus}, Enabled, NoCheck, &T::SizeOut1, &T::SizeOut1Click),
+
+        Menu(nullptr, "About", &T::About1),
+        Item(&T::About1, "Vorel RuvOruraz, by its authors", {}, Enabled, NoCheck, &T::Credit1, nullptr),
+        Item(&T::About1, "for Community", {}, Enabled, NoCheck, &T::forCommunity1, nullptr),
+    };
+    return rows;
 }
 
 }  // namespace
@@ -49,7 +121,7 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
 
 TRuvOruraz::~TRuvOruraz() {
     // The rows go before the texture they were built from.
-    RgbRows.clear();
+    RgbRows.Clear();
     if (Loader && Loader->Texture) {
         ResetTexture(*Loader->Texture);
         delete Loader->Texture;
@@ -101,62 +173,26 @@ void TRuvOruraz::BuildComponents() {
 void TRuvOruraz::BuildMenu() {
     MainMenu = menuBar();
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
-
-    File1 = MainMenu->addMenu(QStringLiteral("File"));
-    Open1 = AddItem(File1, "Open", {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    Save1 = AddItem(File1, "Save", {QKeySequence(Qt::CTRL | Qt::Key_S)}, false);
-    SaveAss1 = File1->addMenu(QStringLiteral("Save Ass"));
-    inPaa1 = AddItem(SaveAss1, "PAA", {QKeySequence(Qt::Key_1)}, false);
-    inBMP1 = AddItem(SaveAss1, "BMP", {QKeySequence(Qt::Key_2)});
-    inTGA1 = AddItem(SaveAss1, "TGA", {QKeySequence(Qt::Key_3)});
-    inJPG1 = AddItem(SaveAss1, "JPG", {QKeySequence(Qt::Key_4)}, false);
-    Browserwithsubdir1 = AddItem(File1, "Browse with subdir", {QKeySequence(Qt::CTRL | Qt::Key_B)});
-    File1->addSeparator();
-    Associate1 = AddItem(File1, "Associate", {});
-    File1->addSeparator();
-    Exit1 = AddItem(File1, "Exit", {QKeySequence(Qt::Key_Escape)});
-
-    Edit1 = MainMenu->addMenu(QStringLiteral("Edit"));
-    Copy1 = AddItem(Edit1, "Copy", {QKeySequence(Qt::CTRL | Qt::Key_C)});
-
-    Options1 = MainMenu->addMenu(QStringLiteral("View"));
-    ShowRGB1 = AddItem(Options1, "Show RGB", {QKeySequence(Qt::Key_Z)});
-    ShowAlpha1 = AddItem(Options1, "Show Alpha", {QKeySequence(Qt::Key_A)});
-    ShowRGB1->setCheckable(true);
-    ShowAlpha1->setCheckable(true);
-    Options1->addSeparator();
-    // Return is the main keyboard's Enter; Key_Enter the numpad's.
-    Maximize1 = AddItem(Options1, "Maximize", {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Options1->addSeparator();
-    FirstFile1 = AddItem(Options1, "First File", {QKeySequence(Qt::Key_Home)});
-    LastFile1 = AddItem(Options1, "Last File", {QKeySequence(Qt::Key_End)});
-    nextFile1 = AddItem(Options1, "Next File", {QKeySequence(Qt::Key_Right)});
-    prevFile1 = AddItem(Options1, "Prev File", {QKeySequence(Qt::Key_Left)});
-    Options1->addSeparator();
-    // The "=/+" key gives Key_Equal on most layouts and Key_Plus on some.
-    SizeIn1 = AddItem(Options1, "Size In", {QKeySequence(Qt::Key_Equal), QKeySequence(Qt::Key_Plus)});
-    SizeOut1 = AddItem(Options1, "Size Out", {QKeySequence(Qt::Key_Minus)});
-
-    About1 = MainMenu->addMenu(QStringLiteral("About"));
-    Credit1 = AddItem(About1, "Vorel RuvOruraz, by its authors", {});
-    forCommunity1 = AddItem(About1, "for Community", {});
-
-    connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
-    connect(Browserwithsubdir1, &QAction::triggered, this, [this] { Browserwithsubdir1Click(); });
-    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-    connect(ShowRGB1, &QAction::triggered, this, [this] { ShowRGB1Click(); });
-    connect(ShowAlpha1, &QAction::triggered, this, [this] { ShowAlpha1Click(); });
-    connect(Maximize1, &QAction::triggered, this, [this] { Maximize1Click(); });
-    connect(FirstFile1, &QAction::triggered, this, [this] { FirstFile1Click(); });
-    connect(LastFile1, &QAction::triggered, this, [this] { LastFile1Click(); });
-    connect(nextFile1, &QAction::triggered, this, [this] { nextFile1Click(); });
-    connect(prevFile1, &QAction::triggered, this, [this] { prevFile1Click(); });
-    connect(SizeIn1, &QAction::triggered, this, [this] { SizeIn1Click(); });
-    connect(SizeOut1, &QAction::triggered, this, [this] { SizeOut1Click(); });
-    connect(inTGA1, &QAction::triggered, this, [this] { inTGA1Click(); });
-    connect(inBMP1, &QAction::triggered, this, [this] { inBMP1Click(); });
-    connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
-    connect(Associate1, &QAction::triggered, this, [this] { Associate1Click(); });
+    for (const MenuRow& row : MenuRows()) {
+        const QString caption = QString::fromLatin1(row.Caption);
+        if (row.Menu) {
+            this->*row.Menu = row.In ? (this->*row.In)->addMenu(caption) : MainMenu->addMenu(caption);
+            continue;
+        }
+        QMenu* menu = this->*row.In;
+        if (!row.Caption) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* item = menu->addAction(caption);
+        item->setShortcuts(row.Shortcuts);
+        item->setEnabled(row.State == Enabled);
+        item->setCheckable(row.Check != NoCheck);
+        item->setChecked(row.Check == Checked);
+        if (row.Item) this->*row.Item = item;
+        if (const Handler handler = row.OnTrigger)
+            connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    }
 }
 
 void TRuvOruraz::FormCreate(const std::vector<std::string>& arguments) {
@@ -168,8 +204,7 @@ void TRuvOruraz::FormCreate(const std::vector<std::string>& arguments) {
     Loaded = false;
     FileList.clear();
     Loader = std::make_unique<unTextureLoader>();
-    ShowRGB1->setChecked(true);
-    ShowAlpha1->setChecked(true);
+    // Show RGB and Show Alpha are checked: their menu rows start them so.
     ShowAlpha = true;
     ShowRGB = true;
     if (!arguments.empty() && FileExists(arguments.front())) OpenFile(arguments.front());
@@ -236,7 +271,7 @@ void TRuvOruraz::keyPressEvent(QKeyEvent* event) {
 }
 
 void TRuvOruraz::TurnWheel(int angleDeltaY) {
-    for (int notches = Wheel.Add(angleDeltaY); notches != 0;) {
+    for (int notches = wheel_.Add(angleDeltaY); notches != 0;) {
         if (notches > 0) {
             ScrollBoxMouseWheelUp();
             --notches;
@@ -264,8 +299,8 @@ bool TRuvOruraz::eventFilter(QObject* watched, QEvent* event) {
 
 void TRuvOruraz::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (PlacedOnScreen) return;
-    PlacedOnScreen = true;
+    if (placedOnScreen_) return;
+    placedOnScreen_ = true;
     // The outer size, frame included, is 823 x 540, centred on the desktop.
     const QSize frameExtra = frameGeometry().size() - geometry().size();
     resize(QSize(OuterWidth, OuterHeight) - frameExtra);

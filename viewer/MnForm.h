@@ -1,4 +1,10 @@
 #pragma once
+// How the viewer reports failure: a load failure is a modal "Error" box
+// (through ModalDialogs) and then a word in the Position panel; export and
+// copy results, TGA failures and empty levels included, are one line in the
+// Timings panel. What the platform raises (a BMP that cannot be written,
+// Associate, a picture too large to allocate) is thrown on to the exception
+// box. Nothing is logged.
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -6,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/ImageComposition.h"
+#include "viewer/ComposedLevel.h"
 #include "viewer/WheelNotches.h"
 
 class QAction;
@@ -32,7 +38,7 @@ public:
     ~TRuvOruraz() override;
 
     // Viewer state, in its documented order.
-    RgbRowTable RgbRows;
+    ComposedLevel RgbRows;  // composed on demand, where the picture is painted or read
     double Zoom = 0;
     double LoadTime = 0;
     double RenderTime = 0;
@@ -84,6 +90,7 @@ public:
     void LoadCurrentFile();
     void Redraw();
     QString FormatText(uint16_t type) const;
+    // panel: StatusPanel::Size, Position or Timings (0, 1, 2).
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
 
@@ -103,7 +110,7 @@ public:
     void LastFile1Click();
     // True while a scan lets pending events through; commands that rebuild
     // or walk FileList do nothing meanwhile.
-    bool ScanInProgress() const { return ScanDepth > 0; }
+    bool ScanInProgress() const { return scanDepth_ > 0; }
 
 signals:
     // Sent once per folder of a scan, just before pending events are let
@@ -148,9 +155,9 @@ private:
     // The caption "Vorel RuvOruraz [name]" or, zoomed, "... [name(WxH)]".
     QString FileCaption(bool withSize) const;
 
-    WheelNotches Wheel;
-    int ScanDepth = 0;
-    int ScannedFolders = 0;    // of the walk under way
-    size_t ScanListStart = 0;  // entries its list held before it began
-    bool PlacedOnScreen = false;
+    WheelNotches wheel_;
+    int scanDepth_ = 0;
+    int scannedFolders_ = 0;    // of the walk under way
+    size_t scanListStart_ = 0;  // entries its list held before it began
+    bool placedOnScreen_ = false;
 };

@@ -49,12 +49,13 @@ QFont PanelFont(const QLabel& sizePanel, const QLabel& positionPanel) {
 StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
     setFixedHeight(BarHeight);
     setSizeGripEnabled(true);
+    static_assert(StatusPanel::Size == 0 && StatusPanel::Position == 1 && StatusPanel::Timings == PanelCount - 1);
     const int widths[PanelCount] = {SizePanelWidth, PositionPanelWidth, 0};
     for (int i = 0; i < PanelCount; ++i) {
         auto* label = new QLabel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(i < 2 ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+        label->setAlignment(i == StatusPanel::Timings ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
         if (widths[i] > 0) {
             label->setFixedWidth(widths[i]);
             addWidget(label);
@@ -63,15 +64,15 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             addWidget(label, 1);
         }
-        Panels[i] = label;
+        panels_[i] = label;
     }
-    setFont(PanelFont(*Panels[0], *Panels[1]));
+    setFont(PanelFont(*panels_[StatusPanel::Size], *panels_[StatusPanel::Position]));
 }
 
 void StatusPanels::SetPanelText(int panel, const QString& text) {
-    if (panel >= 0 && panel < PanelCount) Panels[panel]->setText(text);
+    if (panel >= 0 && panel < PanelCount) panels_[panel]->setText(text);
 }
 
 QString StatusPanels::PanelText(int panel) const {
-    return panel >= 0 && panel < PanelCount ? Panels[panel]->text() : QString();
+    return panel >= 0 && panel < PanelCount ? panels_[panel]->text() : QString();
 }

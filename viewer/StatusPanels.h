@@ -4,8 +4,14 @@
 
 class QLabel;
 
-// The status bar: panel 0 (320 pixels, centred), panel 1 (80 pixels,
-// centred) and panel 2 (the remaining width, left-aligned).
+// The panels of the status bar by what they show.
+namespace StatusPanel {
+constexpr int Size = 0;      // size and format of the picture; 320 pixels, centred
+constexpr int Position = 1;  // place in the file list, or why the load failed; 80 pixels, centred
+constexpr int Timings = 2;   // path and timings, or an export's result; the remaining width, left-aligned
+}  // namespace StatusPanel
+
+// The status bar with the three panels above.
 class StatusPanels : public QStatusBar {
     Q_OBJECT
 public:
@@ -17,5 +23,5 @@ public:
     QString PanelText(int panel) const;
 
 private:
-    QLabel* Panels[PanelCount] = {};
+    QLabel* panels_[PanelCount] = {};
 };

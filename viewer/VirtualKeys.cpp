@@ -3,11 +3,10 @@
 #include <QKeyEvent>
 
 int VirtualKeyCode(const QKeyEvent& event) {
-    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
+    if (!event.modifiers().testFlag(Qt::KeypadModifier)) return 0;
     switch (event.key()) {
-        case Qt::Key_Plus: return keypad ? VirtualKey::NumpadPlus : VirtualKey::MainPlus;
-        case Qt::Key_Minus: return keypad ? VirtualKey::NumpadMinus : VirtualKey::MainMinus;
-        case Qt::Key_Equal: return keypad ? 0 : VirtualKey::MainPlus;
+        case Qt::Key_Plus: return VirtualKey::NumpadPlus;
+        case Qt::Key_Minus: return VirtualKey::NumpadMinus;
         default: return 0;
     }
 }

@@ -6,8 +6,6 @@ class QKeyEvent;
 namespace VirtualKey {
 constexpr int NumpadPlus = 107;
 constexpr int NumpadMinus = 109;
-constexpr int MainPlus = 187;   // the "=/+" key of the main keyboard
-constexpr int MainMinus = 189;  // the "-" key of the main keyboard
 }  // namespace VirtualKey
 
 // The virtual-key code of a key event for the keys above; 0 for any other key.

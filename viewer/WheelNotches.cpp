@@ -5,9 +5,9 @@ constexpr int DeltaPerNotch = 120;
 }
 
 int WheelNotches::Add(int angleDeltaY) {
-    if ((angleDeltaY > 0 && Gathered < 0) || (angleDeltaY < 0 && Gathered > 0)) Gathered = 0;
-    Gathered += angleDeltaY;
-    const int notches = Gathered / DeltaPerNotch;
-    Gathered -= notches * DeltaPerNotch;
+    if ((angleDeltaY > 0 && gathered_ < 0) || (angleDeltaY < 0 && gathered_ > 0)) gathered_ = 0;
+    gathered_ += angleDeltaY;
+    const int notches = gathered_ / DeltaPerNotch;
+    gathered_ -= notches * DeltaPerNotch;
     return notches;
 }

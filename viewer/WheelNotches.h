@@ -10,5 +10,5 @@ public:
     int Add(int angleDeltaY);
 
 private:
-    int Gathered = 0;
+    int gathered_ = 0;
 };

@@ -41,11 +41,11 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
     for (const std::string& arg : args) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {
-            options.command = ConverterCommand::Help;
+            options.Command = ConverterCommand::Help;
             return true;
         }
         if (arg == "--version") {
-            options.command = ConverterCommand::Version;
+            options.Command = ConverterCommand::Version;
             return true;
         }
     }
@@ -66,11 +66,11 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
         std::string value;
         if (!TakeValue(args, i, "--format", "-f", value, matched, error)) return false;
         if (matched) {
-            if (!ParseFormat(value, options.format)) {
+            if (!ParseFormat(value, options.Format)) {
                 error = "unknown format '" + value + "' (use tga, bmp or png)";
                 return false;
             }
-            options.formatGiven = true;
+            options.FormatGiven = true;
             continue;
         }
         if (!TakeValue(args, i, "--out", "-o", value, matched, error)) return false;
@@ -79,7 +79,7 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
                 error = "--out needs a folder";
                 return false;
             }
-            options.outDir = value;
+            options.OutDir = value;
             continue;
         }
         error = "unknown option '" + arg + "'";
@@ -92,19 +92,19 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
     }
     const std::string& command = positional.front();
     if (command == "info") {
-        options.command = ConverterCommand::Info;
-        if (options.formatGiven || !options.outDir.empty()) {
+        options.Command = ConverterCommand::Info;
+        if (options.FormatGiven || !options.OutDir.empty()) {
             error = "--format and --out belong to export";
             return false;
         }
     } else if (command == "export") {
-        options.command = ConverterCommand::Export;
+        options.Command = ConverterCommand::Export;
     } else {
         error = "unknown command '" + command + "'";
         return false;
     }
-    options.paths.assign(positional.begin() + 1, positional.end());
-    if (options.paths.empty()) {
+    options.Paths.assign(positional.begin() + 1, positional.end());
+    if (options.Paths.empty()) {
         error = "no texture or folder given";
         return false;
     }

@@ -6,11 +6,11 @@ enum class ConverterCommand { Info, Export, Help, Version };
 enum class ExportFormat { Tga, Bmp, Png };
 
 struct ConverterOptions {
-    ConverterCommand command = ConverterCommand::Help;
-    ExportFormat format = ExportFormat::Tga;
-    bool formatGiven = false;
-    std::string outDir;  // empty: beside each texture
-    std::vector<std::string> paths;
+    ConverterCommand Command = ConverterCommand::Help;
+    ExportFormat Format = ExportFormat::Tga;
+    bool FormatGiven = false;
+    std::string OutDir;  // empty: beside each texture
+    std::vector<std::string> Paths;
 };
 
 // Parses the arguments after the program name. --help and --version win over

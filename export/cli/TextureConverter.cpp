@@ -49,18 +49,18 @@ public:
 
     void Process(const TextureSource& source, size_t done, size_t total) {
         progress_.Show(done, total);
-        if (source.unreadableFolder) return Fail(source.path, "cannot open folder");
-        if (source.noTextures) return Fail(source.path, "no textures found");
+        if (source.UnreadableFolder) return Fail(source.Path, "cannot open folder");
+        if (source.NoTextures) return Fail(source.Path, "no textures found");
         // Checked first: the loader would create an empty file at a missing
         // path, and opening a FIFO would block.
-        if (!FileExists(source.path)) return Fail(source.path, "cannot open");
+        if (!FileExists(source.Path)) return Fail(source.Path, "cannot open");
         unTextureLoader loader;
-        const bool info = options_.command == ConverterCommand::Info;
-        TexturePtr texture(loader.Load(source.path, info ? LoadAllLevels : LoadTopLevel));
-        if (!texture) return Fail(source.path, "cannot open");
-        if (!texture->Mipmaps[0]) return Fail(source.path, "no readable level");
-        if (info) PrintInfo(source.path, *texture);
-        else Export(source.path, *texture->Mipmaps[0]);
+        const bool info = options_.Command == ConverterCommand::Info;
+        TexturePtr texture(loader.Load(source.Path, info ? LoadAllLevels : LoadTopLevel));
+        if (!texture) return Fail(source.Path, "cannot open");
+        if (!texture->Mipmaps[0]) return Fail(source.Path, "no readable level");
+        if (info) PrintInfo(source.Path, *texture);
+        else Export(source.Path, *texture->Mipmaps[0]);
     }
 
     bool AnyFailed() const { return failed_; }
@@ -82,9 +82,9 @@ private:
     }
 
     std::string OutputPathFor(const std::string& texturePath) const {
-        const char* extension = ExtensionOf(options_.format);
-        if (options_.outDir.empty()) return ExportPathFor(texturePath, extension);
-        return JoinPath(options_.outDir, ExportPathFor(FileNamePart(texturePath), extension));
+        const char* extension = ExtensionOf(options_.Format);
+        if (options_.OutDir.empty()) return ExportPathFor(texturePath, extension);
+        return JoinPath(options_.OutDir, ExportPathFor(FileNamePart(texturePath), extension));
     }
 
     void Export(const std::string& texturePath, const unMipmap& top) {
@@ -97,7 +97,7 @@ private:
                                          EscapedName(earlier) + " in this run");
         const bool existedBefore = FileExists(output);
         WriteResult result;
-        switch (options_.format) {
+        switch (options_.Format) {
             case ExportFormat::Tga:
                 result = WriteTgaFile(output, top.Width, top.Height, top.Data.get(), texturePath);
                 break;
@@ -108,7 +108,7 @@ private:
         }
         if (!result)
             return Fail(texturePath, (existedBefore ? "cannot overwrite " : "cannot create ") + EscapedName(output) +
-                                         ": " + result.reason);
+                                         ": " + result.Reason);
         written_.Record(output, texturePath);
         progress_.Clear();
         out_ << EscapedName(output) << '\n';
@@ -133,18 +133,18 @@ int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::o
     ConverterOptions options;
     std::string error;
     if (!ParseConverterOptions(args, options, error)) return BadUsage(err, error);
-    if (options.command == ConverterCommand::Help) {
+    if (options.Command == ConverterCommand::Help) {
         out << ConverterUsage();
         return ConverterExit::Success;
     }
-    if (options.command == ConverterCommand::Version) {
+    if (options.Command == ConverterCommand::Version) {
         out << "ruvoruraz-cli " << RUVO_VERSION << '\n';
         return ConverterExit::Success;
     }
-    if (!options.outDir.empty() && !FolderExists(options.outDir))
-        return BadUsage(err, "--out " + EscapedName(options.outDir) + ": not a folder");
+    if (!options.OutDir.empty() && !FolderExists(options.OutDir))
+        return BadUsage(err, "--out " + EscapedName(options.OutDir) + ": not a folder");
 
-    const std::vector<TextureSource> sources = ExpandTexturePaths(options.paths);
+    const std::vector<TextureSource> sources = ExpandTexturePaths(options.Paths);
     ConversionRun run(options, out, err, errIsTerminal, sources.size());
     for (size_t i = 0; i < sources.size(); ++i) run.Process(sources[i], i + 1, sources.size());
     out.flush();

@@ -1,4 +1,8 @@
 #pragma once
+// How the converter reports failure: one line per texture on err
+// ("PATH: cannot open", "PATH: cannot create OUT: Read-only file"), the run
+// going on with the next; a usage error is one line and the usage text. The
+// exit status sums it up (ConverterExit). Exceptions are not caught.
 #include <ostream>
 #include <string>
 #include <vector>

@@ -12,10 +12,10 @@ void ScanTree(const std::string& dir, std::vector<TextureSource>& sources) {
         return;
     }
     for (const FolderEntry& entry : entries) {
-        if (entry.isLinkToFolder) continue;  // keeps every scan finite
-        const std::string path = JoinPath(dir, entry.name);
-        if (entry.isFolder) ScanTree(path, sources);
-        else if (HasTextureExtension(entry.name)) sources.push_back({path, false});
+        if (entry.IsLinkToFolder) continue;  // keeps every scan finite
+        const std::string path = JoinPath(dir, entry.Name);
+        if (entry.IsFolder) ScanTree(path, sources);
+        else if (HasTextureExtension(entry.Name)) sources.push_back({path, false});
     }
 }
 

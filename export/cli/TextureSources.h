@@ -3,9 +3,9 @@
 #include <vector>
 
 struct TextureSource {
-    std::string path;
-    bool unreadableFolder = false;  // a folder of the tree that could not be listed
-    bool noTextures = false;        // a folder named on the command line whose tree holds no texture
+    std::string Path;
+    bool UnreadableFolder = false;  // a folder of the tree that could not be listed
+    bool NoTextures = false;        // a folder named on the command line whose tree holds no texture
 };
 
 // Expands command-line paths in order: a folder (also through a link named

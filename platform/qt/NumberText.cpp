@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kSignificantDigits = 15;
+constexpr int MaxSignificantDigits = 15;
 
 // Rounds |value| to 15 significant digits and returns them without trailing
 // zeros, with the decimal exponent of the first digit. to_chars ignores the C
@@ -17,7 +17,7 @@ constexpr int kSignificantDigits = 15;
 std::string SignificantDigits(double magnitude, int& exponent) {
     char scientific[48];
     const auto written = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
-                                       std::chars_format::scientific, kSignificantDigits - 1);
+                                       std::chars_format::scientific, MaxSignificantDigits - 1);
     std::string digits;
     const char* p = scientific;
     for (; p != written.ptr && *p != 'e'; ++p)

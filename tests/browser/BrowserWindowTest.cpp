@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "browser/BrForm.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
@@ -47,8 +48,8 @@ protected:
 
     void TearDown() override { browser.hide(); }
 
-    // The temporary folder without its trailing '/', as the list names it.
-    std::string Root() const { return folder.Path().substr(0, folder.Path().size() - 1); }
+    // The temporary folder as the list names it, without a trailing '/'.
+    std::string Root() const { return folder.Path(); }
     std::string Under(const std::string& relative) const { return Root() + '/' + relative; }
 
     void MakeFolders(std::initializer_list<const char*> relatives) {
@@ -113,7 +114,7 @@ protected:
         return captions;
     }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     TRuvOruraz window;
     TFormBrowser browser{&window};
 };
@@ -240,7 +241,7 @@ TEST_F(BrowserWindowTest, OkListsTheWholeTreeLoadsTheFirstTextureAndHides) {
 
     ClickOk();
     EXPECT_FALSE(browser.isVisible());
-    EXPECT_EQ(window.DirPath, folder.Path());
+    EXPECT_EQ(window.DirPath, folder.Path() + '/');
     EXPECT_EQ(window.FileList, (Paths{Under("sub1/a.paa"), Under("sub1/b.pac"), Under("sub2/c.paa")}));
     EXPECT_EQ(window.FileIndex, 0);
     EXPECT_EQ(window.FileName, Under("sub1/a.paa"));
@@ -361,7 +362,7 @@ TEST_F(BrowserWindowTest, OkDoesNothingWhileAScanLetsEventsThrough) {
     });
     ClickOk();
     EXPECT_TRUE(ranDuringScan);
-    EXPECT_EQ(window.DirPath, folder.Path());
+    EXPECT_EQ(window.DirPath, folder.Path() + '/');
     EXPECT_EQ(window.FileList, (Paths{Under("a/x.paa"), Under("b/y.paa")}));
     EXPECT_FALSE(browser.isVisible());
 }

@@ -22,9 +22,9 @@ using ruvo_test::Pixels;
 using ruvo_test::TexturePtr;
 
 // A 4x4 DXT1 block of solid red; recognisable wherever it is read as a level.
-const std::vector<uint8_t> kRedBlock = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+const std::vector<uint8_t> RedBlock = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
 // A 2x2 ARGB8888 level's stream: four pixels 1..16.
-const std::vector<uint8_t> kPixels8888 = LiteralStream({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+const std::vector<uint8_t> Pixels8888 = LiteralStream({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
 
 std::vector<uint8_t> PaletteOf(uint16_t count, uint8_t first = 1) {
     std::vector<uint8_t> entries;
@@ -38,7 +38,7 @@ std::vector<uint8_t> PaletteBytes(const unTexture& t) {
 }
 
 TEST(ContainerHeader, HeaderIsReadFromThirtyTwoBytesOn) {
-    const ByteBuilder body = ByteBuilder().U16(TextureType::DXT1).U16(0).Level(4, 4, kRedBlock);
+    const ByteBuilder body = ByteBuilder().U16(TextureType::DXT1).U16(0).Level(4, 4, RedBlock);
     const TexturePtr at31 = LoadImage(ByteBuilder(body).PadTo(31).Data());
     const TexturePtr at32 = LoadImage(ByteBuilder(body).PadTo(32).Data());
     ASSERT_TRUE(at31);
@@ -64,7 +64,7 @@ TEST(ContainerHeader, ShortFileLevelsAreReadFromTheStartWithNoFormat) {
 
 TEST(ContainerHeader, TypedFileWithoutTagsHasItsFirstLevelAtPositionFour) {
     const TexturePtr t =
-        LoadImage(ByteBuilder().U16(TextureType::ARGB8888).U16(0xABCD).Level(2, 2, kPixels8888).PadTo(32).Data());
+        LoadImage(ByteBuilder().U16(TextureType::ARGB8888).U16(0xABCD).Level(2, 2, Pixels8888).PadTo(32).Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Type, TextureType::ARGB8888);
     EXPECT_EQ(t->PaletteSize, 0);
@@ -82,7 +82,7 @@ TEST(ContainerHeader, TypedFileTagValues) {
                                        .ValueTag("CXAM", 0x99AABBCC)
                                        .ValueTag("ZIWS", 0xDDEEFF00)
                                        .U16(0)
-                                       .Level(2, 2, kPixels8888)
+                                       .Level(2, 2, Pixels8888)
                                        .Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Type, TextureType::ARGB8888);
@@ -101,7 +101,7 @@ TEST(ContainerHeader, ValueBlockSkipsItsExtraBytesAndLaterBlocksOverwrite) {
                                        .ValueTag("GALF", 7)
                                        .ValueTag("CGVA", 0x0BADF00D)
                                        .U16(0)
-                                       .Level(2, 2, kPixels8888)
+                                       .Level(2, 2, Pixels8888)
                                        .Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->AvgColor, 0x0BADF00Du);
@@ -148,7 +148,7 @@ TEST(ContainerHeader, PaletteFileWithTags) {
 
 TEST(ContainerHeader, PaletteCountOf257IsRefusedAndLevelsFollowTheCount) {
     // Levels are read right after the count; with no format their pixels are 0.
-    const TexturePtr t = LoadImage(ByteBuilder().U16(257).Level(2, 2, kPixels8888).PadTo(40).Data());
+    const TexturePtr t = LoadImage(ByteBuilder().U16(257).Level(2, 2, Pixels8888).PadTo(40).Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Type, TextureType::None);
     EXPECT_EQ(t->PaletteSize, 0);
@@ -188,7 +188,7 @@ TEST(ContainerHeader, UnknownBlockOf127BytesIsSkipped) {
                                        .Tag("XXXX", 127, std::vector<uint8_t>(127, 0xEE))
                                        .ValueTag("GALF", 5)
                                        .U16(0)
-                                       .Level(2, 2, kPixels8888)
+                                       .Level(2, 2, Pixels8888)
                                        .Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->AlphaFlag, 5u);
@@ -202,7 +202,7 @@ TEST(ContainerHeader, UnknownBlockOfZeroBytesIsSkipped) {
                                        .Tag("XXXX", 0)
                                        .ValueTag("GALF", 5)
                                        .U16(0)
-                                       .Level(2, 2, kPixels8888)
+                                       .Level(2, 2, Pixels8888)
                                        .Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->AlphaFlag, 5u);
@@ -224,7 +224,7 @@ TEST_P(HeaderEndingBlocks, TypedFileReadsItsLevelRightAfterTheLengthField) {
     const TexturePtr t = LoadImage(ByteBuilder()
                                        .U16(TextureType::DXT1)
                                        .Tag(c.name, c.length)
-                                       .Level(4, 4, kRedBlock)
+                                       .Level(4, 4, RedBlock)
                                        .ValueTag("GALF", 9)
                                        .PadTo(48)
                                        .Data());
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, HeaderEndingBlocks,
 
 TEST(ContainerHeader, OffsetsBlockOfLengthZeroSetsHasOffsetsAndReadsNoLevel) {
     const TexturePtr t =
-        LoadImage(ByteBuilder().U16(TextureType::ARGB8888).Tag("SFFO", 0).U16(0).Level(2, 2, kPixels8888).Data());
+        LoadImage(ByteBuilder().U16(TextureType::ARGB8888).Tag("SFFO", 0).U16(0).Level(2, 2, Pixels8888).Data());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->HasOffsets, 1);
     EXPECT_EQ(t->MipOffsets[0], 0u);
@@ -398,7 +398,7 @@ TEST(ContainerHeader, SkipPastTheEndOfTheFileEndsTheLoop) {
 
 TEST(ContainerHeader, HeaderOnlyLoadKeepsMipCountMinusOne) {
     const TexturePtr t = LoadImage(
-        ByteBuilder().U16(TextureType::ARGB8888).ValueTag("GALF", 1).U16(0).Level(2, 2, kPixels8888).Data(), 2);
+        ByteBuilder().U16(TextureType::ARGB8888).ValueTag("GALF", 1).U16(0).Level(2, 2, Pixels8888).Data(), 2);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Type, TextureType::ARGB8888);
     EXPECT_EQ(t->AlphaFlag, 1u);

@@ -14,8 +14,8 @@ namespace {
 using ruvo_test::Bgra;
 using ruvo_test::PixelAt;
 
-constexpr uint8_t kFullExpand5[32] = {0,   8,   16,  24,  32,  41,  49,  57,  65,  73,  82,  90,  98,  106, 115, 123,
-                                      131, 139, 147, 156, 164, 172, 180, 189, 197, 205, 213, 221, 230, 238, 246, 254};
+constexpr uint8_t FullExpand5[32] = {0,   8,   16,  24,  32,  41,  49,  57,  65,  73,  82,  90,  98,  106, 115, 123,
+                                     131, 139, 147, 156, 164, 172, 180, 189, 197, 205, 213, 221, 230, 238, 246, 254};
 
 // A DXT1 block whose four rows all read 0xE4: columns 0..3 take indices 0..3.
 std::vector<uint8_t> Dxt1Block(uint16_t c0, uint16_t c1, uint8_t rowByte = 0xE4) {
@@ -59,8 +59,8 @@ TEST(Rgb565To888, EndpointsAndExactGreenProducts) {
 TEST(Rgb565To888, FullFiveBitTableForRedAndBlue) {
     for (uint32_t v = 0; v < 32; ++v) {
         const uint32_t rgb = Rgb565To888(uint16_t(v << 11 | v));
-        EXPECT_EQ(rgb & 0xFF, kFullExpand5[v]) << "blue " << v;
-        EXPECT_EQ((rgb >> 16) & 0xFF, kFullExpand5[v]) << "red " << v;
+        EXPECT_EQ(rgb & 0xFF, FullExpand5[v]) << "blue " << v;
+        EXPECT_EQ((rgb >> 16) & 0xFF, FullExpand5[v]) << "red " << v;
         EXPECT_EQ((rgb >> 8) & 0xFF, 0u) << "green of " << v;
     }
 }
@@ -91,7 +91,7 @@ TEST_P(Dxt1Modes, FourColoursOfTheBlock) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelAt(out.get(), 4, x, y), c.colours[x]) << "pixel " << x << "," << y;
 }
 
-constexpr Bgra kClear{0, 0, 0, 0};
+constexpr Bgra Clear{0, 0, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, Dxt1Modes,
@@ -119,17 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    0x0000,
                                    0xFFFF,
                                    1,
-                                   {{0, 0, 0, 255}, {254, 254, 254, 255}, {127, 127, 127, 255}, kClear}},
+                                   {{0, 0, 0, 255}, {254, 254, 254, 255}, {127, 127, 127, 255}, Clear}},
                       Dxt1ModeCase{"FlagSetEqualIsThreeColour",
                                    0x001F,
                                    0x001F,
                                    1,
-                                   {{254, 0, 0, 255}, {254, 0, 0, 255}, {254, 0, 0, 255}, kClear}},
+                                   {{254, 0, 0, 255}, {254, 0, 0, 255}, {254, 0, 0, 255}, Clear}},
                       Dxt1ModeCase{"AnyNonZeroFlagAllowsThreeColour",
                                    0x0000,
                                    0x0001,
                                    0x80,
-                                   {{0, 0, 0, 255}, {8, 0, 0, 255}, {4, 0, 0, 255}, kClear}},
+                                   {{0, 0, 0, 255}, {8, 0, 0, 255}, {4, 0, 0, 255}, Clear}},
                       // Channels interpolate separately: red 254 -> 0 while blue 0 -> 254.
                       Dxt1ModeCase{"ChannelsInterpolateSeparately",
                                    0xF800,
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    0x0821,
                                    0xF81F,
                                    1,
-                                   {{8, 4, 8, 255}, {254, 0, 254, 255}, {131, 2, 131, 255}, kClear}}),
+                                   {{8, 4, 8, 255}, {254, 0, 254, 255}, {131, 2, 131, 255}, Clear}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeDXT1, RowByteMapsColumnsToBitPairs) {

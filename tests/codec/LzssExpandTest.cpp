@@ -86,20 +86,20 @@ TEST_P(LzssStreamTable, ProducesBytesAndConsumedCount) {
     EXPECT_EQ(e.dst, expected);
 }
 
-const std::vector<uint8_t> kEightLiterals = {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
-const std::vector<uint8_t> kRepeatA = {0x01, 'a', 0x01, 0x00};
+const std::vector<uint8_t> EightLiterals = {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+const std::vector<uint8_t> RepeatA = {0x01, 'a', 0x01, 0x00};
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, LzssStreamTable,
-    ::testing::Values(StreamCase{"EightLiterals", kEightLiterals, 9, 8, Text("abcdefgh"), 9},
-                      StreamCase{"LiteralThenDistanceOneRepeats", kRepeatA, 4, 4, Text("aaaa"), 4},
+    ::testing::Values(StreamCase{"EightLiterals", EightLiterals, 9, 8, Text("abcdefgh"), 9},
+                      StreamCase{"LiteralThenDistanceOneRepeats", RepeatA, 4, 4, Text("aaaa"), 4},
                       StreamCase{"ReferenceBeforeOutputCopiesSpaces", {0x00, 0x05, 0x02}, 3, 5, Text("     "), 3},
                       StreamCase{
                           "DistanceZeroBeforeOutputCopiesSpaces", {0x01, 'x', 0x00, 0x01}, 4, 5, Text("x    "), 4},
                       // Distance 2 reaches one space and the literal, then repeats its own output.
                       StreamCase{"OverlapReachesIntoSpaces", {0x01, 'z', 0x02, 0x02}, 4, 10, Text("z z z "), 4},
-                      StreamCase{"DestinationFillsMidReference", kRepeatA, 4, 3, Text("aaa"), 4},
-                      StreamCase{"DestinationFullBeforeReference", kRepeatA, 4, 1, Text("a"), 2},
+                      StreamCase{"DestinationFillsMidReference", RepeatA, 4, 3, Text("aaa"), 4},
+                      StreamCase{"DestinationFullBeforeReference", RepeatA, 4, 1, Text("a"), 2},
                       StreamCase{"SourceEndsAfterFlagByte",
                                  {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xFF},
                                  10,
@@ -108,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  10},
                       StreamCase{"SourceIsOneFlagByte", {0x00}, 1, 20, {}, 1},
                       StreamCase{"ReferenceWithOneByteLeft", {0x01, 'a', 0x01}, 3, 10, Text("a"), 2},
-                      StreamCase{"SourceLengthCutsReference", kRepeatA, 3, 10, Text("a"), 2},
-                      StreamCase{"DestinationLengthZero", kRepeatA, 4, 0, {}, 0},
-                      StreamCase{"DestinationLengthNegative", kRepeatA, 4, -5, {}, 0},
-                      StreamCase{"SourceLengthNegativeIsUnbounded", kEightLiterals, -1, 8, Text("abcdefgh"), 9},
+                      StreamCase{"SourceLengthCutsReference", RepeatA, 3, 10, Text("a"), 2},
+                      StreamCase{"DestinationLengthZero", RepeatA, 4, 0, {}, 0},
+                      StreamCase{"DestinationLengthNegative", RepeatA, 4, -5, {}, 0},
+                      StreamCase{"SourceLengthNegativeIsUnbounded", EightLiterals, -1, 8, Text("abcdefgh"), 9},
                       // Second flag byte read after eight items: bit 0 again, not bit 8.
                       StreamCase{"FlagByteServesEightItems",
                                  {0x7F, '1', '2', '3', '4', '5', '6', '7', 0x01, 0x00, 0x01, '8'},
@@ -260,11 +260,11 @@ TEST(LzssExpand, MatchesPlainRingExpanderOnRandomStreams) {
 TEST(LzssExpandCounted, ReportsBytesProduced) {
     int32_t produced = -1;
     std::vector<uint8_t> dst(16, Canary);
-    EXPECT_EQ(LzssExpandCounted(kRepeatA.data(), dst.data(), 4, 16, &produced), 4);
+    EXPECT_EQ(LzssExpandCounted(RepeatA.data(), dst.data(), 4, 16, &produced), 4);
     EXPECT_EQ(produced, 4);
-    EXPECT_EQ(LzssExpandCounted(kRepeatA.data(), dst.data(), 4, 2, &produced), 4);
+    EXPECT_EQ(LzssExpandCounted(RepeatA.data(), dst.data(), 4, 2, &produced), 4);
     EXPECT_EQ(produced, 2);
-    EXPECT_EQ(LzssExpandCounted(kRepeatA.data(), dst.data(), 4, 0, &produced), 0);
+    EXPECT_EQ(LzssExpandCounted(RepeatA.data(), dst.data(), 4, 0, &produced), 0);
     EXPECT_EQ(produced, 0);
 }
 

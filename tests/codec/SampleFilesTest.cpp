@@ -14,13 +14,12 @@
 
 #include "codec/TextureTypes.h"
 #include "tests/codec/fixtures/LoadedTexture.h"
-#include "tests/codec/fixtures/TempDir.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ruvo_test::LoadPath;
-using ruvo_test::TempDir;
 using ruvo_test::TexturePtr;
 
 std::vector<std::string> SampleFiles() {
@@ -84,7 +83,7 @@ TEST_P(SampleFile, EveryPrefixLoads) {
     const TexturePtr whole = LoadPath(GetParam(), 0);
     ASSERT_TRUE(whole);
 
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.Write(fs::path(GetParam()).filename().string(), bytes);
     for (size_t length = bytes.size(); length-- > 0;) {
         ASSERT_EQ(::truncate(path.c_str(), off_t(length)), 0);

@@ -9,14 +9,13 @@
 
 #include <sys/stat.h>
 
-#include "tests/codec/fixtures/TempDir.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using ruvo_test::TempDir;
 
-const std::vector<uint8_t> kTenBytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+const std::vector<uint8_t> TenBytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 std::vector<uint8_t> ReadN(unFile& f, int32_t count, int32_t* got = nullptr) {
     std::vector<uint8_t> buf(size_t(count > 0 ? count : 0) + 4, 0xCC);
@@ -27,7 +26,7 @@ std::vector<uint8_t> ReadN(unFile& f, int32_t count, int32_t* got = nullptr) {
 }
 
 TEST(unFile, MissingFileIsCreatedEmptyAndOpen) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.File("new.paa");
     unFile f;
     EXPECT_FALSE(f.IsOpen);
@@ -44,8 +43,8 @@ TEST(unFile, MissingFileIsCreatedEmptyAndOpen) {
 }
 
 TEST(unFile, ExistingFileIsOpenedNotReplaced) {
-    TempDir dir;
-    const std::string path = dir.Write("old.paa", kTenBytes);
+    TemporaryFolder dir;
+    const std::string path = dir.Write("old.paa", TenBytes);
     for (uint8_t mode : {0x00, 0x10, 0x20, 0x30, 0x40, 0x02, 0x32}) {
         unFile f;
         ASSERT_TRUE(f.Open(path, mode)) << int(mode);
@@ -56,8 +55,8 @@ TEST(unFile, ExistingFileIsOpenedNotReplaced) {
 }
 
 TEST(unFile, AccessModeThreeFails) {
-    TempDir dir;
-    const std::string path = dir.Write("old.paa", kTenBytes);
+    TemporaryFolder dir;
+    const std::string path = dir.Write("old.paa", TenBytes);
     unFile f;
     EXPECT_FALSE(f.Open(path, 0x03));
     EXPECT_FALSE(f.IsOpen);
@@ -65,8 +64,8 @@ TEST(unFile, AccessModeThreeFails) {
 }
 
 TEST(unFile, WriteOnlyFileReportsAFailedRead) {
-    TempDir dir;
-    const std::string path = dir.Write("old.paa", kTenBytes);
+    TemporaryFolder dir;
+    const std::string path = dir.Write("old.paa", TenBytes);
     unFile f;
     ASSERT_TRUE(f.Open(path, 0x01));
     std::vector<uint8_t> buf(4, 0xCC);
@@ -76,8 +75,8 @@ TEST(unFile, WriteOnlyFileReportsAFailedRead) {
 }
 
 TEST(unFile, FolderPathFailsAndCreatesNothing) {
-    TempDir dir;
-    const fs::path folder = dir.Path() / "folder";
+    TemporaryFolder dir;
+    const fs::path folder = dir.File("folder");
     fs::create_directory(folder);
     unFile f;
     EXPECT_FALSE(f.Open(folder.string(), 0x30));
@@ -87,20 +86,20 @@ TEST(unFile, FolderPathFailsAndCreatesNothing) {
 }
 
 TEST(unFile, UnusablePathsFail) {
-    TempDir dir;
+    TemporaryFolder dir;
     for (const std::string& path : {std::string(), dir.File("no-such-folder/x.paa")}) {
         unFile f;
         EXPECT_FALSE(f.Open(path, 0x30)) << path;
         EXPECT_FALSE(f.IsOpen) << path;
     }
-    EXPECT_FALSE(fs::exists(dir.Path() / "no-such-folder"));
+    EXPECT_FALSE(fs::exists(dir.File("no-such-folder")));
 }
 
 TEST(unFile, CreationNeverGoesThroughADanglingLink) {
     // The create is exclusive: a link whose target is missing is not followed.
-    TempDir dir;
-    const fs::path target = dir.Path() / "target.paa";
-    const fs::path link = dir.Path() / "link.paa";
+    TemporaryFolder dir;
+    const fs::path target = dir.File("target.paa");
+    const fs::path link = dir.File("link.paa");
     fs::create_symlink(target, link);
     unFile f;
     EXPECT_FALSE(f.Open(link.string(), 0x30));
@@ -108,7 +107,7 @@ TEST(unFile, CreationNeverGoesThroughADanglingLink) {
 }
 
 TEST(unFile, FifoPathFailsWithoutBlocking) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.File("pipe.paa");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     unFile f;
@@ -123,17 +122,17 @@ TEST(unFile, NotOpenReadsAndSizesZero) {
     EXPECT_EQ(f.Size(), 0);
     EXPECT_EQ(buf, std::vector<uint8_t>(4, 0xCC));
 
-    TempDir dir;
-    ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
+    TemporaryFolder dir;
+    ASSERT_TRUE(f.Open(dir.Write("a.paa", TenBytes), 0x30));
     f.Close();
     EXPECT_EQ(f.Read(buf.data(), 4), 0);
     EXPECT_EQ(f.Size(), 0);
 }
 
 TEST(unFile, ReadNearTheEndDeliversWhatIsLeft) {
-    TempDir dir;
+    TemporaryFolder dir;
     unFile f;
-    ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
+    ASSERT_TRUE(f.Open(dir.Write("a.paa", TenBytes), 0x30));
     EXPECT_EQ(ReadN(f, 7).size(), 7u);
     int32_t got = -2;
     EXPECT_EQ(ReadN(f, 8, &got), (std::vector<uint8_t>{7, 8, 9}));
@@ -145,9 +144,9 @@ TEST(unFile, ReadNearTheEndDeliversWhatIsLeft) {
 }
 
 TEST(unFile, SizeInTheMiddleLeavesThePosition) {
-    TempDir dir;
+    TemporaryFolder dir;
     unFile f;
-    ASSERT_TRUE(f.Open(dir.Write("a.paa", kTenBytes), 0x30));
+    ASSERT_TRUE(f.Open(dir.Write("a.paa", TenBytes), 0x30));
     ReadN(f, 4);
     EXPECT_EQ(f.Size(), 10);
     EXPECT_EQ(ReadN(f, 2), (std::vector<uint8_t>{4, 5}));
@@ -164,8 +163,8 @@ TEST(unFile, SeekOrigins) {
         {0, 3, 0, 3},  {5, 2, 1, 7},  {5, -5, 1, 0},    {5, -6, 1, -1},  {0, -1, 0, -1}, {0, -2, 2, 8},
         {0, 0, 2, 10}, {0, 5, 2, 15}, {2, 100, 0, 100}, {6, -11, 2, -1}, {4, 0, 1, 4},   {4, 1, 7, -1},
     };
-    TempDir dir;
-    const std::string path = dir.Write("a.paa", kTenBytes);
+    TemporaryFolder dir;
+    const std::string path = dir.Write("a.paa", TenBytes);
     for (const auto& c : cases) {
         unFile f;
         ASSERT_TRUE(f.Open(path, 0x30));
@@ -190,8 +189,8 @@ size_t OpenDescriptors() {
 }
 
 TEST(unFile, DestructorAndCloseReleaseTheHandle) {
-    TempDir dir;
-    const std::string path = dir.Write("a.paa", kTenBytes);
+    TemporaryFolder dir;
+    const std::string path = dir.Write("a.paa", TenBytes);
     const size_t before = OpenDescriptors();
     {
         unFile f;

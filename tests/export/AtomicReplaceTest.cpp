@@ -15,8 +15,9 @@
 #include <filesystem>
 
 #include "export/TgaWriter.h"
-#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ WriteResult Export2x2(const std::string& path, const std::string& texture = "") 
 }
 
 TEST(AtomicReplace, ALongerFileIsReplacedWhole) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string target = folder.Write("t.tga", OldContent);
     ASSERT_TRUE(Export2x2(target));
     EXPECT_EQ(ReadBytes(target), ExpectedTga(2, 2, Level2x2));
@@ -39,51 +40,51 @@ TEST(AtomicReplace, ALongerFileIsReplacedWhole) {
 }
 
 TEST(AtomicReplace, AReadOnlyFileIsLeftAlone) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string target = folder.Write("t.tga", OldContent);
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
     const WriteResult result = Export2x2(target);
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.reason, "Read-only file");
+    EXPECT_EQ(result.Reason, "Read-only file");
     EXPECT_EQ(ReadBytes(target), OldContent);
     EXPECT_EQ(ModeOf(target), 0444u);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"t.tga"});
 }
 
 TEST(AtomicReplace, AFolderAtThePathIsNotReplaced) {
-    TestFolder folder;
+    TemporaryFolder folder;
     fs::create_directory(folder.File("t.tga"));
     folder.Write("t.tga/inside", {1});
     const WriteResult result = Export2x2(folder.File("t.tga"));
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.reason, "Is a folder");
+    EXPECT_EQ(result.Reason, "Is a folder");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"t.tga", "t.tga/inside"}));
 }
 
 TEST(AtomicReplace, AMissingFolderFails) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const WriteResult result = Export2x2(folder.File("missing/t.tga"));
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.reason, std::strerror(ENOENT));
+    EXPECT_EQ(result.Reason, std::strerror(ENOENT));
     EXPECT_TRUE(folder.Names().empty());
 }
 
 TEST(AtomicReplace, TheTextureItselfIsNeverOverwritten) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string texture = folder.Write("tex.tga", OldContent);
     ASSERT_EQ(::link(texture.c_str(), folder.File("hardlink.tga").c_str()), 0);
     // The same file by the same path, by another spelling and by a hard link.
     for (const std::string& target : {texture, folder.Path() + "/./tex.tga", folder.File("hardlink.tga")}) {
         const WriteResult result = Export2x2(target, texture);
         EXPECT_FALSE(result) << target;
-        EXPECT_EQ(result.reason, "Is the texture being exported") << target;
+        EXPECT_EQ(result.Reason, "Is the texture being exported") << target;
     }
     EXPECT_EQ(ReadBytes(texture), OldContent);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"hardlink.tga", "tex.tga"}));
 }
 
 TEST(AtomicReplace, ANewFileGetsTheUmaskModeAndAReplacedOneKeepsItsMode) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const mode_t previous = ::umask(027);
     const WriteResult created = Export2x2(folder.File("new.tga"));
     ::umask(previous);
@@ -99,7 +100,7 @@ TEST(AtomicReplace, ANewFileGetsTheUmaskModeAndAReplacedOneKeepsItsMode) {
 // An export replaces the name it was given. A link there is replaced as a
 // link (rename's way), so the file it names, whatever it is, stays.
 TEST(AtomicReplace, ASymbolicLinkIsReplacedNotWrittenThrough) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string real = folder.Write("real.tga", OldContent);
     fs::create_symlink(real, folder.File("link.tga"));
     fs::create_symlink("missing.tga", folder.File("dangling.tga"));
@@ -115,19 +116,19 @@ TEST(AtomicReplace, ASymbolicLinkIsReplacedNotWrittenThrough) {
 // No route leads an export onto a texture: a path named like one is refused
 // whether a file is there or not.
 TEST(AtomicReplace, ATextureFileNameIsNeverAnOutput) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string existing = folder.Write("old.paa", OldContent);
     for (const std::string& target : {existing, folder.File("new.PAC"), folder.File("x.Paa")}) {
         const WriteResult result = Export2x2(target);
         EXPECT_FALSE(result) << target;
-        EXPECT_EQ(result.reason, "Is a texture file name") << target;
+        EXPECT_EQ(result.Reason, "Is a texture file name") << target;
     }
     EXPECT_EQ(ReadBytes(existing), OldContent);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.paa"});
 }
 
 TEST(AtomicReplace, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string target = folder.Write("t.tga", OldContent);
     const Bytes level = DistinctBgra(64, 64);  // 16 KiB, far above the limit
     const pid_t child = ::fork();
@@ -139,7 +140,7 @@ TEST(AtomicReplace, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
         const rlimit limit{100, 100};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
         const WriteResult result = WriteTgaFile(target, 64, 64, level.data(), "");
-        ::_exit(result ? 1 : result.reason == std::strerror(EFBIG) ? 0 : 2);
+        ::_exit(result ? 1 : result.Reason == std::strerror(EFBIG) ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -7,8 +7,9 @@
 #include "export/BmpSaver.h"
 #include "export/ImageFileWriter.h"
 #include "export/PictureOfLevel.h"
-#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void ExpectColoursOf(const QImage& image, const unMipmap& level, bool withAlpha)
 }
 
 TEST(SaveBmp, KeepsEveryColourAtFullSizeWithoutAlpha) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const unMipmap level = PartlyTransparentLevel();
     SaveBmp(PictureOfLevel(level), folder.File("t.bmp"), "");
     const Bytes file = ReadBytes(folder.File("t.bmp"));
@@ -61,7 +62,7 @@ TEST(SaveBmp, KeepsEveryColourAtFullSizeWithoutAlpha) {
 }
 
 TEST(SaveBmp, ReplacesAnExistingFileWhole) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string target = folder.Write("t.bmp", Bytes(100000, 0xEE));
     const unMipmap level = PartlyTransparentLevel();
     SaveBmp(PictureOfLevel(level), target, "");
@@ -71,7 +72,7 @@ TEST(SaveBmp, ReplacesAnExistingFileWhole) {
 }
 
 TEST(SaveBmp, AFileThatCannotBeWrittenThrowsNamingItAndStaysAsItWas) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const Bytes old(64, 0xEE);
     const std::string readOnly = folder.Write("ro.bmp", old);
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
@@ -95,14 +96,14 @@ TEST(SaveBmp, AFileThatCannotBeWrittenThrowsNamingItAndStaysAsItWas) {
 }
 
 TEST(WriteImageFile, PngKeepsColourAndAlpha) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const unMipmap level = PartlyTransparentLevel();
     ASSERT_TRUE(WriteImageFile(PictureOfLevelWithAlpha(level), folder.File("t.png"), "PNG", ""));
     ExpectColoursOf(ReadImage(folder.File("t.png"), "PNG"), level, true);
 }
 
 TEST(PictureOfLevel, ALevelWithoutPixelsGivesNoPictureAndNoFile) {
-    TestFolder folder;
+    TemporaryFolder folder;
     unMipmap empty;
     EXPECT_TRUE(PictureOfLevel(empty).isNull());
     EXPECT_FALSE(WriteImageFile(PictureOfLevel(empty), folder.File("e.png"), "PNG", ""));

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 using namespace export_test;
 
 TEST(WriteTgaFile, OnePixelIsTheHeaderAndFourBytes) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const Bytes pixel = {0x10, 0x20, 0x30, 0x40};
     ASSERT_TRUE(WriteTgaFile(folder.File("one.tga"), 1, 1, pixel.data(), ""));
     const Bytes expected = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 0, 0x10, 0x20, 0x30, 0x40};
@@ -18,7 +19,7 @@ TEST(WriteTgaFile, OnePixelIsTheHeaderAndFourBytes) {
 }
 
 TEST(WriteTgaFile, RowsGoBottomUpWithPixelBytesUnchanged) {
-    TestFolder folder;
+    TemporaryFolder folder;
     // 2 x 3: the file starts with the leftmost pixel of the bottom row and
     // ends with the rightmost pixel of the top row.
     const Bytes bgra = DistinctBgra(2, 3);
@@ -31,7 +32,7 @@ TEST(WriteTgaFile, RowsGoBottomUpWithPixelBytesUnchanged) {
 }
 
 TEST(WriteTgaFile, SizeFieldsAreLittleEndian) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const Bytes bgra(256 * 128 * 4, 0x7F);
     ASSERT_TRUE(WriteTgaFile(folder.File("wide.tga"), 256, 128, bgra.data(), ""));
     const Bytes file = ReadBytes(folder.File("wide.tga"));
@@ -42,7 +43,7 @@ TEST(WriteTgaFile, SizeFieldsAreLittleEndian) {
 }
 
 TEST(WriteTgaFile, ARowWiderThanTheWriteBufferStaysWhole) {
-    TestFolder folder;
+    TemporaryFolder folder;
     // 65535 x 5 pixels: rows of 256 KiB, the whole file above the 1 MiB buffer.
     const int width = 65535, height = 5;
     Bytes bgra(size_t(width) * height * 4);
@@ -52,7 +53,7 @@ TEST(WriteTgaFile, ARowWiderThanTheWriteBufferStaysWhole) {
 }
 
 TEST(WriteTgaFile, RefusesLevelsATgaCannotHoldAndWritesNothing) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const Bytes pixel(4, 0);
     struct Case {
         int32_t width, height;
@@ -65,7 +66,7 @@ TEST(WriteTgaFile, RefusesLevelsATgaCannotHoldAndWritesNothing) {
     for (const auto& c : cases) {
         const WriteResult result = WriteTgaFile(folder.File("x.tga"), c.width, c.height, c.data, "");
         EXPECT_FALSE(result) << c.width << "x" << c.height;
-        EXPECT_FALSE(result.reason.empty());
+        EXPECT_FALSE(result.Reason.empty());
     }
     EXPECT_TRUE(folder.Names().empty());
 }

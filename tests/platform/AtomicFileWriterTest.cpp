@@ -14,7 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/FileContents.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
         return writer.Commit();
     }
 
-    TestFolder folder;
+    TemporaryFolder folder;
 };
 
 TEST_P(AtomicFileWriterTest, NothingShowsUntilCommitAndADroppedWriteLeavesNothing) {
@@ -86,7 +87,7 @@ TEST_P(AtomicFileWriterTest, ALinkIsReplacedOrFollowedAsAsked) {
     fs::create_symlink("missing.bin", folder.File("dangling.bin"));
     const WriteResult followed = Replace(folder.File("dangling.bin"), Link::Follow);
     EXPECT_FALSE(followed);
-    EXPECT_EQ(followed.reason, "Dangling symbolic link");
+    EXPECT_EQ(followed.Reason, "Dangling symbolic link");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dangling.bin", "followed.bin", "real.bin", "replaced.bin"}));
 }
 
@@ -98,7 +99,7 @@ TEST_P(AtomicFileWriterTest, TheKeptFileIsRefusedByAnyNameWithTheCallersReason) 
                                      std::pair{"hard.bin", Link::Replace}, std::pair{"soft.bin", Link::Follow}}) {
         const WriteResult result = Replace(folder.File(name), link, NewContent, {kept, "Is kept"});
         EXPECT_FALSE(result) << name;
-        EXPECT_EQ(result.reason, "Is kept") << name;
+        EXPECT_EQ(result.Reason, "Is kept") << name;
     }
     EXPECT_EQ(ReadBytes(kept), OldContent);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"hard.bin", "kept.bin", "soft.bin"}));

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -18,22 +18,18 @@ namespace fs = std::filesystem;
 class FileServicesTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ruvo-folder-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        for (const char* name : {"b.paa", "a.PAC", ".hidden.paa", "B.txt"}) std::ofstream(root_ / name) << "x";
-        fs::create_directory(root_ / "sub");
-        std::ofstream(root_ / "sub" / "inner.paa") << "x";
-        fs::create_directory_symlink(root_ / "sub", root_ / "linkdir");
-        fs::create_symlink(root_ / "b.paa", root_ / "linkfile");
-        fs::create_symlink(root_ / "missing", root_ / "dangling");
+        for (const char* name : {"b.paa", "a.PAC", ".hidden.paa", "B.txt"}) std::ofstream(root / name) << "x";
+        fs::create_directory(root / "sub");
+        std::ofstream(root / "sub" / "inner.paa") << "x";
+        fs::create_directory_symlink(root / "sub", root / "linkdir");
+        fs::create_symlink(root / "b.paa", root / "linkfile");
+        fs::create_symlink(root / "missing", root / "dangling");
     }
 
-    void TearDown() override { fs::remove_all(root_); }
+    std::string Path(const char* name) const { return folder.File(name); }
 
-    std::string Path(const char* name) const { return (root_ / name).string(); }
-
-    fs::path root_;
+    TemporaryFolder folder;
+    const fs::path root = folder.Path();
 };
 
 struct ExpectedEntry {
@@ -49,21 +45,21 @@ void ExpectEntries(const std::vector<FolderEntry>& entries) {
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].name, expected[i].name) << i;
-        EXPECT_EQ(entries[i].isFolder, expected[i].isFolder) << expected[i].name;
-        EXPECT_EQ(entries[i].isLinkToFolder, expected[i].isLinkToFolder) << expected[i].name;
+        EXPECT_EQ(entries[i].Name, expected[i].name) << i;
+        EXPECT_EQ(entries[i].IsFolder, expected[i].isFolder) << expected[i].name;
+        EXPECT_EQ(entries[i].IsLinkToFolder, expected[i].isLinkToFolder) << expected[i].name;
     }
 }
 
 TEST_F(FileServicesTest, ListsEveryEntryInByteOrderWithItsKind) {
     std::vector<FolderEntry> entries;
-    ASSERT_TRUE(ListFolder(root_.string(), entries));
+    ASSERT_TRUE(ListFolder(root.string(), entries));
     ExpectEntries(entries);
 }
 
 TEST_F(FileServicesTest, AcceptsAFolderPathWithATrailingSeparator) {
     std::vector<FolderEntry> entries{{"stale", true, true}};
-    ASSERT_TRUE(ListFolder(root_.string() + "/", entries));
+    ASSERT_TRUE(ListFolder(root.string() + "/", entries));
     ExpectEntries(entries);
 }
 
@@ -88,14 +84,14 @@ TEST_F(FileServicesTest, FileExistsOnlyForRegularFiles) {
 }
 
 TEST_F(FileServicesTest, FolderExistsForFoldersAndLinksToThem) {
-    EXPECT_TRUE(FolderExists(Path("sub")));
-    EXPECT_TRUE(FolderExists(Path("sub") + "/"));
-    EXPECT_TRUE(FolderExists(Path("linkdir")));
-    EXPECT_FALSE(FolderExists(Path("b.paa")));
-    EXPECT_FALSE(FolderExists(Path("linkfile")));
-    EXPECT_FALSE(FolderExists(Path("dangling")));
-    EXPECT_FALSE(FolderExists(Path("missing")));
-    EXPECT_FALSE(FolderExists(""));
+    const struct {
+        std::string path;
+        bool folder;
+    } cases[] = {
+        {Path("sub"), true},       {Path("sub") + "/", true}, {Path("linkdir"), true},  {Path("b.paa"), false},
+        {Path("linkfile"), false}, {Path("dangling"), false}, {Path("missing"), false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FolderExists(c.path), c.folder) << c.path;
 }
 
 }  // namespace

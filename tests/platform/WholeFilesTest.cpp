@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/export/fixtures/ExportTestFolder.h"
-#include "tests/shell/FileSizeLimit.h"
+#include "tests/export/fixtures/FileContents.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
-using export_test::TestFolder;
 namespace fs = std::filesystem;
 
 std::string ReadText(const std::string& path) {
@@ -31,7 +31,7 @@ std::string ThrownMessage(void (*action)(const std::string&), const std::string&
 }
 
 TEST(WholeFiles, CreatesTheFoldersAndReadsBackTheBytes) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.File("a/b/file.txt");
     EXPECT_EQ(ReadWholeFile(path), std::nullopt);
     EXPECT_EQ(ReadWholeFile(folder.File("a/b/file.txt/below")), std::nullopt);
@@ -42,7 +42,7 @@ TEST(WholeFiles, CreatesTheFoldersAndReadsBackTheBytes) {
 }
 
 TEST(WholeFiles, SomethingThatIsNotAFileCannotBeRead) {
-    TestFolder folder;
+    TemporaryFolder folder;
     fs::create_directory(folder.File("folder"));
     ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0644), 0);  // would wait for a writer
     for (const std::string name : {"folder", "fifo"}) {
@@ -53,7 +53,7 @@ TEST(WholeFiles, SomethingThatIsNotAFileCannotBeRead) {
 }
 
 TEST(WholeFiles, AWriteCutShortLeavesTheOldFileAndNoTemporary) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.File("f/mimeapps.list");
     WriteWholeFileAtomically(path, "old\n");
     std::string message;
@@ -69,7 +69,7 @@ TEST(WholeFiles, AWriteCutShortLeavesTheOldFileAndNoTemporary) {
 
 // A settings file kept elsewhere and linked into place stays linked.
 TEST(WholeFiles, ALinkedFileIsReplacedAndTheLinkStays) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string kept = folder.Write("dotfiles/mimeapps.list", {'o', 'l', 'd'});
     fs::create_directory(folder.File("config"));
     fs::create_symlink(kept, folder.File("config/mimeapps.list"));
@@ -81,7 +81,7 @@ TEST(WholeFiles, ALinkedFileIsReplacedAndTheLinkStays) {
 }
 
 TEST(WholeFiles, AFolderThatCannotBeCreatedIsNamed) {
-    TestFolder folder;
+    TemporaryFolder folder;
     folder.Write("blocked", {});
     const std::string path = folder.File("blocked/applications/x.desktop");
     const std::string message = ThrownMessage([](const std::string& p) { WriteWholeFileAtomically(p, "x"); }, path);

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/TemporaryFolder.h"
+
 class TemporaryXdgHome {
 public:
     TemporaryXdgHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ruvo-shell-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
         for (const char* name :
              {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) {
             const char* value = std::getenv(name);
@@ -33,23 +33,21 @@ public:
             if (value) setenv(name.c_str(), value->c_str(), 1);
             else unsetenv(name.c_str());
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     TemporaryXdgHome(const TemporaryXdgHome&) = delete;
     TemporaryXdgHome& operator=(const TemporaryXdgHome&) = delete;
 
-    std::string Root() const { return root_; }
-    std::string Home() const { return root_ + "/home"; }
-    std::string DataHome() const { return root_ + "/data"; }
-    std::string ConfigHome() const { return root_ + "/config"; }
+    std::string Root() const { return root_.Path(); }
+    std::string Home() const { return root_.File("home"); }
+    std::string DataHome() const { return root_.File("data"); }
+    std::string ConfigHome() const { return root_.File("config"); }
     std::string StoreFile() const { return DataHome() + "/vorelzurivod/registry.reg"; }
 
     // An executable that stands for the program, so desktop tools that check
     // the Exec program find it.
     std::string MakeProgram(const std::string& relativePath, const std::string& script = "exit 0") const {
-        std::string path = root_ + "/" + relativePath;
+        std::string path = root_.File(relativePath);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
         std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
@@ -58,7 +56,7 @@ public:
     }
 
 private:
-    std::string root_;
+    TemporaryFolder root_;
     std::map<std::string, std::optional<std::string>> saved_;
 };
 

@@ -15,17 +15,17 @@ public:
         static int argc = 1;
         static char name[] = "viewer_tests";
         static char* argv[] = {name, nullptr};
-        Application = std::make_unique<ExceptionReportingApplication>(argc, argv);
+        application_ = std::make_unique<ExceptionReportingApplication>(argc, argv);
         InstallModalDialogAnswerer(&Dialogs());
     }
 
     void TearDown() override {
         InstallModalDialogAnswerer(nullptr);
-        Application.reset();
+        application_.reset();
     }
 
 private:
-    std::unique_ptr<ExceptionReportingApplication> Application;
+    std::unique_ptr<ExceptionReportingApplication> application_;
 };
 
 [[maybe_unused]] ::testing::Environment* const Registered =

@@ -103,6 +103,18 @@ void WritePaletteTexture(const std::string& path, int paletteSize, int width, in
     PadAndWrite(path, std::move(file));
 }
 
+void WriteOffsetLevelTexture(const std::string& path, int width, int height) {
+    std::vector<uint8_t> file;
+    Put16(file, 0x8888);
+    const char tag[] = "GGATSFFO";
+    file.insert(file.end(), tag, tag + 8);
+    const uint32_t levelAt = 18;
+    for (uint32_t value : {4u, levelAt})
+        for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<uint8_t>(value >> shift));
+    PutLevel(file, width, height, {});
+    PadAndWrite(path, std::move(file));
+}
+
 void WriteTruncatedTexture(const std::string& path) { WriteBytes(path, {0x88, 0x88, 0x00, 0x00, 0x04}); }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

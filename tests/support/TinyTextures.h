@@ -20,6 +20,10 @@ void WriteSolidDxt5(const std::string& path, int width, int height);
 // A palette texture with `paletteSize` entries; every pixel uses entry 0.
 void WritePaletteTexture(const std::string& path, int paletteSize, int width, int height);
 
+// A typed ARGB 8-8-8-8 texture whose one level is placed by an "SFFO" block,
+// the one way to a level with a side of 0, and holds no stored bytes.
+void WriteOffsetLevelTexture(const std::string& path, int width, int height);
+
 // A file that opens but holds no readable level (shorter than any header).
 void WriteTruncatedTexture(const std::string& path);
 

@@ -2,26 +2,14 @@
 
 #include <QFileDialog>
 #include <QWidget>
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ruvo-viewer-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    FolderPath = pattern + '/';
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(FolderPath, ignored);
-}
-
 void RecordingDialogs::ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) {
     Messages.push_back({kind, title, text, parent && parent->isVisible()});
+    if (WhileABoxIsOpen) WhileABoxIsOpen();
 }
 
 std::optional<QString> RecordingDialogs::ChooseFile(QFileDialog& dialog) {
@@ -38,6 +26,7 @@ std::optional<QString> RecordingDialogs::ChooseFile(QFileDialog& dialog) {
 
 void RecordingDialogs::Clear() {
     Messages.clear();
+    WhileABoxIsOpen = nullptr;
     FileAnswers.clear();
     FileDialogRuns = 0;
     LastNameFilters.clear();

@@ -1,11 +1,12 @@
 #pragma once
-// Shared pieces of the window tests: a temporary folder, the dialog answerer
-// that records every box instead of waiting for a user, and picture access.
+// Shared pieces of the window tests: the dialog answerer that records every
+// box instead of waiting for a user, and picture access.
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,23 +14,6 @@
 #include "platform/qt/ModalDialogs.h"
 
 class TRuvOruraz;
-
-// A fresh folder under the system's temporary folder, removed with everything
-// in it when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // The folder's path, ending in '/'.
-    const std::string& Path() const { return FolderPath; }
-    std::string operator/(const std::string& name) const { return FolderPath + name; }
-
-private:
-    std::string FolderPath;
-};
 
 struct RecordedMessage {
     MessageBoxKind kind;
@@ -48,6 +32,8 @@ public:
     void Clear();
 
     std::vector<RecordedMessage> Messages;
+    // Runs while each box would be open, as the user's repaints would.
+    std::function<void()> WhileABoxIsOpen;
     std::deque<std::optional<QString>> FileAnswers;
     int FileDialogRuns = 0;
     QStringList LastNameFilters;

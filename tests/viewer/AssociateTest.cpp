@@ -16,7 +16,10 @@
 namespace {
 
 // The running test program as the system names it, independent of Qt.
-std::string ThisProgram() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+const std::string& ThisProgram() {
+    static const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    return program;
+}
 
 std::optional<std::string> DefaultValue(const std::string& key) {
     RegistryStore store;

@@ -2,6 +2,7 @@
 // zoom steps with their limits, as the real window shows them.
 #include <gtest/gtest.h>
 
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
@@ -30,7 +31,7 @@ protected:
         return columns;
     }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     TRuvOruraz window;
 };
 
@@ -50,8 +51,8 @@ TEST_F(ComposeAndZoomTest, BlendOverWhiteMatchesTheWorkedValues) {
     std::vector<uint8_t> bgra;
     for (int y = 0; y < 2; ++y)
         for (const BlendCase& c : BlendCases) bgra.insert(bgra.end(), {c.colour, c.colour, c.colour, c.alpha});
-    WriteArgb8888(folder / "blend.paa", width, 2, bgra);
-    Show(folder / "blend.paa");
+    WriteArgb8888(folder.File("blend.paa"), width, 2, bgra);
+    Show(folder.File("blend.paa"));
     for (int x = 0; x < width; ++x) {
         const uint8_t v = BlendCases[x].shown;
         EXPECT_EQ(ShownPixel(window, x, 1), (Bgr{v, v, v}))
@@ -74,19 +75,19 @@ const FlagPictureCase FlagPictures[] = {
 };
 
 TEST_F(ComposeAndZoomTest, DisplayFlagsChooseColoursAlphaGreyOrBlack) {
-    WriteArgb8888(folder / "f.paa", 2, 2, {10, 20, 30, 0, 10, 20, 30, 255, 10, 20, 30, 0, 10, 20, 30, 255});
+    WriteArgb8888(folder.File("f.paa"), 2, 2, {10, 20, 30, 0, 10, 20, 30, 255, 10, 20, 30, 0, 10, 20, 30, 255});
     for (const FlagPictureCase& c : FlagPictures) {
         window.ShowRGB = c.showRGB;
         window.ShowAlpha = c.showAlpha;
-        Show(folder / "f.paa");
+        Show(folder.File("f.paa"));
         EXPECT_EQ(ShownPixel(window, 0, 0), c.transparent) << c.showRGB << c.showAlpha;
         EXPECT_EQ(ShownPixel(window, 1, 0), c.opaque) << c.showRGB << c.showAlpha;
     }
 }
 
 TEST_F(ComposeAndZoomTest, FiveStepsOutSampleColumnsZeroOneThreeFive) {
-    WriteCoordinateTexture(folder / "eight.paa", 8, 8);
-    Show(folder / "eight.paa");
+    WriteCoordinateTexture(folder.File("eight.paa"), 8, 8);
+    Show(folder.File("eight.paa"));
     for (int i = 0; i < 5; ++i) window.SizeOut1Click();
     EXPECT_EQ(window.Zoom, 0.5000000000000001);
     EXPECT_EQ(window.Img->size(), QSize(4, 4));
@@ -95,16 +96,16 @@ TEST_F(ComposeAndZoomTest, FiveStepsOutSampleColumnsZeroOneThreeFive) {
 }
 
 TEST_F(ComposeAndZoomTest, OneStepInRepeatsTheFirstColumn) {
-    WriteCoordinateTexture(folder / "ten.paa", 10, 10);
-    Show(folder / "ten.paa");
+    WriteCoordinateTexture(folder.File("ten.paa"), 10, 10);
+    Show(folder.File("ten.paa"));
     window.SizeIn1Click();
     EXPECT_EQ(window.Zoom, 1.1);
     EXPECT_EQ(ShownColumns(), (std::vector<int>{0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 TEST_F(ComposeAndZoomTest, ZoomedCaptionCarriesTheShownSize) {
-    WriteSolidDxt1(folder / "rock.paa", 512, 512);
-    Show(folder / "rock.paa");
+    WriteSolidDxt1(folder.File("rock.paa"), 512, 512);
+    Show(folder.File("rock.paa"));
     const QString timings = window.PanelText(2);
     window.SizeIn1Click();
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz [rock.paa(563x563)]");
@@ -121,8 +122,8 @@ TEST_F(ComposeAndZoomTest, ZoomedCaptionCarriesTheShownSize) {
 }
 
 TEST_F(ComposeAndZoomTest, SizeInStopsBelowFourThousandNinetySixPixels) {
-    WriteSolidDxt1(folder / "big.paa", 2048, 2048);
-    Show(folder / "big.paa");
+    WriteSolidDxt1(folder.File("big.paa"), 2048, 2048);
+    Show(folder.File("big.paa"));
     for (int i = 0; i < 9; ++i) window.SizeIn1Click();
     EXPECT_EQ(window.Zoom, 1.9000000000000008);
     EXPECT_EQ(window.Img->size(), QSize(3891, 3891));
@@ -135,8 +136,8 @@ TEST_F(ComposeAndZoomTest, SizeInStopsBelowFourThousandNinetySixPixels) {
 }
 
 TEST_F(ComposeAndZoomTest, SizeOutStopsAtTwoPixels) {
-    WriteCoordinateTexture(folder / "small.paa", 16, 16);
-    Show(folder / "small.paa");
+    WriteCoordinateTexture(folder.File("small.paa"), 16, 16);
+    Show(folder.File("small.paa"));
     for (int i = 0; i < 8; ++i) window.SizeOut1Click();
     EXPECT_EQ(window.Zoom, 0.20000000000000015);
     EXPECT_EQ(window.Img->size(), QSize(3, 3));
@@ -146,8 +147,8 @@ TEST_F(ComposeAndZoomTest, SizeOutStopsAtTwoPixels) {
 }
 
 TEST_F(ComposeAndZoomTest, FlagToggleWhileZoomedRecomposesAtTheCurrentZoom) {
-    WriteArgb8888(folder / "z.paa", 2, 2, {10, 20, 30, 0, 10, 20, 30, 0, 10, 20, 30, 0, 10, 20, 30, 0});
-    Show(folder / "z.paa");
+    WriteArgb8888(folder.File("z.paa"), 2, 2, {10, 20, 30, 0, 10, 20, 30, 0, 10, 20, 30, 0, 10, 20, 30, 0});
+    Show(folder.File("z.paa"));
     for (int i = 0; i < 10; ++i) window.SizeIn1Click();
     EXPECT_EQ(window.Img->size(), QSize(4, 4));
     EXPECT_EQ(ShownPixel(window, 3, 3), (Bgr{255, 255, 255}));
@@ -158,14 +159,14 @@ TEST_F(ComposeAndZoomTest, FlagToggleWhileZoomedRecomposesAtTheCurrentZoom) {
     EXPECT_EQ(ShownPixel(window, 3, 3), (Bgr{10, 20, 30}));
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz [z.paa(4x4)]");
     // The rows stay at scale 1.
-    EXPECT_EQ(window.RgbRows.size(), 2u);
+    EXPECT_EQ(window.RgbRows.Size(), 2u);
 }
 
 TEST_F(ComposeAndZoomTest, LoadResetsZoomToOne) {
-    WriteCoordinateTexture(folder / "a.paa", 16, 16);
-    Show(folder / "a.paa");
+    WriteCoordinateTexture(folder.File("a.paa"), 16, 16);
+    Show(folder.File("a.paa"));
     window.SizeIn1Click();
-    Show(folder / "a.paa");
+    Show(folder.File("a.paa"));
     EXPECT_EQ(window.Zoom, 1.0);
     EXPECT_EQ(window.Img->size(), QSize(16, 16));
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz [a.paa]");

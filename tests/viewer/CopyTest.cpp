@@ -1,11 +1,10 @@
 // Ctrl+C puts the picture on show, composed and zoomed as on the screen, on
-// the clipboard; before any picture it leaves the clipboard empty.
+// the clipboard; while no texture is on show it leaves the clipboard as it is.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMimeData>
 
 #include "tests/support/TinyTextures.h"
 #include "tests/viewer/ExportTestSupport.h"
@@ -30,8 +29,8 @@ class CopyTest : public ShownWindowTest, public ::testing::WithParamInterface<Co
 
 TEST_P(CopyTest, TheClipboardGetsThePictureOnShow) {
     const auto& c = GetParam();
-    WriteArgb8888(folder / "a.paa", Width, Height, PatternLevel(Width, Height));
-    Open(folder / "a.paa");
+    WriteArgb8888(folder.File("a.paa"), Width, Height, PatternLevel(Width, Height));
+    Open(folder.File("a.paa"));
     for (Qt::Key key : c.keys) Press(key);
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
     const QString statusBefore = window.PanelText(2);
@@ -55,24 +54,24 @@ INSTANTIATE_TEST_SUITE_P(Display, CopyTest,
 
 class CopyCommandTest : public ShownWindowTest {};
 
-TEST_F(CopyCommandTest, AfterAFailedLoadThePictureStillOnShowIsCopied) {
-    WriteArgb8888(folder / "a.paa", Width, Height, PatternLevel(Width, Height));
-    WriteTruncatedTexture(folder / "b.paa");
-    Open(folder / "a.paa");
-    const QImage shown = ShownImage(window);
-    window.OpenFile(folder / "b.paa");
+TEST_F(CopyCommandTest, AfterAFailedLoadNothingIsCopied) {
+    WriteArgb8888(folder.File("a.paa"), Width, Height, PatternLevel(Width, Height));
+    WriteTruncatedTexture(folder.File("b.paa"));
+    Open(folder.File("a.paa"));
+    window.OpenFile(folder.File("b.paa"));
     ASSERT_FALSE(window.Loaded);
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
 
     Press(Qt::Key_C, Qt::ControlModifier);
 
-    EXPECT_EQ(ClipboardImage(), shown);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "earlier");
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
 }
 
-TEST_F(CopyCommandTest, BeforeAnyPictureTheClipboardIsEmptied) {
+TEST_F(CopyCommandTest, BeforeAnyPictureTheClipboardKeepsItsContent) {
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
     Press(Qt::Key_C, Qt::ControlModifier);
-    const QMimeData* content = QGuiApplication::clipboard()->mimeData();
-    EXPECT_TRUE(content == nullptr || content->formats().isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "earlier");
     EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
     EXPECT_TRUE(Dialogs().Messages.empty());
 }

@@ -55,15 +55,15 @@ class BmpColourTest : public ShownWindowTest, public ::testing::WithParamInterfa
 TEST_P(BmpColourTest, HoldsTheLevelColoursAtFullSize) {
     const auto& c = GetParam();
     const Bytes level = PatternLevel(Width, Height);
-    WriteArgb8888(folder / "a.b.paa", Width, Height, level);
-    Open(folder / "a.b.paa");
+    WriteArgb8888(folder.File("a.b.paa"), Width, Height, level);
+    Open(folder.File("a.b.paa"));
     for (Qt::Key key : c.keys) Press(key);
     ASSERT_EQ(window.Img->Picture().size(), c.shown);
 
     Press(Qt::Key_2);
 
-    ExpectLevelColours(folder / "a.b.bmp", level);
-    EXPECT_EQ(StatusText(), "to BMP:Saved as " + folder / "a.b.bmp");
+    ExpectLevelColours(folder.File("a.b.bmp"), level);
+    EXPECT_EQ(StatusText(), "to BMP:Saved as " + folder.File("a.b.bmp"));
 }
 
 const std::vector<Qt::Key> TenSizeInSteps(10, Qt::Key_Equal);
@@ -79,19 +79,19 @@ class BmpStatusTest : public ShownWindowTest {};
 
 TEST_F(BmpStatusTest, ALongerFileIsReplacedWholeAndReportedAsOverwritten) {
     const Bytes level = PatternLevel(Width, Height);
-    WriteArgb8888(folder / "a.paa", Width, Height, level);
-    Open(folder / "a.paa");
-    WriteBytes(folder / "a.bmp", Bytes(100000, 0x5A));
+    WriteArgb8888(folder.File("a.paa"), Width, Height, level);
+    Open(folder.File("a.paa"));
+    WriteBytes(folder.File("a.bmp"), Bytes(100000, 0x5A));
 
     Press(Qt::Key_2);
-    EXPECT_EQ(StatusText(), "to BMP:Overwrited as " + folder / "a.bmp");
-    ExpectLevelColours(folder / "a.bmp", level);
+    EXPECT_EQ(StatusText(), "to BMP:Overwrited as " + folder.File("a.bmp"));
+    ExpectLevelColours(folder.File("a.bmp"), level);
 
-    const Bytes first = ReadBytes(folder / "a.bmp");
+    const Bytes first = ReadBytes(folder.File("a.bmp"));
     window.SetPanelText(2, QStringLiteral("before"));
     Press(Qt::Key_2);
-    EXPECT_EQ(StatusText(), "to BMP:Overwrited as " + folder / "a.bmp");
-    EXPECT_EQ(ReadBytes(folder / "a.bmp"), first);
+    EXPECT_EQ(StatusText(), "to BMP:Overwrited as " + folder.File("a.bmp"));
+    EXPECT_EQ(ReadBytes(folder.File("a.bmp")), first);
     EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"a.bmp", "a.paa"}));
 }
 
@@ -127,7 +127,7 @@ class BmpFailureTest : public ShownWindowTest, public ::testing::WithParamInterf
 // exception reaches its event-loop handler and nothing else catches it.
 TEST_P(BmpFailureTest, TheExceptionBoxNamesTheFileAndTheStatusBarStays) {
     const auto& c = GetParam();
-    const std::string textures = folder / "textures/";
+    const std::string textures = folder.File("textures/");
     std::filesystem::create_directory(textures);
     const std::string texture = textures + c.textureName;
     const std::string target = textures + c.targetName;

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/shell/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
 
@@ -45,6 +46,6 @@ protected:
 
     std::string StatusText() const { return window.PanelText(2).toStdString(); }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     TRuvOruraz window;
 };

@@ -71,11 +71,11 @@ class TgaBytesTest : public ShownWindowTest, public ::testing::WithParamInterfac
 TEST_P(TgaBytesTest, KeyThreeWritesTheTopLevelBottomUp) {
     const auto& c = GetParam();
     const Bytes level = PatternLevel(c.width, c.height);
-    WriteArgb8888ByOffset(folder / "level.paa", c.width, c.height, level);
-    Open(folder / "level.paa");
+    WriteArgb8888ByOffset(folder.File("level.paa"), c.width, c.height, level);
+    Open(folder.File("level.paa"));
     Press(Qt::Key_3);
 
-    const Bytes file = ReadBytes(folder / "level.tga");
+    const Bytes file = ReadBytes(folder.File("level.tga"));
     ASSERT_EQ(file.size(), 18 + size_t(c.width) * c.height * 4);
     EXPECT_EQ(Bytes(file.begin() + 12, file.begin() + 16), c.sizeField);
     const size_t bottomLeft = size_t(c.height - 1) * c.width * 4;
@@ -84,7 +84,7 @@ TEST_P(TgaBytesTest, KeyThreeWritesTheTopLevelBottomUp) {
     const size_t topRight = size_t(c.width - 1) * 4;
     EXPECT_EQ(Bytes(file.end() - 4, file.end()), Bytes(level.begin() + topRight, level.begin() + topRight + 4));
     EXPECT_TRUE(file == ExpectedTga(c.width, c.height, level));
-    EXPECT_EQ(StatusText(), "to TGA:Saved as " + folder / "level.tga");
+    EXPECT_EQ(StatusText(), "to TGA:Saved as " + folder.File("level.tga"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TgaBytesTest,
@@ -150,7 +150,7 @@ class TgaStatusTest : public ShownWindowTest, public ::testing::WithParamInterfa
 
 TEST_P(TgaStatusTest, PanelTwoNamesTheOutcomeAndThePath) {
     const auto& c = GetParam();
-    const std::string textures = folder / "textures/";
+    const std::string textures = folder.File("textures/");
     std::filesystem::create_directory(textures);
     const Bytes level = PatternLevel(Width, Height);
     Scene scene;
@@ -182,18 +182,18 @@ class TgaLinkTest : public ShownWindowTest {};
 
 TEST_F(TgaLinkTest, ALinkToAnotherTextureIsReplacedNotWrittenThrough) {
     const Bytes level = PatternLevel(Width, Height);
-    WriteArgb8888(folder / "a.paa", Width, Height, level);
-    WriteArgb8888(folder / "b.paa", 2, 2, PatternLevel(2, 2));
-    const Bytes other = ReadBytes(folder / "b.paa");
-    std::filesystem::create_symlink("b.paa", folder / "a.tga");
-    Open(folder / "a.paa");
+    WriteArgb8888(folder.File("a.paa"), Width, Height, level);
+    WriteArgb8888(folder.File("b.paa"), 2, 2, PatternLevel(2, 2));
+    const Bytes other = ReadBytes(folder.File("b.paa"));
+    std::filesystem::create_symlink("b.paa", folder.File("a.tga"));
+    Open(folder.File("a.paa"));
 
     Press(Qt::Key_3);
 
-    EXPECT_EQ(StatusText(), "to TGA:Overwrited as " + folder / "a.tga");
-    EXPECT_EQ(ReadBytes(folder / "b.paa"), other);
-    EXPECT_FALSE(std::filesystem::is_symlink(folder / "a.tga"));
-    EXPECT_EQ(ReadBytes(folder / "a.tga"), ExpectedTga(Width, Height, level));
+    EXPECT_EQ(StatusText(), "to TGA:Overwrited as " + folder.File("a.tga"));
+    EXPECT_EQ(ReadBytes(folder.File("b.paa")), other);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.File("a.tga")));
+    EXPECT_EQ(ReadBytes(folder.File("a.tga")), ExpectedTga(Width, Height, level));
     EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"a.paa", "a.tga", "b.paa"}));
 }
 
@@ -209,9 +209,9 @@ class TgaFailedWriteTest : public ShownWindowTest, public ::testing::WithParamIn
 // leave a shortened file in place of the old one, nor a temporary beside it.
 TEST_P(TgaFailedWriteTest, ReportsFailureAndKeepsTheOldFile) {
     const auto& c = GetParam();
-    WriteArgb8888(folder / "big.paa", 256, 128, PatternLevel(256, 128));
-    Open(folder / "big.paa");
-    const std::string target = folder / "big.tga";
+    WriteArgb8888(folder.File("big.paa"), 256, 128, PatternLevel(256, 128));
+    Open(folder.File("big.paa"));
+    const std::string target = folder.File("big.tga");
     const Bytes old = {'o', 'l', 'd', ' ', 't', 'g', 'a'};
     if (c.fileBefore) WriteBytes(target, old);
     {

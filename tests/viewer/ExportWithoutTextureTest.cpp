@@ -22,15 +22,15 @@ TEST_P(ExportWithoutTextureTest, WritesAndReportsNothing) {
     Press(c.key);
     EXPECT_EQ(StatusText(), "");
 
-    WriteTruncatedTexture(folder / "bad.paa");
-    window.OpenFile(folder / "bad.paa");
+    WriteTruncatedTexture(folder.File("bad.paa"));
+    window.OpenFile(folder.File("bad.paa"));
     ASSERT_FALSE(window.Loaded);
     Dialogs().Clear();
     window.SetPanelText(2, QStringLiteral("before"));
     Press(c.key);
 
     EXPECT_EQ(StatusText(), "before");
-    EXPECT_FALSE(std::filesystem::exists(folder / (std::string("bad") + c.ext)));
+    EXPECT_FALSE(std::filesystem::exists(folder.File(std::string("bad") + c.ext)));
     EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"bad.paa"}));
     EXPECT_TRUE(Dialogs().Messages.empty());
 }

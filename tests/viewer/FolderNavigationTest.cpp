@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
@@ -18,59 +19,61 @@ class FolderNavigationTest : public ::testing::Test {
 protected:
     void SetUp() override { Dialogs().Clear(); }
 
-    void Touch(const std::string& name) { WriteSolidDxt1(folder / name, 4, 4); }
+    void Touch(const std::string& name) { WriteSolidDxt1(folder.File(name), 4, 4); }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     TRuvOruraz window;
 };
 
 TEST_F(FolderNavigationTest, FlatScanListsTexturesOnly) {
     for (const char* name : {"a.paa", "B.PAC", "c.Paa", "d.paa.bak", "e.bmp", ".hidden.paa"}) Touch(name);
-    std::filesystem::create_directory(folder / "f.paa");
+    std::filesystem::create_directory(folder.File("f.paa"));
     Touch("f.paa/inner.paa");
     Paths list{"kept"};
-    window.ScanFolder(folder.Path(), list, false);
-    EXPECT_EQ(list, (Paths{"kept", folder / ".hidden.paa", folder / "B.PAC", folder / "a.paa", folder / "c.Paa"}));
+    window.ScanFolder(folder.Path() + '/', list, false);
+    EXPECT_EQ(list, (Paths{"kept", folder.File(".hidden.paa"), folder.File("B.PAC"), folder.File("a.paa"),
+                           folder.File("c.Paa")}));
 }
 
 TEST_F(FolderNavigationTest, RecursiveScanIsDepthFirstInPlace) {
     Touch("a.paa");
-    std::filesystem::create_directory(folder / "sub");
+    std::filesystem::create_directory(folder.File("sub"));
     Touch("sub/c.paa");
     Touch("b.pac");
     // Each folder in byte order: a.paa, b.pac, sub.
-    std::filesystem::create_directory(folder / "a_dir");
+    std::filesystem::create_directory(folder.File("a_dir"));
     Touch("a_dir/z.paa");
 
     Paths deep;
-    window.ScanFolder(folder.Path(), deep, true);
-    EXPECT_EQ(deep, (Paths{folder / "a.paa", folder / "a_dir/z.paa", folder / "b.pac", folder / "sub/c.paa"}));
+    window.ScanFolder(folder.Path() + '/', deep, true);
+    EXPECT_EQ(deep, (Paths{folder.File("a.paa"), folder.File("a_dir/z.paa"), folder.File("b.pac"),
+                           folder.File("sub/c.paa")}));
     Paths flat;
-    window.ScanFolder(folder.Path(), flat, false);
-    EXPECT_EQ(flat, (Paths{folder / "a.paa", folder / "b.pac"}));
+    window.ScanFolder(folder.Path() + '/', flat, false);
+    EXPECT_EQ(flat, (Paths{folder.File("a.paa"), folder.File("b.pac")}));
 }
 
 TEST_F(FolderNavigationTest, LinksToFoldersAreNotFollowedSoACycleEnds) {
     Touch("a.paa");
-    std::filesystem::create_directory(folder / "sub");
+    std::filesystem::create_directory(folder.File("sub"));
     Touch("sub/b.paa");
-    std::filesystem::create_directory_symlink(folder.Path(), folder / "sub/loop");
+    std::filesystem::create_directory_symlink(folder.Path(), folder.File("sub/loop"));
     Paths list;
-    window.ScanFolder(folder.Path(), list, true);
-    EXPECT_EQ(list, (Paths{folder / "a.paa", folder / "sub/b.paa"}));
+    window.ScanFolder(folder.Path() + '/', list, true);
+    EXPECT_EQ(list, (Paths{folder.File("a.paa"), folder.File("sub/b.paa")}));
 }
 
 TEST_F(FolderNavigationTest, MissingFolderContributesNothing) {
     Paths list;
-    window.ScanFolder(folder / "none/", list, true);
+    window.ScanFolder(folder.File("none/"), list, true);
     EXPECT_TRUE(list.empty());
 }
 
 TEST_F(FolderNavigationTest, OpenFileListsTheFolderAndFindsThePosition) {
     for (const char* name : {"a.paa", "b.paa", "c.paa"}) Touch(name);
-    window.OpenFile(folder / "b.paa");
-    EXPECT_EQ(window.FileName, folder / "b.paa");
-    EXPECT_EQ(window.DirPath, folder.Path());
+    window.OpenFile(folder.File("b.paa"));
+    EXPECT_EQ(window.FileName, folder.File("b.paa"));
+    EXPECT_EQ(window.DirPath, folder.Path() + '/');
     EXPECT_EQ(window.FileList.size(), 3u);
     EXPECT_EQ(window.FileIndex, 1);
     EXPECT_EQ(window.PanelText(1), "2/3");
@@ -80,10 +83,10 @@ TEST_F(FolderNavigationTest, OpenFileListsTheFolderAndFindsThePosition) {
 TEST_F(FolderNavigationTest, NameInOtherLetterCaseIsNotFound) {
     for (const char* name : {"a.paa", "b.paa"}) Touch(name);
     Touch("B.PAA");
-    window.OpenFile(folder / "b.paa");
+    window.OpenFile(folder.File("b.paa"));
     EXPECT_EQ(window.FileIndex, 2);
-    std::filesystem::remove(folder / "B.PAA");
-    window.OpenFile(folder / "a.paa");
+    std::filesystem::remove(folder.File("B.PAA"));
+    window.OpenFile(folder.File("a.paa"));
     EXPECT_EQ(window.FileIndex, 0);
 }
 
@@ -118,7 +121,7 @@ class NavigationStepTest : public FolderNavigationTest, public ::testing::WithPa
 TEST_P(NavigationStepTest, MovesAndLoadsAsDocumented) {
     const StepCase& step = GetParam();
     for (int i = 0; i < step.files; ++i) Touch(std::string(1, char('a' + i)) + ".paa");
-    window.OpenFile(folder / (std::string(1, char('a' + step.startIndex)) + ".paa"));
+    window.OpenFile(folder.File(std::string(1, char('a' + step.startIndex)) + ".paa"));
     ASSERT_EQ(window.FileIndex, step.startIndex);
     for (const std::string& path : window.FileList) std::filesystem::remove(path);
 
@@ -135,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, NavigationStepTest, ::testing::ValuesIn(StepCase
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolderNavigationTest, FolderWithoutTexturesStillLoadsTheFileAndNavigationDoesNothing) {
-    WriteSolidDxt1(folder / "only.dds", 4, 4);
-    window.OpenFile(folder / "only.dds");
+    WriteSolidDxt1(folder.File("only.dds"), 4, 4);
+    window.OpenFile(folder.File("only.dds"));
     EXPECT_TRUE(window.Loaded);
     EXPECT_TRUE(window.FileList.empty());
     EXPECT_EQ(window.FileIndex, 0);
@@ -144,37 +147,37 @@ TEST_F(FolderNavigationTest, FolderWithoutTexturesStillLoadsTheFileAndNavigation
     for (auto command : {&TRuvOruraz::nextFile1Click, &TRuvOruraz::prevFile1Click, &TRuvOruraz::FirstFile1Click,
                          &TRuvOruraz::LastFile1Click}) {
         (window.*command)();
-        EXPECT_EQ(window.FileName, folder / "only.dds");
+        EXPECT_EQ(window.FileName, folder.File("only.dds"));
         EXPECT_EQ(window.FileIndex, 0);
     }
 }
 
 TEST_F(FolderNavigationTest, FileOutsideTheListStartsFromTheFirstEntry) {
     for (const char* name : {"a.paa", "b.paa", "c.paa"}) Touch(name);
-    WriteSolidDxt1(folder / "picture.bmp", 4, 4);
-    window.OpenFile(folder / "picture.bmp");
+    WriteSolidDxt1(folder.File("picture.bmp"), 4, 4);
+    window.OpenFile(folder.File("picture.bmp"));
     EXPECT_EQ(window.FileIndex, 0);
     window.FirstFile1Click();
-    EXPECT_EQ(window.FileName, folder / "picture.bmp");
+    EXPECT_EQ(window.FileName, folder.File("picture.bmp"));
     window.nextFile1Click();
-    EXPECT_EQ(window.FileName, folder / "b.paa");
-    window.OpenFile(folder / "picture.bmp");
+    EXPECT_EQ(window.FileName, folder.File("b.paa"));
+    window.OpenFile(folder.File("picture.bmp"));
     window.prevFile1Click();
-    EXPECT_EQ(window.FileName, folder / "c.paa");
+    EXPECT_EQ(window.FileName, folder.File("c.paa"));
 }
 
 TEST_F(FolderNavigationTest, FailedLoadKeepsThePositionForTheNextStep) {
     Touch("a.paa");
-    WriteTruncatedTexture(folder / "b.paa");
+    WriteTruncatedTexture(folder.File("b.paa"));
     Touch("c.paa");
-    window.OpenFile(folder / "a.paa");
+    window.OpenFile(folder.File("a.paa"));
     window.nextFile1Click();
     EXPECT_FALSE(window.Loaded);
     EXPECT_EQ(window.FileIndex, 1);
     EXPECT_EQ(window.PanelText(1), "Error on Opening");
     window.nextFile1Click();
     EXPECT_TRUE(window.Loaded);
-    EXPECT_EQ(window.FileName, folder / "c.paa");
+    EXPECT_EQ(window.FileName, folder.File("c.paa"));
     EXPECT_EQ(window.PanelText(1), "3/3");
 }
 
@@ -190,11 +193,11 @@ TEST_F(FolderNavigationTest, OpenDialogOffersSixFiltersAndKeepsTheChosenOne) {
     EXPECT_EQ(window.OpenDialog->fileMode(), QFileDialog::ExistingFile);
 
     window.OpenDialog->selectNameFilter(OpenDialogFilters().at(3));
-    Dialogs().FileAnswers.push_back(QString::fromStdString(folder / "b.paa"));
+    Dialogs().FileAnswers.push_back(QString::fromStdString(folder.File("b.paa")));
     window.Open1Click();
     EXPECT_EQ(Dialogs().LastSelectedFilter, "TGA(*.tga)");
     EXPECT_TRUE(window.Loaded);
-    EXPECT_EQ(window.FileName, folder / "b.paa");
+    EXPECT_EQ(window.FileName, folder.File("b.paa"));
     EXPECT_EQ(window.FileIndex, 1);
 }
 
@@ -215,8 +218,8 @@ TEST(OpenDialogFiltersTest, LabelsAndPatterns) {
 
 TEST_F(FolderNavigationTest, CommandsWaitWhileAScanLetsEventsThrough) {
     for (const char* name : {"a.paa", "b.paa", "c.paa"}) Touch(name);
-    window.OpenFile(folder / "b.paa");
-    Dialogs().FileAnswers.push_back(QString::fromStdString(folder / "a.paa"));
+    window.OpenFile(folder.File("b.paa"));
+    Dialogs().FileAnswers.push_back(QString::fromStdString(folder.File("a.paa")));
 
     bool ranDuringScan = false;
     QTimer::singleShot(0, &window, [&] {
@@ -224,14 +227,14 @@ TEST_F(FolderNavigationTest, CommandsWaitWhileAScanLetsEventsThrough) {
         window.nextFile1Click();
         window.LastFile1Click();
         window.Open1Click();
-        window.OpenFile(folder / "a.paa");
+        window.OpenFile(folder.File("a.paa"));
     });
-    window.OpenFile(folder / "c.paa");
+    window.OpenFile(folder.File("c.paa"));
 
     EXPECT_TRUE(ranDuringScan);
     EXPECT_FALSE(window.ScanInProgress());
     EXPECT_EQ(Dialogs().FileDialogRuns, 0);
-    EXPECT_EQ(window.FileName, folder / "c.paa");
+    EXPECT_EQ(window.FileName, folder.File("c.paa"));
     EXPECT_EQ(window.FileIndex, 2);
     EXPECT_EQ(window.FileList.size(), 3u);
 }

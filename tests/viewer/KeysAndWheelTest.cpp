@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "browser/BrForm.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
@@ -25,9 +26,9 @@ class KeysAndWheelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Dialogs().Clear();
-        for (const char* name : {"a.paa", "b.paa", "c.paa"}) WriteSolidDxt1(folder / name, 1024, 1024);
+        for (const char* name : {"a.paa", "b.paa", "c.paa"}) WriteSolidDxt1(folder.File(name), 1024, 1024);
         window.FormBrowser = &browser;
-        window.OpenFile(folder / "b.paa");
+        window.OpenFile(folder.File("b.paa"));
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -35,7 +36,7 @@ protected:
 
     void TearDown() override { browser.hide(); }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     TRuvOruraz window;
     TFormBrowser browser{&window};
 };

@@ -8,6 +8,7 @@
 #include "codec/unTextureLoader.h"
 #include "platform/qt/ApplicationTitle.h"
 #include "platform/qt/NumberText.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
@@ -33,12 +34,12 @@ protected:
                GeneralNumberText(window.RenderTime + window.LoadTime) + " ms)";
     }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     TRuvOruraz window;
 };
 
 TEST_F(LoadCurrentFileTest, GoodFileSetsPanelsCaptionTitleAndPicture) {
-    const std::string path = folder / "rock.paa";
+    const std::string path = folder.File("rock.paa");
     // 2 x 2: opaque blue-ish, half transparent, fully transparent, opaque red.
     WriteArgb8888(path, 2, 2, {10, 20, 30, 255, 200, 200, 200, 128, 1, 2, 3, 0, 0, 0, 250, 255});
     Load(path, 2, 5);
@@ -53,7 +54,7 @@ TEST_F(LoadCurrentFileTest, GoodFileSetsPanelsCaptionTitleAndPicture) {
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz [rock.paa]");
     EXPECT_EQ(ApplicationTitle(), "Vorel RuvOruraz [rock.paa]");
     ASSERT_EQ(window.Img->size(), QSize(2, 2));
-    ASSERT_EQ(window.RgbRows.size(), 2u);
+    ASSERT_EQ(window.RgbRows.Size(), 2u);
     EXPECT_EQ(ShownPixel(window, 0, 0), (std::array<uint8_t, 3>{10, 20, 30}));
     EXPECT_EQ(ShownPixel(window, 1, 0), (std::array<uint8_t, 3>{227, 227, 227}));
     EXPECT_EQ(ShownPixel(window, 0, 1), (std::array<uint8_t, 3>{255, 255, 255}));
@@ -61,7 +62,7 @@ TEST_F(LoadCurrentFileTest, GoodFileSetsPanelsCaptionTitleAndPicture) {
 }
 
 TEST_F(LoadCurrentFileTest, DurationsAreNeverNegativeAndTotalIsTheirSum) {
-    const std::string path = folder / "a.paa";
+    const std::string path = folder.File("a.paa");
     WriteSolidDxt1(path, 256, 128);
     Load(path);
     EXPECT_GE(window.LoadTime, 0.0);
@@ -73,29 +74,29 @@ TEST_F(LoadCurrentFileTest, DurationsAreNeverNegativeAndTotalIsTheirSum) {
 
 struct FailureCase {
     const char* name;
-    void (*make)(const TempFolder&, std::string& path);
+    void (*make)(const TemporaryFolder&, std::string& path);
     const char* messagePrefix;
     const char* panelWord;
 };
 
 const FailureCase FailureCases[] = {
     {"FolderCannotBeOpened",
-     [](const TempFolder& f, std::string& path) {
-         path = f / "folder.paa";
+     [](const TemporaryFolder& f, std::string& path) {
+         path = f.File("folder.paa");
          std::filesystem::create_directory(path);
      },
      "Wrong format :", "Wrong Format"},
-    {"MissingFolderCannotBeCreated", [](const TempFolder& f, std::string& path) { path = f / "none/x.paa"; },
+    {"MissingFolderCannotBeCreated", [](const TemporaryFolder& f, std::string& path) { path = f.File("none/x.paa"); },
      "Wrong format :", "Wrong Format"},
     {"TruncatedFileHasNoLevel",
-     [](const TempFolder& f, std::string& path) {
-         path = f / "short.paa";
+     [](const TemporaryFolder& f, std::string& path) {
+         path = f.File("short.paa");
          WriteTruncatedTexture(path);
      },
      "Error on opening :", "Error on Opening"},
     {"LevelTooSmall",
-     [](const TempFolder& f, std::string& path) {
-         path = f / "onepixel.paa";
+     [](const TemporaryFolder& f, std::string& path) {
+         path = f.File("onepixel.paa");
          WriteArgb8888(path, 1, 1, {1, 2, 3, 4});
      },
      "Error on opening :", "Error on Opening"},
@@ -103,14 +104,13 @@ const FailureCase FailureCases[] = {
 
 class LoadFailureTest : public LoadCurrentFileTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(LoadFailureTest, ShowsBoxThenWordAndKeepsTheLastPicture) {
-    const std::string good = folder / "good.paa";
+TEST_P(LoadFailureTest, ShowsBoxThenWordAndClearsThePicture) {
+    const std::string good = folder.File("good.paa");
     WriteCoordinateTexture(good, 4, 2);
     Load(good, 0, 3);
     window.SizeIn1Click();
     const double zoomBefore = window.Zoom;
-    const QString timingsBefore = window.PanelText(2);
-    const QImage pictureBefore = window.Img->Picture();
+    ASSERT_FALSE(window.Img->Picture().isNull());
 
     std::string bad;
     GetParam().make(folder, bad);
@@ -123,13 +123,14 @@ TEST_P(LoadFailureTest, ShowsBoxThenWordAndKeepsTheLastPicture) {
     EXPECT_EQ(box.text, GetParam().messagePrefix + QString::fromStdString(bad));
     EXPECT_EQ(window.PanelText(1), GetParam().panelWord);
     EXPECT_EQ(window.PanelText(0), "");
-    EXPECT_EQ(window.PanelText(2), timingsBefore);
+    EXPECT_EQ(window.PanelText(2), "");
     EXPECT_FALSE(window.Loaded);
-    EXPECT_TRUE(window.RgbRows.empty());
+    EXPECT_TRUE(window.RgbRows.Empty());
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz");
     EXPECT_EQ(ApplicationTitle(), "Vorel RuvOruraz");
     EXPECT_EQ(window.Zoom, zoomBefore);
-    EXPECT_EQ(window.Img->Picture(), pictureBefore);
+    EXPECT_TRUE(window.Img->Picture().isNull());
+    EXPECT_EQ(window.Img->size(), QSize(105, 105));
     if (window.Loader->Texture) {
         EXPECT_EQ(window.Loader->Texture->Mipmaps[0], nullptr);
     }
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, LoadFailureTest, ::testing::ValuesIn(FailureC
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoadCurrentFileTest, PositionCountsTheListWhateverItHolds) {
-    const std::string path = folder / "a.paa";
+    const std::string path = folder.File("a.paa");
     WriteSolidDxt1(path, 4, 4);
     window.FileName = path;
     window.FileIndex = 0;
@@ -168,7 +169,7 @@ TEST_F(LoadCurrentFileTest, PositionCountsTheListWhateverItHolds) {
     window.LoadCurrentFile();
     EXPECT_EQ(window.PanelText(1), "1/0");
 
-    window.FileList.assign(7, folder / "other.paa");
+    window.FileList.assign(7, folder.File("other.paa"));
     window.LoadCurrentFile();
     EXPECT_EQ(window.PanelText(1), "1/7");
 }
@@ -182,7 +183,7 @@ TEST_F(LoadCurrentFileTest, EmptyFileNameIsReportedAsWrongFormat) {
 }
 
 TEST_F(LoadCurrentFileTest, DisplayFlagRedrawsPanelsZeroAndTwoOnly) {
-    const std::string path = folder / "a.paa";
+    const std::string path = folder.File("a.paa");
     WriteArgb8888(path, 2, 2, {10, 20, 30, 0, 10, 20, 30, 255, 0, 0, 0, 255, 0, 0, 0, 255});
     Load(path, 3, 9);
     const double loadTime = window.LoadTime;
@@ -204,7 +205,7 @@ TEST_F(LoadCurrentFileTest, DisplayFlagRedrawsPanelsZeroAndTwoOnly) {
 }
 
 TEST_F(LoadCurrentFileTest, PaletteTextureNamesItsSizeAndTheSwitchedOffChannels) {
-    const std::string path = folder / "p.pac";
+    const std::string path = folder.File("p.pac");
     WritePaletteTexture(path, 256, 4, 4);
     window.ShowRGB1Click();
     Load(path);

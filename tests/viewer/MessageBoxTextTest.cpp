@@ -57,9 +57,9 @@ const char* const MarkupName = "<b>x&amp;.paa";
 class MessageBoxTextTest : public ShownWindowTest {};
 
 TEST_F(MessageBoxTextTest, LoadFailuresShowThePathAsPlainText) {
-    const std::string unopenable = folder / MarkupName;
+    const std::string unopenable = folder.File(MarkupName);
     std::filesystem::create_directory(unopenable);
-    const std::string levelless = folder / "<i>t.paa";
+    const std::string levelless = folder.File("<i>t.paa");
     WriteTruncatedTexture(levelless);
     RealBoxes boxes;
     window.FileName = unopenable;
@@ -77,16 +77,16 @@ TEST_F(MessageBoxTextTest, LoadFailuresShowThePathAsPlainText) {
 }
 
 TEST_F(MessageBoxTextTest, TheBmpFailureBoxShowsThePathAsPlainText) {
-    const std::string texture = folder / MarkupName;
+    const std::string texture = folder.File(MarkupName);
     WriteArgb8888(texture, 2, 2, PatternLevel(2, 2));
     Open(texture);
-    std::filesystem::create_directory(folder / "<b>x&amp;.bmp");  // a folder where the BMP belongs
+    std::filesystem::create_directory(folder.File("<b>x&amp;.bmp"));  // a folder where the BMP belongs
     RealBoxes boxes;
 
     Press(Qt::Key_2);
 
     ASSERT_EQ(boxes.Seen.size(), 1u);
-    EXPECT_TRUE(boxes.Seen[0].text.contains(QString::fromStdString(folder / "<b>x&amp;.bmp")))
+    EXPECT_TRUE(boxes.Seen[0].text.contains(QString::fromStdString(folder.File("<b>x&amp;.bmp"))))
         << boxes.Seen[0].text.toStdString();
     EXPECT_EQ(boxes.Seen[0].format, Qt::PlainText);
 }

@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
@@ -26,17 +27,17 @@ size_t HeapInUse() {
 
 TEST(RepeatedLoadTest, ThousandLoadsDoNotGrowTheHeap) {
     Dialogs().Clear();
-    TempFolder folder;
-    WriteSolidDxt1(folder / "a.paa", 64, 64);
-    WriteTruncatedTexture(folder / "b.paa");
-    WriteSolidDxt5(folder / "c.paa", 128, 32);
-    WriteCoordinateTexture(folder / "d.paa", 40, 30);
-    WritePaletteTexture(folder / "e.pac", 16, 8, 8);
-    WriteBytes(folder / "f.paa", std::vector<uint8_t>(64, 0xAB));
-    WriteSolidDxt1(folder / "g.paa", 8, 8);
+    TemporaryFolder folder;
+    WriteSolidDxt1(folder.File("a.paa"), 64, 64);
+    WriteTruncatedTexture(folder.File("b.paa"));
+    WriteSolidDxt5(folder.File("c.paa"), 128, 32);
+    WriteCoordinateTexture(folder.File("d.paa"), 40, 30);
+    WritePaletteTexture(folder.File("e.pac"), 16, 8, 8);
+    WriteBytes(folder.File("f.paa"), std::vector<uint8_t>(64, 0xAB));
+    WriteSolidDxt1(folder.File("g.paa"), 8, 8);
 
     TRuvOruraz window;
-    window.OpenFile(folder / "a.paa");
+    window.OpenFile(folder.File("a.paa"));
     ASSERT_EQ(window.FileList.size(), 7u);
 
     auto step = [&](int i) {

@@ -9,6 +9,7 @@
 
 #include "codec/unTextureLoader.h"
 #include "platform/qt/ApplicationTitle.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
@@ -33,7 +34,7 @@ protected:
         EXPECT_TRUE(Dialogs().Messages.empty());
     }
 
-    TempFolder folder;
+    TemporaryFolder folder;
 };
 
 TEST_F(StartupTest, WithoutArgumentsTheWindowOpensEmptyWithDefaults) {
@@ -54,8 +55,8 @@ TEST_F(StartupTest, WithoutArgumentsTheWindowOpensEmptyWithDefaults) {
 }
 
 TEST_F(StartupTest, FolderOrMissingFileOpensNothingAndCreatesNothing) {
-    const std::string missing = folder / "missing.paa";
-    for (const std::string& argument : {folder.Path(), missing, std::string()}) {
+    const std::string missing = folder.File("missing.paa");
+    for (const std::string& argument : {folder.Path() + '/', missing, std::string()}) {
         TRuvOruraz window({argument});
         ExpectEmptyWindow(window);
     }
@@ -63,28 +64,28 @@ TEST_F(StartupTest, FolderOrMissingFileOpensNothingAndCreatesNothing) {
 }
 
 TEST_F(StartupTest, OnlyTheFirstArgumentCounts) {
-    WriteSolidDxt1(folder / "second.paa", 4, 4);
-    TRuvOruraz window({folder / "missing.paa", folder / "second.paa"});
+    WriteSolidDxt1(folder.File("second.paa"), 4, 4);
+    TRuvOruraz window({folder.File("missing.paa"), folder.File("second.paa")});
     ExpectEmptyWindow(window);
 }
 
 TEST_F(StartupTest, BadTextureShowsItsBoxBeforeTheWindowAppears) {
-    WriteTruncatedTexture(folder / "bad.paa");
-    TRuvOruraz window({folder / "bad.paa"});
+    WriteTruncatedTexture(folder.File("bad.paa"));
+    TRuvOruraz window({folder.File("bad.paa")});
     ASSERT_EQ(Dialogs().Messages.size(), 1u);
-    EXPECT_EQ(Dialogs().Messages[0].text, "Error on opening :" + QString::fromStdString(folder / "bad.paa"));
+    EXPECT_EQ(Dialogs().Messages[0].text, "Error on opening :" + QString::fromStdString(folder.File("bad.paa")));
     EXPECT_FALSE(Dialogs().Messages[0].parentVisible);
     EXPECT_EQ(window.PanelText(1), "Error on Opening");
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz");
 }
 
 TEST_F(StartupTest, GoodTextureIsOpenedWithItsFolderListed) {
-    WriteSolidDxt1(folder / "a.paa", 8, 4);
-    WriteSolidDxt1(folder / "b.paa", 4, 4);
-    TRuvOruraz window({folder / "b.paa"});
+    WriteSolidDxt1(folder.File("a.paa"), 8, 4);
+    WriteSolidDxt1(folder.File("b.paa"), 4, 4);
+    TRuvOruraz window({folder.File("b.paa")});
     EXPECT_TRUE(window.Loaded);
-    EXPECT_EQ(window.DirPath, folder.Path());
-    EXPECT_EQ(window.FileList, (std::vector<std::string>{folder / "a.paa", folder / "b.paa"}));
+    EXPECT_EQ(window.DirPath, folder.Path() + '/');
+    EXPECT_EQ(window.FileList, (std::vector<std::string>{folder.File("a.paa"), folder.File("b.paa")}));
     EXPECT_EQ(window.FileIndex, 1);
     EXPECT_EQ(window.PanelText(1), "2/2");
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz [b.paa]");
@@ -92,8 +93,8 @@ TEST_F(StartupTest, GoodTextureIsOpenedWithItsFolderListed) {
 }
 
 TEST_F(StartupTest, BareFileNameIsFoundInTheCurrentFolder) {
-    WriteSolidDxt1(folder / "a.paa", 4, 4);
-    WriteSolidDxt1(folder / "b.paa", 4, 4);
+    WriteSolidDxt1(folder.File("a.paa"), 4, 4);
+    WriteSolidDxt1(folder.File("b.paa"), 4, 4);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
     {
@@ -108,13 +109,13 @@ TEST_F(StartupTest, BareFileNameIsFoundInTheCurrentFolder) {
 }
 
 TEST_F(StartupTest, FlagsChangedBeforeAnyLoadApplyToTheNextLoad) {
-    WriteSolidDxt1(folder / "a.paa", 4, 4);
+    WriteSolidDxt1(folder.File("a.paa"), 4, 4);
     TRuvOruraz window;
     window.ShowAlpha1Click();
     EXPECT_FALSE(window.ShowAlpha);
     EXPECT_FALSE(window.ShowAlpha1->isChecked());
     EXPECT_EQ(window.PanelText(0), "");
-    window.OpenFile(folder / "a.paa");
+    window.OpenFile(folder.File("a.paa"));
     EXPECT_EQ(window.PanelText(0), "4x4 DXT1 (Draw:  Alpha= off)");
 }
 
@@ -123,14 +124,14 @@ TEST_F(StartupTest, ProgramRunsAndEndsWithExitCodeZero) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("RUVO_SCREENSHOT", QString::fromStdString(folder / "shot.png"));
+    environment.insert("RUVO_SCREENSHOT", QString::fromStdString(folder.File("shot.png")));
     environment.insert("RUVO_SCREENSHOT_DELAY_MS", "50");
     program.setProcessEnvironment(environment);
-    program.start(RUVO_VIEWER_BINARY, {QString::fromStdString(folder / "missing.paa")});
+    program.start(RUVO_VIEWER_BINARY, {QString::fromStdString(folder.File("missing.paa"))});
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(std::filesystem::exists(folder / "shot.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("shot.png")));
 }
 
 }  // namespace

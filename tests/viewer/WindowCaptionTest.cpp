@@ -18,8 +18,8 @@ class WindowCaptionTest : public ShownWindowTest, public ::testing::WithParamInt
 
 TEST_P(WindowCaptionTest, ShowsTheFileNameAsItIsAlsoWhenZoomed) {
     const std::string name = GetParam();
-    WriteCoordinateTexture(folder / name, 10, 10);
-    Open(folder / name);
+    WriteCoordinateTexture(folder.File(name), 10, 10);
+    Open(folder.File(name));
     const QString caption = "Vorel RuvOruraz [" + QString::fromStdString(name) + "]";
     EXPECT_EQ(ShownTitle(window), caption);
     EXPECT_EQ(ApplicationTitle(), caption);
@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowCaptionTest,
                          ::testing::Values("x[*]y.paa", "[*][*].paa", "a[*.paa", "[*]]", "plain.paa"));
 
 TEST_F(WindowCaptionTest, AFailedLoadShowsTheBareCaption) {
-    WriteTruncatedTexture(folder / "x[*].paa");
-    window.FileName = folder / "x[*].paa";
+    WriteTruncatedTexture(folder.File("x[*].paa"));
+    window.FileName = folder.File("x[*].paa");
     window.LoadCurrentFile();
     EXPECT_EQ(ShownTitle(window), "Vorel RuvOruraz");
     EXPECT_EQ(ApplicationTitle(), "Vorel RuvOruraz");

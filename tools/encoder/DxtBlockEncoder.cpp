@@ -12,9 +12,9 @@ namespace sample_encoder {
 namespace {
 
 void CheckBlockAligned(const BgraImage& image, const char* format) {
-    if (image.width <= 0 || image.height <= 0 || image.width % 4 != 0 || image.height % 4 != 0)
-        throw std::invalid_argument(std::string(format) + ": level " + std::to_string(image.width) + "x" +
-                                    std::to_string(image.height) +
+    if (image.Width <= 0 || image.Height <= 0 || image.Width % 4 != 0 || image.Height % 4 != 0)
+        throw std::invalid_argument(std::string(format) + ": level " + std::to_string(image.Width) + "x" +
+                                    std::to_string(image.Height) +
                                     " is not a positive multiple of 4 in both directions");
 }
 
@@ -88,10 +88,10 @@ void ForceFourColour(uint8_t* block, const uint8_t rgba[64]) {
 
 template <typename EncodeTile>
 std::vector<uint8_t> EncodeTiles(const BgraImage& image, int blockBytes, EncodeTile encode) {
-    std::vector<uint8_t> out(size_t(image.width / 4) * size_t(image.height / 4) * size_t(blockBytes));
+    std::vector<uint8_t> out(size_t(image.Width / 4) * size_t(image.Height / 4) * size_t(blockBytes));
     uint8_t* block = out.data();
-    for (int32_t y = 0; y < image.height; y += 4)
-        for (int32_t x = 0; x < image.width; x += 4, block += blockBytes) encode(x, y, block);
+    for (int32_t y = 0; y < image.Height; y += 4)
+        for (int32_t x = 0; x < image.Width; x += 4, block += blockBytes) encode(x, y, block);
     return out;
 }
 

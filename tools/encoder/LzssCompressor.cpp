@@ -16,8 +16,8 @@ constexpr int64_t NoPosition = -1;
 constexpr int64_t LazyLimit = 8;
 
 struct Match {
-    int64_t length = 0;
-    int64_t distance = 0;
+    int64_t Length = 0;
+    int64_t Distance = 0;
 };
 
 // Emits items into flag-byte groups.
@@ -32,9 +32,9 @@ public:
     }
     void Reference(const Match& m) {
         NextItem();
-        const uint32_t d = static_cast<uint32_t>(m.distance) & 0xFFF;  // 4096 is written as 0
+        const uint32_t d = static_cast<uint32_t>(m.Distance) & 0xFFF;  // 4096 is written as 0
         out_.push_back(static_cast<uint8_t>(d & 0xFF));
-        out_.push_back(static_cast<uint8_t>(((d >> 8) << 4) | static_cast<uint32_t>(m.length - MinMatch)));
+        out_.push_back(static_cast<uint8_t>(((d >> 8) << 4) | static_cast<uint32_t>(m.Length - MinMatch)));
     }
     std::vector<uint8_t> Take() { return std::move(out_); }
 
@@ -96,19 +96,19 @@ private:
             if (candidate < 0 || candidate >= previous || p - candidate > Window) break;
             const uint8_t* there = data_ + candidate;
             // The byte that would extend the best match decides first.
-            if (there[best.length] == here[best.length]) {
+            if (there[best.Length] == here[best.Length]) {
                 int64_t n = 0;
                 while (n < limit && there[n] == here[n]) ++n;
-                if (n > best.length) {
-                    best.length = n;
-                    best.distance = p - candidate;
+                if (n > best.Length) {
+                    best.Length = n;
+                    best.Distance = p - candidate;
                     if (n == limit) break;
                 }
             }
             previous = candidate;
             candidate = prev_[size_t(candidate % Window)];
         }
-        if (best.length < MinMatch) best = Match{};
+        if (best.Length < MinMatch) best = Match{};
         return best;
     }
 
@@ -132,17 +132,17 @@ std::vector<uint8_t> LzssCompress(const uint8_t* data, size_t size, int maxChain
     int64_t p = 0;
     Match current = finder.FindAndInsert(0);
     while (p < n) {
-        if (current.length < MinMatch) {
+        if (current.Length < MinMatch) {
             writer.Literal(data[p]);
             if (++p < n) current = finder.FindAndInsert(p);
             continue;
         }
         int64_t inserted = p;  // last position already in the chains
-        if (current.length < LazyLimit && p + 1 < n) {
+        if (current.Length < LazyLimit && p + 1 < n) {
             // Lazy step: a longer match one byte on is worth a literal.
             const Match next = finder.FindAndInsert(p + 1);
             inserted = p + 1;
-            if (next.length > current.length) {
+            if (next.Length > current.Length) {
                 writer.Literal(data[p]);
                 ++p;
                 current = next;
@@ -150,7 +150,7 @@ std::vector<uint8_t> LzssCompress(const uint8_t* data, size_t size, int maxChain
             }
         }
         writer.Reference(current);
-        const int64_t end = p + current.length;
+        const int64_t end = p + current.Length;
         for (int64_t q = inserted + 1; q < end; ++q) finder.Insert(q);
         p = end;
         if (p < n) current = finder.FindAndInsert(p);

@@ -3,9 +3,9 @@
 namespace sample_encoder {
 
 BgraImage Downsample(const BgraImage& image, MipFilter filter) {
-    BgraImage half(image.width / 2, image.height / 2);
-    for (int32_t y = 0; y < half.height; ++y) {
-        for (int32_t x = 0; x < half.width; ++x) {
+    BgraImage half(image.Width / 2, image.Height / 2);
+    for (int32_t y = 0; y < half.Height; ++y) {
+        for (int32_t x = 0; x < half.Width; ++x) {
             const uint8_t* a = image.At(2 * x, 2 * y);
             uint8_t* to = half.At(x, y);
             if (filter == MipFilter::Point) {
@@ -27,7 +27,7 @@ std::vector<BgraImage> BuildMipChain(const BgraImage& top, int maxLevels, int mi
     levels.push_back(top);
     while (int(levels.size()) < maxLevels) {
         const BgraImage& last = levels.back();
-        if (last.width / 2 < minSize || last.height / 2 < minSize) break;
+        if (last.Width / 2 < minSize || last.Height / 2 < minSize) break;
         levels.push_back(Downsample(last, filter));
     }
     return levels;

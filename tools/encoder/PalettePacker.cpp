@@ -23,14 +23,14 @@ std::string PixelText(size_t i, int32_t width) {
 
 PaletteImage PackPalette(const BgraImage& image) {
     PaletteImage out;
-    out.indices.resize(image.PixelCount());
+    out.Indices.resize(image.PixelCount());
     std::unordered_map<uint32_t, uint8_t> entryOf;
     const uint8_t key[3] = {255, 0, 255};
-    const uint8_t* px = image.pixels.data();
+    const uint8_t* px = image.Pixels.data();
     for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
         const bool transparent = px[3] < 128;
         if (!transparent && IsKey(px))
-            throw std::invalid_argument("palette: opaque magenta at " + PixelText(i, image.width) +
+            throw std::invalid_argument("palette: opaque magenta at " + PixelText(i, image.Width) +
                                         " would show as transparent");
         const uint8_t* colour = transparent ? key : px;
         const uint32_t k = ColourKey(colour);
@@ -38,11 +38,11 @@ PaletteImage PackPalette(const BgraImage& image) {
         if (found == entryOf.end()) {
             if (out.EntryCount() == MaxEntries)
                 throw std::invalid_argument("palette: more than 256 colours (the 257th at " +
-                                            PixelText(i, image.width) + ")");
+                                            PixelText(i, image.Width) + ")");
             found = entryOf.emplace(k, static_cast<uint8_t>(out.EntryCount())).first;
-            out.palette.insert(out.palette.end(), colour, colour + 3);
+            out.Palette.insert(out.Palette.end(), colour, colour + 3);
         }
-        out.indices[i] = found->second;
+        out.Indices[i] = found->second;
     }
     return out;
 }
@@ -54,7 +54,7 @@ std::vector<uint8_t> MapToPalette(const BgraImage& image, const std::vector<uint
         if (IsKey(&palette[3 * e])) keyEntry = static_cast<int>(e);
 
     std::vector<uint8_t> indices(image.PixelCount());
-    const uint8_t* px = image.pixels.data();
+    const uint8_t* px = image.Pixels.data();
     for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
         int best = -1;
         if (px[3] < 128) {
@@ -74,7 +74,7 @@ std::vector<uint8_t> MapToPalette(const BgraImage& image, const std::vector<uint
         }
         if (best < 0)
             throw std::invalid_argument(std::string("palette: no ") + (px[3] < 128 ? "transparent key" : "opaque") +
-                                        " entry for " + PixelText(i, image.width));
+                                        " entry for " + PixelText(i, image.Width));
         indices[i] = static_cast<uint8_t>(best);
     }
     return indices;

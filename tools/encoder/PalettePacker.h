@@ -9,10 +9,10 @@ namespace sample_encoder {
 // An 8-bit palette picture: entries of 3 bytes (blue, green, red) and one
 // index per pixel. The entry 255, 0, 255 (magenta) is the transparent key.
 struct PaletteImage {
-    std::vector<uint8_t> palette;  // 3 bytes per entry, at most 256 entries
-    std::vector<uint8_t> indices;  // one per pixel, rows top down
+    std::vector<uint8_t> Palette;  // 3 bytes per entry, at most 256 entries
+    std::vector<uint8_t> Indices;  // one per pixel, rows top down
 
-    size_t EntryCount() const { return palette.size() / 3; }
+    size_t EntryCount() const { return Palette.size() / 3; }
 };
 
 // Builds the palette from the picture's own colours, in order of first

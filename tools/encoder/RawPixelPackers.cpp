@@ -31,7 +31,7 @@ uint8_t Intensity(uint8_t blue, uint8_t green, uint8_t red) {
 
 std::vector<uint8_t> Pack1555(const BgraImage& image) {
     std::vector<uint8_t> out(image.PixelCount() * 2);
-    const uint8_t* px = image.pixels.data();
+    const uint8_t* px = image.Pixels.data();
     for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
         const uint32_t word = Quantise5(px[0]) | (uint32_t(Quantise5(px[1])) << 5) |
                               (uint32_t(Quantise5(px[2])) << 10) | (px[3] >= 128 ? 0x8000u : 0u);
@@ -43,7 +43,7 @@ std::vector<uint8_t> Pack1555(const BgraImage& image) {
 
 std::vector<uint8_t> Pack4444(const BgraImage& image) {
     std::vector<uint8_t> out(image.PixelCount() * 2);
-    const uint8_t* px = image.pixels.data();
+    const uint8_t* px = image.Pixels.data();
     for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
         out[2 * i] = static_cast<uint8_t>(Quantise4(px[0]) | (Quantise4(px[1]) << 4));
         out[2 * i + 1] = static_cast<uint8_t>(Quantise4(px[2]) | (Quantise4(px[3]) << 4));
@@ -53,7 +53,7 @@ std::vector<uint8_t> Pack4444(const BgraImage& image) {
 
 std::vector<uint8_t> Pack8080(const BgraImage& image) {
     std::vector<uint8_t> out(image.PixelCount() * 2);
-    const uint8_t* px = image.pixels.data();
+    const uint8_t* px = image.Pixels.data();
     for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
         out[2 * i] = Intensity(px[0], px[1], px[2]);
         out[2 * i + 1] = px[3];
@@ -61,6 +61,6 @@ std::vector<uint8_t> Pack8080(const BgraImage& image) {
     return out;
 }
 
-std::vector<uint8_t> Pack8888(const BgraImage& image) { return image.pixels; }
+std::vector<uint8_t> Pack8888(const BgraImage& image) { return image.Pixels; }
 
 }  // namespace sample_encoder

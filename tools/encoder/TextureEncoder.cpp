@@ -21,7 +21,7 @@ uint32_t PackBgra(const uint32_t channel[4]) {
 
 uint32_t MeanColour(const BgraImage& image) {
     uint64_t sum[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < image.pixels.size(); ++i) sum[i % 4] += image.pixels[i];
+    for (size_t i = 0; i < image.Pixels.size(); ++i) sum[i % 4] += image.Pixels[i];
     const uint64_t n = std::max<uint64_t>(1, image.PixelCount());
     uint32_t mean[4];
     for (int c = 0; c < 4; ++c) mean[c] = static_cast<uint32_t>((sum[c] + n / 2) / n);
@@ -30,14 +30,14 @@ uint32_t MeanColour(const BgraImage& image) {
 
 uint32_t MaxColour(const BgraImage& image) {
     uint32_t top[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < image.pixels.size(); ++i) top[i % 4] = std::max<uint32_t>(top[i % 4], image.pixels[i]);
+    for (size_t i = 0; i < image.Pixels.size(); ++i) top[i % 4] = std::max<uint32_t>(top[i % 4], image.Pixels[i]);
     return PackBgra(top);
 }
 
 void CheckPicture(const BgraImage& top) {
-    if (top.width <= 0 || top.height <= 0 || top.pixels.size() != top.PixelCount() * 4)
-        throw std::invalid_argument("picture: " + std::to_string(top.width) + "x" + std::to_string(top.height) +
-                                    " with " + std::to_string(top.pixels.size()) +
+    if (top.Width <= 0 || top.Height <= 0 || top.Pixels.size() != top.PixelCount() * 4)
+        throw std::invalid_argument("picture: " + std::to_string(top.Width) + "x" + std::to_string(top.Height) +
+                                    " with " + std::to_string(top.Pixels.size()) +
                                     " pixel bytes is not a valid BGRA picture");
 }
 
@@ -56,36 +56,36 @@ std::vector<uint8_t> EncodeRawLevel(uint16_t type, const BgraImage& level, int l
 TextureFile BuildTexture(const BgraImage& top, const EncodeOptions& options) {
     CheckPicture(top);
     TextureFile file;
-    file.type = options.type;
-    file.levelOffsets = options.levelOffsets;
-    if (options.colourTags) {
-        file.tags.push_back(ValueTag("CGVA", MeanColour(top)));
-        file.tags.push_back(ValueTag("CXAM", MaxColour(top)));
+    file.Type = options.Type;
+    file.LevelOffsets = options.LevelOffsets;
+    if (options.ColourTags) {
+        file.Tags.push_back(ValueTag("CGVA", MeanColour(top)));
+        file.Tags.push_back(ValueTag("CXAM", MaxColour(top)));
     }
-    if (options.alphaFlag) file.tags.push_back(ValueTag("GALF", 1));
+    if (options.AlphaFlag) file.Tags.push_back(ValueTag("GALF", 1));
 
-    const bool palette = options.type == TextureType::Palette;
+    const bool palette = options.Type == TextureType::Palette;
     const std::vector<BgraImage> chain =
-        BuildMipChain(top, options.maxLevels, IsDxt(options.type) ? 4 : 2, palette ? MipFilter::Point : MipFilter::Box);
+        BuildMipChain(top, options.MaxLevels, IsDxt(options.Type) ? 4 : 2, palette ? MipFilter::Point : MipFilter::Box);
 
     if (palette) {
         PaletteImage packed = PackPalette(top);
-        file.palette = packed.palette;
+        file.Palette = packed.Palette;
         for (size_t i = 0; i < chain.size(); ++i) {
-            std::vector<uint8_t> indices = i == 0 ? packed.indices : MapToPalette(chain[i], packed.palette);
-            file.levels.push_back({chain[i].width, chain[i].height, LzssCompress(indices, options.lzssMaxChain)});
+            std::vector<uint8_t> indices = i == 0 ? packed.Indices : MapToPalette(chain[i], packed.Palette);
+            file.Levels.push_back({chain[i].Width, chain[i].Height, LzssCompress(indices, options.LzssMaxChain)});
         }
         return file;
     }
     for (const BgraImage& level : chain) {
         std::vector<uint8_t> bytes;
-        if (options.type == TextureType::DXT1) bytes = EncodeDxt1(level, options.alphaFlag, options.dxtQuality);
-        else if (options.type == TextureType::DXT5) bytes = EncodeDxt5(level, options.dxtQuality);
-        else if (options.type == TextureType::ARGB1555 || options.type == TextureType::ARGB4444 ||
-                 options.type == TextureType::IA88 || options.type == TextureType::ARGB8888)
-            bytes = EncodeRawLevel(options.type, level, options.lzssMaxChain);
-        else throw std::invalid_argument("texture: unknown type code " + std::to_string(options.type));
-        file.levels.push_back({level.width, level.height, std::move(bytes)});
+        if (options.Type == TextureType::DXT1) bytes = EncodeDxt1(level, options.AlphaFlag, options.DxtQuality);
+        else if (options.Type == TextureType::DXT5) bytes = EncodeDxt5(level, options.DxtQuality);
+        else if (options.Type == TextureType::ARGB1555 || options.Type == TextureType::ARGB4444 ||
+                 options.Type == TextureType::IA88 || options.Type == TextureType::ARGB8888)
+            bytes = EncodeRawLevel(options.Type, level, options.LzssMaxChain);
+        else throw std::invalid_argument("texture: unknown type code " + std::to_string(options.Type));
+        file.Levels.push_back({level.Width, level.Height, std::move(bytes)});
     }
     return file;
 }

@@ -9,17 +9,17 @@
 namespace sample_encoder {
 
 struct EncodeOptions {
-    uint16_t type = 0;  // TextureType code, 0x4747 for a palette texture
+    uint16_t Type = 0;  // TextureType code, 0x4747 for a palette texture
     // Upper bound on levels; the chain also stops before a level below
     // 4 pixels (DXT) or 2 pixels (all other formats) in either direction.
-    int maxLevels = 1;
+    int MaxLevels = 1;
     // Writes "GALF" with value 1. On DXT1 this also lets transparent pixels
     // through as three-colour blocks; without it DXT1 is opaque.
-    bool alphaFlag = false;
-    bool levelOffsets = false;  // "SFFO" block with every level's position
-    bool colourTags = false;    // "CGVA" / "CXAM": mean and maximum of the top level, BGRA bytes
-    DxtQuality dxtQuality = DxtQuality::Best;
-    int lzssMaxChain = 16;
+    bool AlphaFlag = false;
+    bool LevelOffsets = false;  // "SFFO" block with every level's position
+    bool ColourTags = false;    // "CGVA" / "CXAM": mean and maximum of the top level, BGRA bytes
+    sample_encoder::DxtQuality DxtQuality = sample_encoder::DxtQuality::Best;
+    int LzssMaxChain = 16;
 };
 
 // Encodes the picture and its mip levels into the file layout, ready for

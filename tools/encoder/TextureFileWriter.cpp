@@ -33,53 +33,53 @@ std::string Hex(uint32_t v) {
 }
 
 void Validate(const TextureFile& file) {
-    const bool palette = file.type == TextureType::Palette;
-    if (!palette && !TextureType::IsStoredType(file.type))
-        throw std::invalid_argument("texture file: unknown type code " + Hex(file.type));
-    if (!palette && !file.palette.empty())
+    const bool palette = file.Type == TextureType::Palette;
+    if (!palette && !TextureType::IsStoredType(file.Type))
+        throw std::invalid_argument("texture file: unknown type code " + Hex(file.Type));
+    if (!palette && !file.Palette.empty())
         throw std::invalid_argument("texture file: a palette belongs only to palette textures");
-    if (file.palette.size() % 3 != 0)
+    if (file.Palette.size() % 3 != 0)
         throw std::invalid_argument("texture file: palette bytes are not a whole number of 3-byte entries");
-    if (file.palette.size() / 3 > MaxPaletteEntries)
-        throw std::invalid_argument("texture file: palette of " + std::to_string(file.palette.size() / 3) +
+    if (file.Palette.size() / 3 > MaxPaletteEntries)
+        throw std::invalid_argument("texture file: palette of " + std::to_string(file.Palette.size() / 3) +
                                     " entries, at most 256");
 
-    for (const TagBlock& tag : file.tags) {
-        if (tag.name.size() != 4)
-            throw std::invalid_argument("texture file: tag name \"" + tag.name + "\" is not 4 bytes");
-        if (tag.name == "SFFO")
+    for (const TagBlock& tag : file.Tags) {
+        if (tag.Name.size() != 4)
+            throw std::invalid_argument("texture file: tag name \"" + tag.Name + "\" is not 4 bytes");
+        if (tag.Name == "SFFO")
             throw std::invalid_argument("texture file: level offsets are written through levelOffsets");
-        if (IsValueTag(tag.name) && tag.body.size() < 4)
-            throw std::invalid_argument("texture file: tag " + tag.name + " needs a 4-byte value");
-        if (!IsValueTag(tag.name) && tag.body.size() > MaxSkippedTagBody)
-            throw std::invalid_argument("texture file: tag " + tag.name + " body of " +
-                                        std::to_string(tag.body.size()) + " bytes, at most 127");
+        if (IsValueTag(tag.Name) && tag.Body.size() < 4)
+            throw std::invalid_argument("texture file: tag " + tag.Name + " needs a 4-byte value");
+        if (!IsValueTag(tag.Name) && tag.Body.size() > MaxSkippedTagBody)
+            throw std::invalid_argument("texture file: tag " + tag.Name + " body of " +
+                                        std::to_string(tag.Body.size()) + " bytes, at most 127");
     }
 
-    if (file.levels.empty()) throw std::invalid_argument("texture file: no levels");
-    if (file.levels.size() > MaxLevels)
-        throw std::invalid_argument("texture file: " + std::to_string(file.levels.size()) + " levels, at most 16");
-    const int32_t minDimension = file.levelOffsets ? 0 : 2;
-    for (size_t i = 0; i < file.levels.size(); ++i) {
-        const StoredLevel& level = file.levels[i];
+    if (file.Levels.empty()) throw std::invalid_argument("texture file: no levels");
+    if (file.Levels.size() > MaxLevels)
+        throw std::invalid_argument("texture file: " + std::to_string(file.Levels.size()) + " levels, at most 16");
+    const int32_t minDimension = file.LevelOffsets ? 0 : 2;
+    for (size_t i = 0; i < file.Levels.size(); ++i) {
+        const StoredLevel& level = file.Levels[i];
         const std::string which = "texture file: level " + std::to_string(i);
-        if (level.width < minDimension || level.height < minDimension || level.width > MaxDimension ||
-            level.height > MaxDimension)
-            throw std::invalid_argument(which + " is " + std::to_string(level.width) + "x" +
-                                        std::to_string(level.height) + ", outside " + std::to_string(minDimension) +
-                                        "..65535" + (file.levelOffsets ? "" : " (below 2 ends the level list)"));
-        if (level.bytes.size() > MaxStoredSize)
-            throw std::invalid_argument(which + " stores " + std::to_string(level.bytes.size()) +
+        if (level.Width < minDimension || level.Height < minDimension || level.Width > MaxDimension ||
+            level.Height > MaxDimension)
+            throw std::invalid_argument(which + " is " + std::to_string(level.Width) + "x" +
+                                        std::to_string(level.Height) + ", outside " + std::to_string(minDimension) +
+                                        "..65535" + (file.LevelOffsets ? "" : " (below 2 ends the level list)"));
+        if (level.Bytes.size() > MaxStoredSize)
+            throw std::invalid_argument(which + " stores " + std::to_string(level.Bytes.size()) +
                                         " bytes, more than the 24-bit size field holds");
     }
 }
 
 size_t HeaderSize(const TextureFile& file) {
-    size_t size = file.type == TextureType::Palette ? 0 : 2;
-    for (const TagBlock& tag : file.tags) size += TagHeaderBytes + tag.body.size();
-    if (file.levelOffsets) size += TagHeaderBytes + 4 * OffsetEntries;
+    size_t size = file.Type == TextureType::Palette ? 0 : 2;
+    for (const TagBlock& tag : file.Tags) size += TagHeaderBytes + tag.Body.size();
+    if (file.LevelOffsets) size += TagHeaderBytes + 4 * OffsetEntries;
     size += 2;
-    if (file.type == TextureType::Palette) size += file.palette.size() + 4;
+    if (file.Type == TextureType::Palette) size += file.Palette.size() + 4;
     return size;
 }
 
@@ -98,37 +98,37 @@ TagBlock ValueTag(const std::string& name, uint32_t value) {
 
 std::vector<uint8_t> WriteTextureFile(const TextureFile& file) {
     Validate(file);
-    const bool palette = file.type == TextureType::Palette;
+    const bool palette = file.Type == TextureType::Palette;
 
     // Level positions follow from the sizes alone, so the offsets block is
     // written final on the first pass.
     std::vector<uint32_t> positions;
     uint64_t at = HeaderSize(file);
-    for (const StoredLevel& level : file.levels) {
+    for (const StoredLevel& level : file.Levels) {
         if (at > uint64_t(INT32_MAX))
             throw std::invalid_argument("texture file: a level starts beyond the 2 GiB the loader can seek");
         positions.push_back(static_cast<uint32_t>(at));
-        at += LevelHeaderBytes + level.bytes.size();
+        at += LevelHeaderBytes + level.Bytes.size();
     }
 
     ByteWriter out;
-    if (!palette) out.U16(file.type);
-    for (const TagBlock& tag : file.tags) WriteTag(out, tag.name, tag.body);
-    if (file.levelOffsets) {
+    if (!palette) out.U16(file.Type);
+    for (const TagBlock& tag : file.Tags) WriteTag(out, tag.Name, tag.Body);
+    if (file.LevelOffsets) {
         ByteWriter body;
         for (size_t i = 0; i < OffsetEntries; ++i) body.U32(i < positions.size() ? positions[i] : 0);
         WriteTag(out, "SFFO", body.Buffer());
     }
-    out.U16(static_cast<uint32_t>(file.palette.size() / 3));
+    out.U16(static_cast<uint32_t>(file.Palette.size() / 3));
     if (palette) {
-        out.Bytes(file.palette);
+        out.Bytes(file.Palette);
         out.U32(0);
     }
-    for (const StoredLevel& level : file.levels) {
-        out.U16(static_cast<uint32_t>(level.width));
-        out.U16(static_cast<uint32_t>(level.height));
-        out.U24(static_cast<uint32_t>(level.bytes.size()));
-        out.Bytes(level.bytes);
+    for (const StoredLevel& level : file.Levels) {
+        out.U16(static_cast<uint32_t>(level.Width));
+        out.U16(static_cast<uint32_t>(level.Height));
+        out.U24(static_cast<uint32_t>(level.Bytes.size()));
+        out.Bytes(level.Bytes);
     }
     while (out.Size() < MinFileSize) out.U8(0);
     return std::move(out.Buffer());

@@ -8,8 +8,8 @@ namespace sample_encoder {
 // A tagged header block: "GGAT", the 4-byte name as it appears in the file
 // (such as "GALF"), the body length, the body.
 struct TagBlock {
-    std::string name;
-    std::vector<uint8_t> body;
+    std::string Name;
+    std::vector<uint8_t> Body;
 };
 
 // A block whose body is one 32-bit value ("CGVA", "GALF", "CXAM", "ZIWS").
@@ -18,21 +18,21 @@ TagBlock ValueTag(const std::string& name, uint32_t value);
 // One mip level as stored: dimensions and the encoded bytes (DXT blocks or
 // an LZSS stream).
 struct StoredLevel {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> bytes;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<uint8_t> Bytes;
 };
 
 struct TextureFile {
     // A stored type code (0xFF01, 0xFF05, 0x1555, 0x4444, 0x8080, 0x8888),
     // or 0x4747 for the palette variant, which stores no code.
-    uint16_t type = 0;
-    std::vector<TagBlock> tags;
+    uint16_t Type = 0;
+    std::vector<TagBlock> Tags;
     // Adds an "SFFO" block holding the absolute position of every level.
-    bool levelOffsets = false;
+    bool LevelOffsets = false;
     // Palette variant only: 3 bytes (blue, green, red) per entry.
-    std::vector<uint8_t> palette;
-    std::vector<StoredLevel> levels;  // top level first
+    std::vector<uint8_t> Palette;
+    std::vector<StoredLevel> Levels;  // top level first
 };
 
 // Lays the texture out as the loader reads it:

@@ -15,7 +15,7 @@ int64_t ISqrt(int64_t v);
 int32_t HueAngle(int64_t x, int64_t y);
 
 struct Rgb {
-    int32_t r, g, b;
+    int32_t R, G, B;
 };
 
 // Fully saturated colour for hue 0..1535 (red, yellow, green, cyan, blue, magenta).

@@ -8,8 +8,8 @@ namespace {
 
 sample_encoder::EncodeOptions Options(uint16_t type, int levels) {
     sample_encoder::EncodeOptions o;
-    o.type = type;
-    o.maxLevels = levels;
+    o.Type = type;
+    o.MaxLevels = levels;
     return o;
 }
 
@@ -17,33 +17,33 @@ std::vector<SampleTexture> MakeCatalogue() {
     std::vector<SampleTexture> list;
 
     auto rings = Options(TextureType::DXT5, 7);  // 256 down to 4
-    rings.colourTags = true;
+    rings.ColourTags = true;
     list.push_back({"rings_dxt5.paa", RingsPicture, 256, rings});
 
     auto checker = Options(TextureType::DXT1, 6);  // 128 down to 4
-    checker.levelOffsets = true;
-    checker.colourTags = true;
+    checker.LevelOffsets = true;
+    checker.ColourTags = true;
     list.push_back({"checker_dxt1_offsets.pac", CheckerPicture, 128, checker});
 
     auto flower = Options(TextureType::DXT1, 1);
-    flower.alphaFlag = true;
+    flower.AlphaFlag = true;
     list.push_back({"flower_dxt1_alpha.paa", FlowerCutoutPicture, 128, flower});
 
     auto stripes = Options(TextureType::ARGB1555, 1);
-    stripes.alphaFlag = true;
+    stripes.AlphaFlag = true;
     list.push_back({"stripes_argb1555.pac", PunchedStripesPicture, 128, stripes});
 
     auto field = Options(TextureType::ARGB4444, 1);
-    field.alphaFlag = true;
+    field.AlphaFlag = true;
     list.push_back({"colourfield_argb4444.paa", ColourFieldPicture, 128, field});
 
     auto glow = Options(TextureType::IA88, 1);
-    glow.alphaFlag = true;
+    glow.AlphaFlag = true;
     list.push_back({"glow_ia88.pac", GreyGlowPicture, 128, glow});
 
     auto spiral = Options(TextureType::ARGB8888, 5);  // 128 down to 8
-    spiral.alphaFlag = true;
-    spiral.colourTags = true;
+    spiral.AlphaFlag = true;
+    spiral.ColourTags = true;
     list.push_back({"spiral_argb8888.paa", SpiralPicture, 128, spiral});
 
     auto glass = Options(TextureType::Palette, 3);  // 128 down to 32
@@ -60,13 +60,13 @@ const std::vector<SampleTexture>& SampleTextures() {
 }
 
 std::vector<uint8_t> BuildSample(const SampleTexture& sample) {
-    return sample_encoder::EncodeTexture(sample.picture(sample.size), sample.options);
+    return sample_encoder::EncodeTexture(sample.Picture(sample.Size), sample.Options);
 }
 
 std::vector<std::string> WriteSamples(const std::string& folder) {
     std::vector<std::string> written;
     for (const SampleTexture& sample : SampleTextures()) {
-        const std::string path = folder + "/" + sample.fileName;
+        const std::string path = folder + "/" + sample.FileName;
         sample_encoder::SaveBytes(path, BuildSample(sample));
         written.push_back(path);
     }

@@ -11,10 +11,10 @@ using sample_encoder::BgraImage;
 
 // One committed sample texture: which picture, at what size, in which format.
 struct SampleTexture {
-    std::string fileName;
-    BgraImage (*picture)(int32_t size);
-    int32_t size;
-    sample_encoder::EncodeOptions options;
+    std::string FileName;
+    BgraImage (*Picture)(int32_t size);
+    int32_t Size;
+    sample_encoder::EncodeOptions Options;
 };
 
 // Every sample in samples/, in a fixed order.

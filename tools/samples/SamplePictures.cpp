@@ -16,16 +16,16 @@ void Put(BgraImage& image, int32_t x, int32_t y, int32_t r, int32_t g, int32_t b
 // Offsets from the picture centre in half pixels, so the centre falls
 // between pixels and the picture is symmetric; the edge midpoint is at `size`.
 struct Polar {
-    int64_t dx, dy, r;
-    int32_t angle;
+    int64_t Dx, Dy, R;
+    int32_t Angle;
 };
 
 Polar AtPixel(int32_t x, int32_t y, int32_t size) {
     Polar p;
-    p.dx = 2 * int64_t(x) + 1 - size;
-    p.dy = 2 * int64_t(y) + 1 - size;
-    p.r = ISqrt(p.dx * p.dx + p.dy * p.dy);
-    p.angle = HueAngle(p.dx, p.dy);
+    p.Dx = 2 * int64_t(x) + 1 - size;
+    p.Dy = 2 * int64_t(y) + 1 - size;
+    p.R = ISqrt(p.Dx * p.Dx + p.Dy * p.Dy);
+    p.Angle = HueAngle(p.Dx, p.Dy);
     return p;
 }
 
@@ -49,12 +49,12 @@ BgraImage Paint(int32_t size, Shade shade) {
 BgraImage RingsPicture(int32_t size) {
     return Paint(size, [size](BgraImage& image, int32_t x, int32_t y) {
         const Polar p = AtPixel(x, y, size);
-        const Rgb hue = Hue(p.angle + static_cast<int32_t>(p.r));
-        const int32_t value = 255 - Triangle(p.r, size / 6, 120);
+        const Rgb hue = Hue(p.Angle + static_cast<int32_t>(p.R));
+        const int32_t value = 255 - Triangle(p.R, size / 6, 120);
         const int64_t core = size / 4;
-        const int64_t white = p.r < core ? core - p.r : 0;  // 0..core toward the centre
+        const int64_t white = p.R < core ? core - p.R : 0;  // 0..core toward the centre
         auto channel = [&](int32_t c) { return Mix(c * value / 255, 255, white, core); };
-        Put(image, x, y, channel(hue.r), channel(hue.g), channel(hue.b), Falloff(p.r, size * 7 / 10, size));
+        Put(image, x, y, channel(hue.R), channel(hue.G), channel(hue.B), Falloff(p.R, size * 7 / 10, size));
     });
 }
 
@@ -73,16 +73,16 @@ BgraImage FlowerCutoutPicture(int32_t size) {
     return Paint(size, [size](BgraImage& image, int32_t x, int32_t y) {
         const Polar p = AtPixel(x, y, size);
         // Six petals: Triangle is 0 on a petal's axis and 256 between petals.
-        const int32_t between = Triangle(p.angle, 256, 256);
+        const int32_t between = Triangle(p.Angle, 256, 256);
         const int64_t boundary = size * 55 / 100 + int64_t(size) * 40 / 100 * (256 - between) / 256;
-        const bool inside = p.r < boundary && p.r > size * 14 / 100;
+        const bool inside = p.R < boundary && p.R > size * 14 / 100;
         if (!inside) {
             Put(image, x, y, 0, 0, 0, 0);
             return;
         }
-        const int32_t vein = 40 - Triangle(p.angle, 256, 40) * 2;  // brighter along each axis
-        Put(image, x, y, Mix(255, 215, p.r, boundary), Mix(225, 40, p.r, boundary) + vein,
-            Mix(60, 70, p.r, boundary) + vein / 2, 255);
+        const int32_t vein = 40 - Triangle(p.Angle, 256, 40) * 2;  // brighter along each axis
+        Put(image, x, y, Mix(255, 215, p.R, boundary), Mix(225, 40, p.R, boundary) + vein,
+            Mix(60, 70, p.R, boundary) + vein / 2, 255);
     });
 }
 
@@ -105,17 +105,17 @@ BgraImage StainedGlassPicture(int32_t size) {
         const Rgb hue = Hue(((tx * 3 + ty * 5) % 12) * 128);
         const int32_t shade = 255 - 35 * ((ix + iy) * 4 / (2 * tile));  // four diagonal bands
         auto pastel = [shade](int32_t c) { return (c * 3 + 255) / 4 * shade / 255; };
-        Put(image, x, y, pastel(hue.r), pastel(hue.g), pastel(hue.b), 255);
+        Put(image, x, y, pastel(hue.R), pastel(hue.G), pastel(hue.B), 255);
     });
 }
 
 BgraImage GreyGlowPicture(int32_t size) {
     return Paint(size, [size](BgraImage& image, int32_t x, int32_t y) {
         const Polar p = AtPixel(x, y, size);
-        const int32_t base = Mix(255, 70, p.r, size);
-        const int32_t ripple = Triangle(p.r + Triangle(p.angle, 192, 12), size / 5, 70);
+        const int32_t base = Mix(255, 70, p.R, size);
+        const int32_t ripple = Triangle(p.R + Triangle(p.Angle, 192, 12), size / 5, 70);
         const int32_t grey = base - ripple;
-        Put(image, x, y, grey, grey, grey, Falloff(p.r, size / 3, size));
+        Put(image, x, y, grey, grey, grey, Falloff(p.R, size / 3, size));
     });
 }
 
@@ -126,7 +126,7 @@ BgraImage PunchedStripesPicture(int32_t size) {
         const int32_t light = 255 - Triangle(x - y, 24, 70);
         const int32_t cx = 2 * (x % spacing) - spacing + 1, cy = 2 * (y % spacing) - spacing + 1;
         const bool hole = cx * cx + cy * cy < spacing * spacing / 4;
-        Put(image, x, y, hue.r * light / 255, hue.g * light / 255, hue.b * light / 255, hole ? 0 : 255);
+        Put(image, x, y, hue.R * light / 255, hue.G * light / 255, hue.B * light / 255, hole ? 0 : 255);
     });
 }
 
@@ -135,19 +135,19 @@ BgraImage ColourFieldPicture(int32_t size) {
         const Polar p = AtPixel(x, y, size);
         const int32_t last = size - 1;
         Put(image, x, y, Mix(0, 255, x, last), Mix(0, 255, y, last), Mix(255, 0, x + y, 2 * last),
-            Falloff(p.r, size * 3 / 4, size * 2));
+            Falloff(p.R, size * 3 / 4, size * 2));
     });
 }
 
 BgraImage SpiralPicture(int32_t size) {
     return Paint(size, [size](BgraImage& image, int32_t x, int32_t y) {
         const Polar p = AtPixel(x, y, size);
-        const int64_t twist = p.angle + p.r * 1536 / size;  // one extra turn from centre to edge
+        const int64_t twist = p.Angle + p.R * 1536 / size;  // one extra turn from centre to edge
         const int32_t arm = Triangle(twist, 512, 255);      // three arms
-        const Rgb hue = Hue(p.angle + static_cast<int32_t>(p.r * 768 / size));
+        const Rgb hue = Hue(p.Angle + static_cast<int32_t>(p.R * 768 / size));
         const int32_t light = 90 + arm * 165 / 255;
-        Put(image, x, y, hue.r * light / 255, hue.g * light / 255, hue.b * light / 255,
-            Falloff(p.r, size * 8 / 10, size));
+        Put(image, x, y, hue.R * light / 255, hue.G * light / 255, hue.B * light / 255,
+            Falloff(p.R, size * 8 / 10, size));
     });
 }
 

@@ -12,8 +12,9 @@
 #include <cstring>
 #include <optional>
 
-#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string ReadText(const std::string& path) {
 // Runs the converter with stdout and stderr in files of `folder`, optionally
 // under a file-size limit, with SIGXFSZ at its default so that only the
 // program's own handling keeps it alive.
-ProcessOutcome RunCli(const TestFolder& folder, std::vector<std::string> args,
+ProcessOutcome RunCli(const TemporaryFolder& folder, std::vector<std::string> args,
                       std::optional<rlim_t> fileSizeLimit = std::nullopt) {
     const std::string outPath = folder.File("stdout.txt"), errPath = folder.File("stderr.txt");
     args.insert(args.begin(), RUVO_CLI_PATH);
@@ -66,7 +67,7 @@ ProcessOutcome RunCli(const TestFolder& folder, std::vector<std::string> args,
 }
 
 TEST(ConverterExecutable, ExitStatusZeroOneTwo) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string texture = folder.Write("a.paa", Argb8888Texture(3, 2, DistinctBgra(3, 2)));
 
     const ProcessOutcome ok = RunCli(folder, {"export", texture});
@@ -90,7 +91,7 @@ TEST(ConverterExecutable, ExitStatusZeroOneTwo) {
 }
 
 TEST(ConverterExecutable, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
-    TestFolder folder;
+    TemporaryFolder folder;
     const std::string texture = folder.Write("a.paa", Argb8888Texture(64, 64, DistinctBgra(64, 64)));
     const Bytes old(300, 0xEE);
     folder.Write("a.tga", old);

@@ -12,31 +12,31 @@ TEST(ParseConverterOptions, ReadsCommandOptionsAndPathsInAnyOrder) {
     ASSERT_TRUE(
         ParseConverterOptions({"export", "a.paa", "--format=PNG", "-o", "out", "b", "--", "--c.paa"}, options, error))
         << error;
-    EXPECT_EQ(options.command, ConverterCommand::Export);
-    EXPECT_EQ(options.format, ExportFormat::Png);
-    EXPECT_EQ(options.outDir, "out");
-    EXPECT_EQ(options.paths, (Args{"a.paa", "b", "--c.paa"}));
+    EXPECT_EQ(options.Command, ConverterCommand::Export);
+    EXPECT_EQ(options.Format, ExportFormat::Png);
+    EXPECT_EQ(options.OutDir, "out");
+    EXPECT_EQ(options.Paths, (Args{"a.paa", "b", "--c.paa"}));
 
     ASSERT_TRUE(ParseConverterOptions({"export", "--format", "bmp", "--out=dir", "x"}, options, error)) << error;
-    EXPECT_EQ(options.format, ExportFormat::Bmp);
-    EXPECT_EQ(options.outDir, "dir");
+    EXPECT_EQ(options.Format, ExportFormat::Bmp);
+    EXPECT_EQ(options.OutDir, "dir");
 
     ASSERT_TRUE(ParseConverterOptions({"info", "-", "y"}, options, error)) << error;
-    EXPECT_EQ(options.command, ConverterCommand::Info);
-    EXPECT_EQ(options.format, ExportFormat::Tga);
-    EXPECT_EQ(options.paths, (Args{"-", "y"}));
+    EXPECT_EQ(options.Command, ConverterCommand::Info);
+    EXPECT_EQ(options.Format, ExportFormat::Tga);
+    EXPECT_EQ(options.Paths, (Args{"-", "y"}));
 }
 
 TEST(ParseConverterOptions, HelpAndVersionWinOverEverythingBeforeTheEndOfOptions) {
     ConverterOptions options;
     std::string error;
     ASSERT_TRUE(ParseConverterOptions({"bogus", "--nonsense", "-h"}, options, error));
-    EXPECT_EQ(options.command, ConverterCommand::Help);
+    EXPECT_EQ(options.Command, ConverterCommand::Help);
     ASSERT_TRUE(ParseConverterOptions({"--version"}, options, error));
-    EXPECT_EQ(options.command, ConverterCommand::Version);
+    EXPECT_EQ(options.Command, ConverterCommand::Version);
     ASSERT_TRUE(ParseConverterOptions({"info", "--", "--help"}, options, error));
-    EXPECT_EQ(options.command, ConverterCommand::Info);
-    EXPECT_EQ(options.paths, Args{"--help"});
+    EXPECT_EQ(options.Command, ConverterCommand::Info);
+    EXPECT_EQ(options.Paths, Args{"--help"});
 }
 
 TEST(ParseConverterOptions, BadUsageIsRefusedWithAReason) {

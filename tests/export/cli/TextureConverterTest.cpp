@@ -11,8 +11,9 @@
 #include "codec/unTextureLoader.h"
 #include "export/TgaWriter.h"
 #include "tests/codec/fixtures/ByteBuilder.h"
-#include "tests/export/fixtures/ExportTestFolder.h"
+#include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ class TextureConverterTest : public testing::Test {
 protected:
     std::string AddTexture(const std::string& name, const Bytes& bgra = Level3x2, uint16_t width = 3,
                            uint16_t height = 2) {
-        return folder_.Write(name, Argb8888Texture(width, height, bgra));
+        return folder.Write(name, Argb8888Texture(width, height, bgra));
     }
 
-    TestFolder folder_;
+    TemporaryFolder folder;
 };
 
 TEST_F(TextureConverterTest, InfoPrintsOneTabSeparatedLinePerTexture) {
@@ -55,15 +56,15 @@ TEST_F(TextureConverterTest, ExportedTgaHasTheViewersBytes) {
     const std::string texture = AddTexture("a.paa");
     const RunOutcome run = RunInProcess({"export", texture});
     EXPECT_EQ(run.exitCode, ConverterExit::Success) << run.err;
-    EXPECT_EQ(run.out, folder_.File("a.tga") + "\n");
+    EXPECT_EQ(run.out, folder.File("a.tga") + "\n");
 
     unTextureLoader loader;
     std::unique_ptr<unTexture> loaded(loader.Load(texture, 1));
     ASSERT_TRUE(loaded && loaded->Mipmaps[0]);
     const unMipmap& top = *loaded->Mipmaps[0];
-    ASSERT_TRUE(WriteTgaFile(folder_.File("viewer.tga"), top.Width, top.Height, top.Data.get(), texture));
-    EXPECT_EQ(ReadBytes(folder_.File("a.tga")), ReadBytes(folder_.File("viewer.tga")));
-    EXPECT_EQ(ReadBytes(folder_.File("a.tga")), ExpectedTga(3, 2, Level3x2));
+    ASSERT_TRUE(WriteTgaFile(folder.File("viewer.tga"), top.Width, top.Height, top.Data.get(), texture));
+    EXPECT_EQ(ReadBytes(folder.File("a.tga")), ReadBytes(folder.File("viewer.tga")));
+    EXPECT_EQ(ReadBytes(folder.File("a.tga")), ExpectedTga(3, 2, Level3x2));
     ResetTexture(*loaded);
 }
 
@@ -71,8 +72,8 @@ TEST_F(TextureConverterTest, BmpAndPngKeepTheColoursAndPngTheAlpha) {
     const std::string texture = AddTexture("a.pac");
     ASSERT_EQ(RunInProcess({"export", "--format", "bmp", texture}).exitCode, ConverterExit::Success);
     ASSERT_EQ(RunInProcess({"export", "--format", "png", texture}).exitCode, ConverterExit::Success);
-    const QImage bmp(QString::fromStdString(folder_.File("a.bmp")), "BMP");
-    const QImage png(QString::fromStdString(folder_.File("a.png")), "PNG");
+    const QImage bmp(QString::fromStdString(folder.File("a.bmp")), "BMP");
+    const QImage png(QString::fromStdString(folder.File("a.png")), "PNG");
     ASSERT_EQ(bmp.size(), QSize(3, 2));
     ASSERT_EQ(png.size(), QSize(3, 2));
     for (int i = 0; i < 6; ++i) {
@@ -85,26 +86,26 @@ TEST_F(TextureConverterTest, BmpAndPngKeepTheColoursAndPngTheAlpha) {
 
 TEST_F(TextureConverterTest, FailuresAreReportedPerTextureAndTheRestStillRun) {
     const std::string good = AddTexture("good.paa");
-    const std::string levelless = folder_.Write("nolevel.paa", TextureWithoutLevel());
-    const std::string missing = folder_.File("missing.paa");
+    const std::string levelless = folder.Write("nolevel.paa", TextureWithoutLevel());
+    const std::string missing = folder.File("missing.paa");
     const RunOutcome run = RunInProcess({"export", missing, levelless, good});
     EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed);
     EXPECT_EQ(run.err, missing + ": cannot open\n" + levelless + ": no readable level\n");
-    EXPECT_EQ(run.out, folder_.File("good.tga") + "\n");
+    EXPECT_EQ(run.out, folder.File("good.tga") + "\n");
     // The loader would leave an empty file at a missing path; the converter must not.
     EXPECT_FALSE(fs::exists(missing));
-    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"good.paa", "good.tga", "nolevel.paa"}));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"good.paa", "good.tga", "nolevel.paa"}));
 }
 
 TEST_F(TextureConverterTest, InfoReportsTheSameLoadFailures) {
-    const std::string levelless = folder_.Write("nolevel.paa", TextureWithoutLevel());
+    const std::string levelless = folder.Write("nolevel.paa", TextureWithoutLevel());
     // Opening a FIFO would wait for a writer forever.
-    const std::string fifo = folder_.File("pipe.paa");
+    const std::string fifo = folder.File("pipe.paa");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const RunOutcome run = RunInProcess({"info", levelless, folder_.File("none.paa"), fifo});
+    const RunOutcome run = RunInProcess({"info", levelless, folder.File("none.paa"), fifo});
     EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, levelless + ": no readable level\n" + folder_.File("none.paa") + ": cannot open\n" + fifo +
+    EXPECT_EQ(run.err, levelless + ": no readable level\n" + folder.File("none.paa") + ": cannot open\n" + fifo +
                            ": cannot open\n");
 }
 
@@ -113,15 +114,15 @@ TEST_F(TextureConverterTest, AFolderStandsForItsTexturesDepthFirstByName) {
     AddTexture("tree/a.PAA");
     AddTexture("tree/sub/c.paa");
     AddTexture("tree/c.Pac");
-    folder_.Write("tree/d.paa.bak", {1});
-    folder_.Write("tree/e.bmp", {1});
-    fs::create_directory(folder_.File("tree/f.paa"));
+    folder.Write("tree/d.paa.bak", {1});
+    folder.Write("tree/e.bmp", {1});
+    fs::create_directory(folder.File("tree/f.paa"));
     AddTexture("elsewhere/linked.paa");
-    fs::create_directory_symlink(folder_.File("elsewhere"), folder_.File("tree/link"));
+    fs::create_directory_symlink(folder.File("elsewhere"), folder.File("tree/link"));
 
-    const RunOutcome run = RunInProcess({"info", folder_.File("tree") + "/"});
+    const RunOutcome run = RunInProcess({"info", folder.File("tree") + "/"});
     EXPECT_EQ(run.exitCode, ConverterExit::Success) << run.err;
-    const std::string tree = folder_.File("tree") + "/";
+    const std::string tree = folder.File("tree") + "/";
     const std::string tail = "\tA8R8G8B8\t3x2\t1\t0\n";
     EXPECT_EQ(run.out,
               tree + "a.PAA" + tail + tree + "b.pac" + tail + tree + "c.Pac" + tail + tree + "sub/c.paa" + tail);
@@ -130,10 +131,10 @@ TEST_F(TextureConverterTest, AFolderStandsForItsTexturesDepthFirstByName) {
 TEST_F(TextureConverterTest, OutFolderKeepsTheNameAndALaterCollisionFails) {
     const std::string first = AddTexture("x/a.paa");
     const std::string second = AddTexture("y/a.pac", DistinctBgra(2, 2), 2, 2);
-    fs::create_directory(folder_.File("out"));
-    const RunOutcome run = RunInProcess({"export", "--out", folder_.File("out"), first, second});
+    fs::create_directory(folder.File("out"));
+    const RunOutcome run = RunInProcess({"export", "--out", folder.File("out"), first, second});
     EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed);
-    const std::string output = folder_.File("out") + "/a.tga";
+    const std::string output = folder.File("out") + "/a.tga";
     EXPECT_EQ(run.out, output + "\n");
     EXPECT_EQ(run.err, second + ": cannot write " + output + ": already written from " + first + " in this run\n");
     EXPECT_EQ(ReadBytes(output), ExpectedTga(3, 2, Level3x2));
@@ -141,17 +142,17 @@ TEST_F(TextureConverterTest, OutFolderKeepsTheNameAndALaterCollisionFails) {
 
 TEST_F(TextureConverterTest, AnOutputFromAnEarlierRunIsOverwritten) {
     const std::string texture = AddTexture("a.paa");
-    folder_.Write("a.tga", Bytes(1000, 0xEE));
+    folder.Write("a.tga", Bytes(1000, 0xEE));
     const RunOutcome run = RunInProcess({"export", texture});
     EXPECT_EQ(run.exitCode, ConverterExit::Success) << run.err;
-    EXPECT_EQ(ReadBytes(folder_.File("a.tga")), ExpectedTga(3, 2, Level3x2));
+    EXPECT_EQ(ReadBytes(folder.File("a.tga")), ExpectedTga(3, 2, Level3x2));
 }
 
 TEST_F(TextureConverterTest, NeverOverwritesTheTextureOrAReadOnlyFile) {
     const std::string texture = AddTexture("t.tga");  // a texture saved with the export's extension
     const Bytes textureBytes = ReadBytes(texture);
     const std::string other = AddTexture("r.paa");
-    const std::string readOnly = folder_.Write("r.tga", {1, 2, 3});
+    const std::string readOnly = folder.Write("r.tga", {1, 2, 3});
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     const RunOutcome run = RunInProcess({"export", texture, other});
     EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed);
@@ -169,22 +170,22 @@ TEST_F(TextureConverterTest, ALinkAtTheOutputNameIsReplacedNotWrittenThrough) {
     const std::string other = AddTexture("b.paa", DistinctBgra(2, 2), 2, 2);
     const std::string pac = AddTexture("b.pac", DistinctBgra(2, 2), 2, 2);
     const Bytes otherBytes = ReadBytes(other);
-    fs::create_symlink("b.paa", folder_.File("a.tga"));
-    fs::create_directory(folder_.File("out"));
-    fs::create_symlink("../b.pac", folder_.File("out/a.png"));
+    fs::create_symlink("b.paa", folder.File("a.tga"));
+    fs::create_directory(folder.File("out"));
+    fs::create_symlink("../b.pac", folder.File("out/a.png"));
 
     const RunOutcome beside = RunInProcess({"export", texture});
     EXPECT_EQ(beside.exitCode, ConverterExit::Success) << beside.err;
-    EXPECT_EQ(beside.out, folder_.File("a.tga") + "\n");
-    const RunOutcome out = RunInProcess({"export", "--format", "png", "--out", folder_.File("out"), texture});
+    EXPECT_EQ(beside.out, folder.File("a.tga") + "\n");
+    const RunOutcome out = RunInProcess({"export", "--format", "png", "--out", folder.File("out"), texture});
     EXPECT_EQ(out.exitCode, ConverterExit::Success) << out.err;
 
     EXPECT_EQ(ReadBytes(other), otherBytes);
     EXPECT_EQ(ReadBytes(pac), otherBytes);
-    EXPECT_FALSE(fs::is_symlink(folder_.File("a.tga")));
-    EXPECT_EQ(ReadBytes(folder_.File("a.tga")), ExpectedTga(3, 2, Level3x2));
-    EXPECT_FALSE(fs::is_symlink(folder_.File("out/a.png")));
-    EXPECT_EQ(QImage(QString::fromStdString(folder_.File("out/a.png")), "PNG").size(), QSize(3, 2));
+    EXPECT_FALSE(fs::is_symlink(folder.File("a.tga")));
+    EXPECT_EQ(ReadBytes(folder.File("a.tga")), ExpectedTga(3, 2, Level3x2));
+    EXPECT_FALSE(fs::is_symlink(folder.File("out/a.png")));
+    EXPECT_EQ(QImage(QString::fromStdString(folder.File("out/a.png")), "PNG").size(), QSize(3, 2));
 }
 
 // An ARGB 8-8-8-8 texture whose one level, found through its offsets block,
@@ -198,7 +199,7 @@ Bytes EmptyLevelTexture(uint16_t width, uint16_t height) {
 TEST_F(TextureConverterTest, AnEmptyLevelFailsAlikeInEveryFormatAndInfoShowsItsSize) {
     for (const auto& [width, height] : {std::pair{0, 100}, std::pair{100, 0}}) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        const std::string texture = folder_.Write("e" + size + ".paa", EmptyLevelTexture(width, height));
+        const std::string texture = folder.Write("e" + size + ".paa", EmptyLevelTexture(width, height));
         for (const char* format : {"tga", "bmp", "png"}) {
             const RunOutcome run = RunInProcess({"export", "--format", format, texture});
             EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed) << format;
@@ -209,18 +210,18 @@ TEST_F(TextureConverterTest, AnEmptyLevelFailsAlikeInEveryFormatAndInfoShowsItsS
         EXPECT_EQ(info.exitCode, ConverterExit::Success) << info.err;
         EXPECT_EQ(info.out, texture + "\tA8R8G8B8\t" + size + "\t1\t0\n");
     }
-    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"e0x100.paa", "e100x0.paa"}));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"e0x100.paa", "e100x0.paa"}));
 }
 
 TEST_F(TextureConverterTest, AFolderWithoutTexturesIsAFailure) {
-    folder_.Write("empty/notes.txt", {1});
-    fs::create_directory(folder_.File("empty/sub"));
+    folder.Write("empty/notes.txt", {1});
+    fs::create_directory(folder.File("empty/sub"));
     const std::string good = AddTexture("good.paa");
     for (const char* command : {"export", "info"}) {
-        const RunOutcome run = RunInProcess({command, folder_.File("empty"), good});
+        const RunOutcome run = RunInProcess({command, folder.File("empty"), good});
         EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed) << command;
-        EXPECT_EQ(run.err, folder_.File("empty") + ": no textures found\n") << command;
-        EXPECT_EQ(run.out.rfind(std::string(command) == "export" ? folder_.File("good.tga") : good, 0), 0u) << run.out;
+        EXPECT_EQ(run.err, folder.File("empty") + ": no textures found\n") << command;
+        EXPECT_EQ(run.out.rfind(std::string(command) == "export" ? folder.File("good.tga") : good, 0), 0u) << run.out;
     }
 }
 
@@ -233,24 +234,24 @@ TEST_F(TextureConverterTest, NamesAreEscapedInTheTextOutput) {
     const std::string escaped = "a\\nb\\tc\\\\d\\001e\\177\xc3\xa9 f";
     const std::string texture = AddTexture(raw + ".paa");
     const RunOutcome info = RunInProcess({"info", texture});
-    EXPECT_EQ(info.out, folder_.File(escaped + ".paa") + "\tA8R8G8B8\t3x2\t1\t0\n");
+    EXPECT_EQ(info.out, folder.File(escaped + ".paa") + "\tA8R8G8B8\t3x2\t1\t0\n");
     const RunOutcome exported = RunInProcess({"export", texture});
-    EXPECT_EQ(exported.out, folder_.File(escaped + ".tga") + "\n");
-    EXPECT_EQ(ReadBytes(folder_.File(raw + ".tga")), ExpectedTga(3, 2, Level3x2));
-    const RunOutcome missing = RunInProcess({"info", folder_.File("m\r\n.paa")});
-    EXPECT_EQ(missing.err, folder_.File("m\\r\\n.paa") + ": cannot open\n");
+    EXPECT_EQ(exported.out, folder.File(escaped + ".tga") + "\n");
+    EXPECT_EQ(ReadBytes(folder.File(raw + ".tga")), ExpectedTga(3, 2, Level3x2));
+    const RunOutcome missing = RunInProcess({"info", folder.File("m\r\n.paa")});
+    EXPECT_EQ(missing.err, folder.File("m\\r\\n.paa") + ": cannot open\n");
 }
 
 TEST_F(TextureConverterTest, ProgressOnlyOnATerminalAndForMoreThanTenTextures) {
     for (int i = 0; i < 11; ++i) AddTexture("many/t" + std::to_string(i) + ".paa");
     for (int i = 0; i < 10; ++i) AddTexture("few/t" + std::to_string(i) + ".paa");
-    const RunOutcome many = RunInProcess({"info", folder_.File("many")}, true);
+    const RunOutcome many = RunInProcess({"info", folder.File("many")}, true);
     EXPECT_EQ(many.exitCode, ConverterExit::Success);
     EXPECT_NE(many.err.find("\r1/11"), std::string::npos);
     EXPECT_NE(many.err.find("\r11/11"), std::string::npos);
     EXPECT_EQ(many.out.find('\r'), std::string::npos);
-    EXPECT_EQ(RunInProcess({"info", folder_.File("few")}, true).err, "");
-    EXPECT_EQ(RunInProcess({"info", folder_.File("many")}, false).err, "");
+    EXPECT_EQ(RunInProcess({"info", folder.File("few")}, true).err, "");
+    EXPECT_EQ(RunInProcess({"info", folder.File("many")}, false).err, "");
 }
 
 TEST_F(TextureConverterTest, BadUsageExitsWithTwoAndShowsUsage) {
@@ -261,7 +262,7 @@ TEST_F(TextureConverterTest, BadUsageExitsWithTwoAndShowsUsage) {
     } cases[] = {
         {{}, "no command given"},
         {{"export", "--format", "gif", texture}, "unknown format 'gif'"},
-        {{"export", "--out", folder_.File("nowhere"), texture}, "not a folder"},
+        {{"export", "--out", folder.File("nowhere"), texture}, "not a folder"},
         {{"export", "--out", texture, texture}, "not a folder"},
     };
     for (const auto& c : cases) {
@@ -271,7 +272,7 @@ TEST_F(TextureConverterTest, BadUsageExitsWithTwoAndShowsUsage) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("Usage: ruvoruraz-cli"), std::string::npos);
     }
-    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a.paa"});
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.paa"});
 }
 
 TEST_F(TextureConverterTest, HelpAndVersionGoToStdout) {

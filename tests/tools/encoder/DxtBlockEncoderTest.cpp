@@ -15,30 +15,30 @@ namespace {
 BgraImage Solid(int32_t w, int32_t h, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
     BgraImage image(w, h);
     for (size_t i = 0; i < image.PixelCount(); ++i) {
-        image.pixels[4 * i] = b;
-        image.pixels[4 * i + 1] = g;
-        image.pixels[4 * i + 2] = r;
-        image.pixels[4 * i + 3] = a;
+        image.Pixels[4 * i] = b;
+        image.Pixels[4 * i + 1] = g;
+        image.Pixels[4 * i + 2] = r;
+        image.Pixels[4 * i + 3] = a;
     }
     return image;
 }
 
 std::vector<uint8_t> Decode1(const std::vector<uint8_t>& blocks, uint8_t flag, const BgraImage& like) {
-    auto out = DecodeDXT1(blocks.data(), flag, like.width, like.height, static_cast<uint32_t>(blocks.size()));
-    return std::vector<uint8_t>(out.get(), out.get() + like.pixels.size());
+    auto out = DecodeDXT1(blocks.data(), flag, like.Width, like.Height, static_cast<uint32_t>(blocks.size()));
+    return std::vector<uint8_t>(out.get(), out.get() + like.Pixels.size());
 }
 
 std::vector<uint8_t> Decode5(const std::vector<uint8_t>& blocks, const BgraImage& like) {
-    auto out = DecodeDXT5(blocks.data(), like.width, like.height, static_cast<uint32_t>(blocks.size()));
-    return std::vector<uint8_t>(out.get(), out.get() + like.pixels.size());
+    auto out = DecodeDXT5(blocks.data(), like.Width, like.Height, static_cast<uint32_t>(blocks.size()));
+    return std::vector<uint8_t>(out.get(), out.get() + like.Pixels.size());
 }
 
 double MeanColourError(const std::vector<uint8_t>& decoded, const BgraImage& source) {
     double sum = 0;
     size_t n = 0;
-    for (size_t i = 0; i < source.pixels.size(); i += 4) {
-        if (source.pixels[i + 3] < 128) continue;
-        for (int c = 0; c < 3; ++c) sum += std::abs(int(decoded[i + c]) - int(source.pixels[i + c]));
+    for (size_t i = 0; i < source.Pixels.size(); i += 4) {
+        if (source.Pixels[i + 3] < 128) continue;
+        for (int c = 0; c < 3; ++c) sum += std::abs(int(decoded[i + c]) - int(source.Pixels[i + c]));
         n += 3;
     }
     return n ? sum / double(n) : 0;
@@ -107,7 +107,7 @@ TEST(DxtBlockEncoder, OpaqueDxt1NeverDependsOnTheAlphaFlag) {
     EXPECT_EQ(asFourColour, Decode1(blocks, 1, image));
     for (size_t i = 3; i < asFourColour.size(); i += 4) ASSERT_EQ(asFourColour[i], 255);
     BgraImage opaque = image;
-    for (size_t i = 3; i < opaque.pixels.size(); i += 4) opaque.pixels[i] = 255;
+    for (size_t i = 3; i < opaque.Pixels.size(); i += 4) opaque.Pixels[i] = 255;
     EXPECT_LT(MeanColourError(asFourColour, opaque), 6.0);
 }
 
@@ -117,7 +117,7 @@ TEST(DxtBlockEncoder, Dxt1WithAlphaFlagMakesLowAlphaTransparent) {
     size_t transparent = 0;
     for (size_t i = 0; i < image.PixelCount(); ++i) {
         const uint8_t* px = &decoded[4 * i];
-        if (image.pixels[4 * i + 3] < 128) {
+        if (image.Pixels[4 * i + 3] < 128) {
             ASSERT_EQ(px[0] | px[1] | px[2] | px[3], 0) << "pixel " << i;
             ++transparent;
         } else {
@@ -133,7 +133,7 @@ TEST(DxtBlockEncoder, Dxt5KeepsAlphaCloseAndColourPlausible) {
     const std::vector<uint8_t> decoded = Decode5(EncodeDxt5(image), image);
     int worstAlpha = 0;
     for (size_t i = 3; i < decoded.size(); i += 4)
-        worstAlpha = std::max(worstAlpha, std::abs(int(decoded[i]) - int(image.pixels[i])));
+        worstAlpha = std::max(worstAlpha, std::abs(int(decoded[i]) - int(image.Pixels[i])));
     EXPECT_LE(worstAlpha, 12);
     EXPECT_LT(MeanColourError(decoded, image), 6.0);
 }

@@ -11,11 +11,11 @@ namespace {
 TEST(MipChain, BoxFilterRoundsTheMeanOfEachSquare) {
     // One 2x2 square per channel case: sums 1, 2, 3, 1020 average to 0, 1, 1, 255.
     BgraImage image(2, 2);
-    image.pixels = {0, 0, 0, 255, 1, 1, 1, 255, 0, 0, 1, 255, 0, 1, 1, 255};
+    image.Pixels = {0, 0, 0, 255, 1, 1, 1, 255, 0, 0, 1, 255, 0, 1, 1, 255};
     const BgraImage half = Downsample(image, MipFilter::Box);
-    ASSERT_EQ(half.width, 1);
-    ASSERT_EQ(half.height, 1);
-    EXPECT_EQ(half.pixels, (std::vector<uint8_t>{0, 1, 1, 255}));
+    ASSERT_EQ(half.Width, 1);
+    ASSERT_EQ(half.Height, 1);
+    EXPECT_EQ(half.Pixels, (std::vector<uint8_t>{0, 1, 1, 255}));
 }
 
 TEST(MipChain, OddEdgeIsDroppedAndPointTakesTopLeft) {
@@ -24,8 +24,8 @@ TEST(MipChain, OddEdgeIsDroppedAndPointTakesTopLeft) {
         for (int32_t x = 0; x < 5; ++x) image.At(x, y)[0] = static_cast<uint8_t>(10 * y + x);
     const BgraImage box = Downsample(image, MipFilter::Box);
     const BgraImage point = Downsample(image, MipFilter::Point);
-    ASSERT_EQ(box.width, 2);
-    ASSERT_EQ(box.height, 1);
+    ASSERT_EQ(box.Width, 2);
+    ASSERT_EQ(box.Height, 1);
     EXPECT_EQ(box.At(0, 0)[0], (0 + 1 + 10 + 11 + 2) / 4);
     EXPECT_EQ(box.At(1, 0)[0], (2 + 3 + 12 + 13 + 2) / 4);
     EXPECT_EQ(point.At(0, 0)[0], 0);
@@ -49,7 +49,7 @@ TEST(MipChain, StopsAtTheMinimumSizeOrTheLevelLimit) {
     for (const Case& c : cases) {
         const std::vector<BgraImage> chain = BuildMipChain(BgraImage(c.w, c.h), c.maxLevels, c.minSize, MipFilter::Box);
         std::vector<int32_t> widths;
-        for (const BgraImage& level : chain) widths.push_back(level.width);
+        for (const BgraImage& level : chain) widths.push_back(level.Width);
         EXPECT_EQ(widths, c.widths) << c.w << "x" << c.h;
     }
 }

@@ -12,7 +12,7 @@ namespace {
 BgraImage Row(const std::vector<std::vector<uint8_t>>& pixels) {
     BgraImage image(static_cast<int32_t>(pixels.size()), 1);
     for (size_t i = 0; i < pixels.size(); ++i)
-        for (int c = 0; c < 4; ++c) image.pixels[4 * i + c] = pixels[i][c];
+        for (int c = 0; c < 4; ++c) image.Pixels[4 * i + c] = pixels[i][c];
     return image;
 }
 
@@ -25,34 +25,34 @@ TEST(PalettePacker, EntriesInOrderOfFirstAppearanceWithSharedKey) {
         {9, 9, 9, 127},  // transparent too, whatever its colour
     });
     const PaletteImage packed = PackPalette(image);
-    EXPECT_EQ(packed.palette, (std::vector<uint8_t>{10, 20, 30, 255, 0, 255, 40, 50, 60}));
-    EXPECT_EQ(packed.indices, (std::vector<uint8_t>{0, 1, 0, 2, 1}));
+    EXPECT_EQ(packed.Palette, (std::vector<uint8_t>{10, 20, 30, 255, 0, 255, 40, 50, 60}));
+    EXPECT_EQ(packed.Indices, (std::vector<uint8_t>{0, 1, 0, 2, 1}));
 }
 
 TEST(PalettePacker, ExactlyTwoHundredFiftySixColoursFit) {
     BgraImage image(16, 16);
     for (size_t i = 0; i < image.PixelCount(); ++i) {
-        image.pixels[4 * i] = static_cast<uint8_t>(i);
-        image.pixels[4 * i + 3] = 255;
+        image.Pixels[4 * i] = static_cast<uint8_t>(i);
+        image.Pixels[4 * i + 3] = 255;
     }
     const PaletteImage packed = PackPalette(image);
     EXPECT_EQ(packed.EntryCount(), 256u);
-    EXPECT_EQ(packed.indices[255], 255);
+    EXPECT_EQ(packed.Indices[255], 255);
 }
 
 TEST(PalettePacker, RefusesWhatThePaletteCannotShow) {
     BgraImage tooMany(16, 17);
     for (size_t i = 0; i < tooMany.PixelCount(); ++i) {
-        tooMany.pixels[4 * i] = static_cast<uint8_t>(i);
-        tooMany.pixels[4 * i + 1] = static_cast<uint8_t>(i >> 8);
-        tooMany.pixels[4 * i + 3] = 255;
+        tooMany.Pixels[4 * i] = static_cast<uint8_t>(i);
+        tooMany.Pixels[4 * i + 1] = static_cast<uint8_t>(i >> 8);
+        tooMany.Pixels[4 * i + 3] = 255;
     }
     EXPECT_THROW(PackPalette(tooMany), std::invalid_argument);
     // 255 colours plus the key are 256 entries: still fine.
     BgraImage withKey = tooMany;
-    withKey.height = 16;
-    withKey.pixels.resize(16 * 16 * 4);
-    withKey.pixels[3] = 0;
+    withKey.Height = 16;
+    withKey.Pixels.resize(16 * 16 * 4);
+    withKey.Pixels[3] = 0;
     EXPECT_EQ(PackPalette(withKey).EntryCount(), 256u);
 
     EXPECT_THROW(PackPalette(Row({{255, 0, 255, 255}})), std::invalid_argument);

@@ -12,7 +12,7 @@ namespace {
 
 BgraImage OnePixel(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
     BgraImage image(1, 1);
-    image.pixels = {b, g, r, a};
+    image.Pixels = {b, g, r, a};
     return image;
 }
 
@@ -88,10 +88,10 @@ TEST(RawPixelPackers, PackersKeepPixelOrder) {
     BgraImage image(3, 2);
     for (size_t i = 0; i < image.PixelCount(); ++i) {
         const uint8_t v = static_cast<uint8_t>(17 * (i + 1));
-        image.pixels[4 * i + 0] = v;
-        image.pixels[4 * i + 1] = v;
-        image.pixels[4 * i + 2] = v;
-        image.pixels[4 * i + 3] = static_cast<uint8_t>(255 - v);
+        image.Pixels[4 * i + 0] = v;
+        image.Pixels[4 * i + 1] = v;
+        image.Pixels[4 * i + 2] = v;
+        image.Pixels[4 * i + 3] = static_cast<uint8_t>(255 - v);
     }
     const std::vector<uint8_t> ia = Pack8080(image);
     const std::vector<uint8_t> argb = Pack4444(image);
@@ -102,7 +102,7 @@ TEST(RawPixelPackers, PackersKeepPixelOrder) {
         EXPECT_EQ(argb[2 * i] & 0x0F, i + 1);
         EXPECT_EQ(argb[2 * i + 1] >> 4, 15 - (i + 1));
     }
-    EXPECT_EQ(Pack8888(image), image.pixels);
+    EXPECT_EQ(Pack8888(image), image.Pixels);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(SampleFiles, AlphaCutoutAndPaletteKeyShowTransparency) {
 TEST(SampleFiles, FolderHoldsExactlyTheCatalogue) {
     std::set<std::string> expected, catalogue, present;
     for (const ExpectedSample& e : Expected) expected.insert(e.file);
-    for (const auto& s : sample_pictures::SampleTextures()) catalogue.insert(s.fileName);
+    for (const auto& s : sample_pictures::SampleTextures()) catalogue.insert(s.FileName);
     uintmax_t total = 0;
     for (const auto& entry : fs::directory_iterator(RUVO_SAMPLES_DIR)) {
         total += entry.file_size();
@@ -120,8 +120,8 @@ TEST(SampleFiles, FolderHoldsExactlyTheCatalogue) {
 }
 
 TEST(SampleFiles, RegeneratingGivesTheCommittedBytes) {
-    encoder_tests::ScratchFolder folder;
-    const std::vector<std::string> written = sample_pictures::WriteSamples(folder.Path().string());
+    TemporaryFolder folder;
+    const std::vector<std::string> written = sample_pictures::WriteSamples(folder.Path());
     ASSERT_EQ(written.size(), sample_pictures::SampleTextures().size());
     for (const std::string& path : written) {
         const std::string name = fs::path(path).filename().string();

@@ -29,7 +29,7 @@ BgraImage RepresentablePicture(uint16_t type, int32_t w, int32_t h, uint32_t see
     std::vector<uint8_t> colours;  // palette: 40 colours to draw from
     for (int i = 0; i < 40 * 3; ++i) colours.push_back(static_cast<uint8_t>(rng()));
     for (size_t i = 0; i < image.PixelCount(); ++i) {
-        uint8_t* px = &image.pixels[4 * i];
+        uint8_t* px = &image.Pixels[4 * i];
         switch (type) {
             case TextureType::ARGB1555:
                 for (int c = 0; c < 3; ++c) px[c] = Expand5(rng() % 32);
@@ -76,14 +76,14 @@ TEST_P(LosslessRoundTrip, TopLevelLoadsExactly) {
     const LosslessCase& c = GetParam();
     const BgraImage picture = RepresentablePicture(c.type, c.width, c.height, 99);
     EncodeOptions options;
-    options.type = c.type;
+    options.Type = c.type;
     const auto texture = LoadTextureBytes(EncodeTexture(picture, options));
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Type, c.type);
     ASSERT_EQ(texture->MipCount, 1);
     EXPECT_EQ(texture->Mipmaps[0]->Width, c.width);
     EXPECT_EQ(texture->Mipmaps[0]->Height, c.height);
-    EXPECT_EQ(LevelPixels(*texture, 0), picture.pixels);
+    EXPECT_EQ(LevelPixels(*texture, 0), picture.Pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LosslessRoundTrip,
@@ -99,15 +99,15 @@ INSTANTIATE_TEST_SUITE_P(Formats, LosslessRoundTrip,
 
 TEST(TextureEncoder, LossyRawFormatsShowTheNearestValue) {
     BgraImage picture(16, 16);
-    for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = static_cast<uint8_t>(i * 37 / 5);
+    for (size_t i = 0; i < picture.Pixels.size(); ++i) picture.Pixels[i] = static_cast<uint8_t>(i * 37 / 5);
     for (uint16_t type : {TextureType::ARGB1555, TextureType::ARGB4444}) {
         EncodeOptions options;
-        options.type = type;
+        options.Type = type;
         const auto texture = LoadTextureBytes(EncodeTexture(picture, options));
         ASSERT_TRUE(texture);
         const std::vector<uint8_t> loaded = LevelPixels(*texture, 0);
         for (size_t i = 0; i < loaded.size(); ++i) {
-            const int error = std::abs(int(loaded[i]) - int(picture.pixels[i]));
+            const int error = std::abs(int(loaded[i]) - int(picture.Pixels[i]));
             const bool alpha = i % 4 == 3;
             const int allowed = type == TextureType::ARGB4444 ? 8 : alpha ? 127 : 5;
             ASSERT_LE(error, allowed) << "byte " << i << " type " << type;
@@ -118,24 +118,24 @@ TEST(TextureEncoder, LossyRawFormatsShowTheNearestValue) {
 TEST(TextureEncoder, MipLevelsOfLosslessFormatsFollowTheirFilter) {
     const BgraImage picture = RepresentablePicture(TextureType::ARGB8888, 64, 32, 5);
     EncodeOptions options;
-    options.type = TextureType::ARGB8888;
-    options.maxLevels = 16;
+    options.Type = TextureType::ARGB8888;
+    options.MaxLevels = 16;
     const auto texture = LoadTextureBytes(EncodeTexture(picture, options));
     ASSERT_TRUE(texture);
     const auto chain = BuildMipChain(picture, 16, 2, MipFilter::Box);
     ASSERT_EQ(texture->MipCount, 5);  // 64x32 down to 4x2
-    for (int i = 0; i < texture->MipCount; ++i) EXPECT_EQ(LevelPixels(*texture, i), chain[size_t(i)].pixels) << i;
+    for (int i = 0; i < texture->MipCount; ++i) EXPECT_EQ(LevelPixels(*texture, i), chain[size_t(i)].Pixels) << i;
 
     // Palette levels are point-sampled, so they keep the key and every colour exact.
     const BgraImage glass = sample_pictures::StainedGlassPicture(64);
-    options.type = TextureType::Palette;
-    options.maxLevels = 3;
+    options.Type = TextureType::Palette;
+    options.MaxLevels = 3;
     const auto palette = LoadTextureBytes(EncodeTexture(glass, options));
     ASSERT_TRUE(palette);
     ASSERT_EQ(palette->MipCount, 3);
     const auto points = BuildMipChain(glass, 3, 2, MipFilter::Point);
     for (int i = 0; i < 3; ++i) {
-        std::vector<uint8_t> expected = points[size_t(i)].pixels;
+        std::vector<uint8_t> expected = points[size_t(i)].Pixels;
         for (size_t p = 0; p < expected.size(); p += 4)
             if (expected[p + 3] < 128)
                 expected[p] = 255, expected[p + 1] = 0, expected[p + 2] = 255, expected[p + 3] = 0;
@@ -158,10 +158,10 @@ TEST_P(DxtRoundTrip, LevelsLoadAsTheirBlocksDecode) {
     const DxtCase& c = GetParam();
     const BgraImage picture = sample_pictures::FlowerCutoutPicture(64);
     EncodeOptions options;
-    options.type = c.type;
-    options.alphaFlag = c.alphaFlag;
-    options.levelOffsets = c.offsets;
-    options.maxLevels = 16;
+    options.Type = c.type;
+    options.AlphaFlag = c.alphaFlag;
+    options.LevelOffsets = c.offsets;
+    options.MaxLevels = 16;
     const auto texture = LoadTextureBytes(EncodeTexture(picture, options));
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Type, c.type);
@@ -174,9 +174,9 @@ TEST_P(DxtRoundTrip, LevelsLoadAsTheirBlocksDecode) {
         const std::vector<uint8_t> blocks =
             c.type == TextureType::DXT1 ? EncodeDxt1(level, c.alphaFlag) : EncodeDxt5(level);
         auto decoded = c.type == TextureType::DXT1
-                           ? DecodeDXT1(blocks.data(), c.alphaFlag, level.width, level.height, uint32_t(blocks.size()))
-                           : DecodeDXT5(blocks.data(), level.width, level.height, uint32_t(blocks.size()));
-        const std::vector<uint8_t> expected(decoded.get(), decoded.get() + level.pixels.size());
+                           ? DecodeDXT1(blocks.data(), c.alphaFlag, level.Width, level.Height, uint32_t(blocks.size()))
+                           : DecodeDXT5(blocks.data(), level.Width, level.Height, uint32_t(blocks.size()));
+        const std::vector<uint8_t> expected(decoded.get(), decoded.get() + level.Pixels.size());
         EXPECT_EQ(LevelPixels(*texture, i), expected) << "level " << i;
     }
     // The cut-out's holes survive where the format can show them.
@@ -195,15 +195,15 @@ INSTANTIATE_TEST_SUITE_P(Formats, DxtRoundTrip,
 TEST(TextureEncoder, ColourTagsHoldMeanAndMaximumAsBgraBytes) {
     BgraImage picture(4, 4);
     for (size_t i = 0; i < picture.PixelCount(); ++i) {
-        uint8_t* px = &picture.pixels[4 * i];
+        uint8_t* px = &picture.Pixels[4 * i];
         px[0] = i < 8 ? 0 : 255;  // mean 127.5 rounds to 128
         px[1] = 10;
         px[2] = static_cast<uint8_t>(i);  // mean 7.5 -> 8, maximum 15
         px[3] = 200;
     }
     EncodeOptions options;
-    options.type = TextureType::ARGB8888;
-    options.colourTags = true;
+    options.Type = TextureType::ARGB8888;
+    options.ColourTags = true;
     const auto texture = LoadTextureBytes(EncodeTexture(picture, options));
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->AvgColor, 0xC8080A80u);
@@ -213,25 +213,25 @@ TEST(TextureEncoder, ColourTagsHoldMeanAndMaximumAsBgraBytes) {
 
 TEST(TextureEncoder, RefusesPicturesTheFormatCannotHold) {
     EncodeOptions options;
-    options.type = TextureType::ARGB8888;
+    options.Type = TextureType::ARGB8888;
     BgraImage shortBuffer(4, 4);
-    shortBuffer.pixels.resize(60);
+    shortBuffer.Pixels.resize(60);
     EXPECT_THROW(EncodeTexture(shortBuffer, options), std::invalid_argument);
     EXPECT_THROW(EncodeTexture(BgraImage(0, 4), options), std::invalid_argument);
     EXPECT_THROW(EncodeTexture(BgraImage(1, 4), options), std::invalid_argument);  // would end the level list
 
-    options.type = TextureType::DXT1;
+    options.Type = TextureType::DXT1;
     EXPECT_THROW(EncodeTexture(BgraImage(6, 8), options), std::invalid_argument);
 
-    options.type = 0x1234;
+    options.Type = 0x1234;
     EXPECT_THROW(EncodeTexture(BgraImage(4, 4), options), std::invalid_argument);
 
-    options.type = TextureType::Palette;
+    options.Type = TextureType::Palette;
     BgraImage manyColours(32, 32);
     for (size_t i = 0; i < manyColours.PixelCount(); ++i) {
-        manyColours.pixels[4 * i] = static_cast<uint8_t>(i);
-        manyColours.pixels[4 * i + 1] = static_cast<uint8_t>(i >> 8);
-        manyColours.pixels[4 * i + 3] = 255;
+        manyColours.Pixels[4 * i] = static_cast<uint8_t>(i);
+        manyColours.Pixels[4 * i + 1] = static_cast<uint8_t>(i >> 8);
+        manyColours.Pixels[4 * i + 3] = 255;
     }
     EXPECT_THROW(EncodeTexture(manyColours, options), std::invalid_argument);
 

@@ -19,16 +19,16 @@ StoredLevel GreyLevel(int32_t w, int32_t h, uint8_t grey) {
     StoredLevel level{w, h, {}};
     const size_t bytes = size_t(w) * size_t(h) * 4;
     for (size_t i = 0; i < bytes; ++i) {
-        if (i % 8 == 0) level.bytes.push_back(0xFF);
-        level.bytes.push_back(i % 4 == 3 ? 255 : grey);
+        if (i % 8 == 0) level.Bytes.push_back(0xFF);
+        level.Bytes.push_back(i % 4 == 3 ? 255 : grey);
     }
     return level;
 }
 
 TEST(TextureFileWriter, TypedFileWithoutTags) {
     TextureFile file;
-    file.type = TextureType::ARGB8888;
-    file.levels.push_back({2, 3, {0xAA, 0xBB}});
+    file.Type = TextureType::ARGB8888;
+    file.Levels.push_back({2, 3, {0xAA, 0xBB}});
     const std::vector<uint8_t> expected = {
         0x88, 0x88,                                         // type code
         0x00, 0x00,                                         // palette-count field
@@ -42,10 +42,10 @@ TEST(TextureFileWriter, TypedFileWithoutTags) {
 
 TEST(TextureFileWriter, PaletteFileLayout) {
     TextureFile file;
-    file.type = TextureType::Palette;
-    file.tags.push_back(ValueTag("GALF", 0x01020304));
-    file.palette = {1, 2, 3, 255, 0, 255};
-    file.levels.push_back({2, 2, {0xFF, 0, 1, 1, 0}});
+    file.Type = TextureType::Palette;
+    file.Tags.push_back(ValueTag("GALF", 0x01020304));
+    file.Palette = {1, 2, 3, 255, 0, 255};
+    file.Levels.push_back({2, 2, {0xFF, 0, 1, 1, 0}});
     const std::vector<uint8_t> expected = {
         'G', 'G', 'A', 'T', 'G', 'A', 'L', 'F',  4, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0x02, 0x00,  // palette count
         1,   2,   3,   255, 0,   255,                                                             // entries
@@ -57,11 +57,11 @@ TEST(TextureFileWriter, PaletteFileLayout) {
 
 TEST(TextureFileWriter, TagsReachTheTextureFields) {
     TextureFile file;
-    file.type = TextureType::ARGB8888;
-    file.tags = {ValueTag("CGVA", 0x11223344), ValueTag("CXAM", 0x55667788), ValueTag("ZIWS", 0x05040302),
+    file.Type = TextureType::ARGB8888;
+    file.Tags = {ValueTag("CGVA", 0x11223344), ValueTag("CXAM", 0x55667788), ValueTag("ZIWS", 0x05040302),
                  TagBlock{"XTRA", std::vector<uint8_t>(127, 0x47)},  // unknown name: skipped, at most 127 bytes
                  ValueTag("GALF", 7)};
-    file.levels.push_back(GreyLevel(2, 2, 9));
+    file.Levels.push_back(GreyLevel(2, 2, 9));
     const auto texture = LoadTextureBytes(WriteTextureFile(file));
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Type, TextureType::ARGB8888);
@@ -76,13 +76,13 @@ TEST(TextureFileWriter, TagsReachTheTextureFields) {
 TEST(TextureFileWriter, OffsetsPointAtEveryLevel) {
     for (uint16_t type : {TextureType::ARGB8888, TextureType::Palette}) {
         TextureFile file;
-        file.type = type;
-        file.levelOffsets = true;
-        file.tags.push_back(ValueTag("GALF", 1));
-        if (type == TextureType::Palette) file.palette = {5, 6, 7};
+        file.Type = type;
+        file.LevelOffsets = true;
+        file.Tags.push_back(ValueTag("GALF", 1));
+        if (type == TextureType::Palette) file.Palette = {5, 6, 7};
         // 8888 data for the palette file too: its first n bytes are index 0 or
         // beyond the palette, which is fine for locating levels.
-        file.levels = {GreyLevel(4, 4, 0), GreyLevel(2, 2, 0), GreyLevel(1, 1, 0)};
+        file.Levels = {GreyLevel(4, 4, 0), GreyLevel(2, 2, 0), GreyLevel(1, 1, 0)};
         const std::vector<uint8_t> bytes = WriteTextureFile(file);
         const auto texture = LoadTextureBytes(bytes);
         ASSERT_TRUE(texture);
@@ -92,24 +92,24 @@ TEST(TextureFileWriter, OffsetsPointAtEveryLevel) {
         for (int i = 0; i < 3; ++i) {
             const uint32_t at = texture->MipOffsets[i];
             ASSERT_LT(at + 7, bytes.size());
-            EXPECT_EQ(bytes[at] | (bytes[at + 1] << 8), file.levels[size_t(i)].width);
+            EXPECT_EQ(bytes[at] | (bytes[at + 1] << 8), file.Levels[size_t(i)].Width);
             EXPECT_EQ(bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16),
-                      int(file.levels[size_t(i)].bytes.size()));
-            EXPECT_EQ(texture->Mipmaps[i]->Width, file.levels[size_t(i)].width);
+                      int(file.Levels[size_t(i)].Bytes.size()));
+            EXPECT_EQ(texture->Mipmaps[i]->Width, file.Levels[size_t(i)].Width);
         }
         for (int i = 3; i < 16; ++i) EXPECT_EQ(texture->MipOffsets[i], 0u);
         // Levels follow one another with no gap: the last ends the file.
-        const StoredLevel& last = file.levels.back();
-        EXPECT_EQ(texture->MipOffsets[2] + 7 + last.bytes.size(), bytes.size());
+        const StoredLevel& last = file.Levels.back();
+        EXPECT_EQ(texture->MipOffsets[2] + 7 + last.Bytes.size(), bytes.size());
     }
 }
 
 TEST(TextureFileWriter, SixteenLevelsAreAllRead) {
     TextureFile file;
-    file.type = TextureType::ARGB8888;
-    for (int i = 0; i < 16; ++i) file.levels.push_back(GreyLevel(2 + i, 2, static_cast<uint8_t>(i)));
+    file.Type = TextureType::ARGB8888;
+    for (int i = 0; i < 16; ++i) file.Levels.push_back(GreyLevel(2 + i, 2, static_cast<uint8_t>(i)));
     for (bool offsets : {false, true}) {
-        file.levelOffsets = offsets;
+        file.LevelOffsets = offsets;
         const auto texture = LoadTextureBytes(WriteTextureFile(file));
         ASSERT_TRUE(texture);
         ASSERT_EQ(texture->MipCount, 16);
@@ -125,36 +125,36 @@ struct BadFileCase {
 
 std::vector<BadFileCase> BadFiles() {
     TextureFile good;
-    good.type = TextureType::ARGB8888;
-    good.levels.push_back(GreyLevel(2, 2, 0));
+    good.Type = TextureType::ARGB8888;
+    good.Levels.push_back(GreyLevel(2, 2, 0));
     std::vector<BadFileCase> cases;
     auto add = [&](const std::string& name, auto change) {
         TextureFile f = good;
         change(f);
         cases.push_back({name, f});
     };
-    add("UnknownType", [](TextureFile& f) { f.type = 0x1234; });
-    add("NoType", [](TextureFile& f) { f.type = 0; });
-    add("PaletteOnTypedFile", [](TextureFile& f) { f.palette = {1, 2, 3}; });
+    add("UnknownType", [](TextureFile& f) { f.Type = 0x1234; });
+    add("NoType", [](TextureFile& f) { f.Type = 0; });
+    add("PaletteOnTypedFile", [](TextureFile& f) { f.Palette = {1, 2, 3}; });
     add("PalettePartEntry", [](TextureFile& f) {
-        f.type = TextureType::Palette;
-        f.palette = {1, 2};
+        f.Type = TextureType::Palette;
+        f.Palette = {1, 2};
     });
     add("Palette257Entries", [](TextureFile& f) {
-        f.type = TextureType::Palette;
-        f.palette.assign(257 * 3, 1);
+        f.Type = TextureType::Palette;
+        f.Palette.assign(257 * 3, 1);
     });
-    add("TagNameLength", [](TextureFile& f) { f.tags.push_back({"GAL", {0, 0, 0, 0}}); });
-    add("OffsetsAsTag", [](TextureFile& f) { f.tags.push_back({"SFFO", {0, 0, 0, 0}}); });
-    add("ValueTagShort", [](TextureFile& f) { f.tags.push_back({"GALF", {1, 0}}); });
-    add("OtherTag128Bytes", [](TextureFile& f) { f.tags.push_back({"XTRA", std::vector<uint8_t>(128)}); });
-    add("NoLevels", [](TextureFile& f) { f.levels.clear(); });
-    add("SeventeenLevels", [](TextureFile& f) { f.levels.assign(17, GreyLevel(2, 2, 0)); });
-    add("WidthAbove16Bits", [](TextureFile& f) { f.levels[0].width = 65536; });
-    add("NegativeHeight", [](TextureFile& f) { f.levels[0].height = -1; });
-    add("SequentialWidthOne", [](TextureFile& f) { f.levels.push_back(GreyLevel(1, 4, 0)); });
-    add("SequentialHeightOne", [](TextureFile& f) { f.levels[0] = GreyLevel(4, 1, 0); });
-    add("StoredSizeAbove24Bits", [](TextureFile& f) { f.levels[0].bytes.assign(0x1000000, 0); });
+    add("TagNameLength", [](TextureFile& f) { f.Tags.push_back({"GAL", {0, 0, 0, 0}}); });
+    add("OffsetsAsTag", [](TextureFile& f) { f.Tags.push_back({"SFFO", {0, 0, 0, 0}}); });
+    add("ValueTagShort", [](TextureFile& f) { f.Tags.push_back({"GALF", {1, 0}}); });
+    add("OtherTag128Bytes", [](TextureFile& f) { f.Tags.push_back({"XTRA", std::vector<uint8_t>(128)}); });
+    add("NoLevels", [](TextureFile& f) { f.Levels.clear(); });
+    add("SeventeenLevels", [](TextureFile& f) { f.Levels.assign(17, GreyLevel(2, 2, 0)); });
+    add("WidthAbove16Bits", [](TextureFile& f) { f.Levels[0].Width = 65536; });
+    add("NegativeHeight", [](TextureFile& f) { f.Levels[0].Height = -1; });
+    add("SequentialWidthOne", [](TextureFile& f) { f.Levels.push_back(GreyLevel(1, 4, 0)); });
+    add("SequentialHeightOne", [](TextureFile& f) { f.Levels[0] = GreyLevel(4, 1, 0); });
+    add("StoredSizeAbove24Bits", [](TextureFile& f) { f.Levels[0].Bytes.assign(0x1000000, 0); });
     return cases;
 }
 
@@ -164,8 +164,8 @@ TEST(TextureFileWriter, RefusesFilesTheLoaderCouldNotReadBack) {
 
 TEST(TextureFileWriter, LargestStoredSizeStillFits) {
     TextureFile file;
-    file.type = TextureType::ARGB8888;
-    file.levels.push_back({2, 2, std::vector<uint8_t>(0xFFFFFF, 0)});
+    file.Type = TextureType::ARGB8888;
+    file.Levels.push_back({2, 2, std::vector<uint8_t>(0xFFFFFF, 0)});
     const std::vector<uint8_t> bytes = WriteTextureFile(file);
     EXPECT_EQ(bytes[8], 0xFF);
     EXPECT_EQ(bytes[9], 0xFF);
@@ -174,7 +174,7 @@ TEST(TextureFileWriter, LargestStoredSizeStillFits) {
 }
 
 TEST(TextureFileWriter, SaveBytesReportsAFolderThatIsNotThere) {
-    encoder_tests::ScratchFolder folder;
+    TemporaryFolder folder;
     EXPECT_THROW(SaveBytes(folder.File("missing/texture.paa"), {1, 2, 3}), std::runtime_error);
     SaveBytes(folder.File("texture.paa"), {1, 2, 3});
     EXPECT_EQ(encoder_tests::ReadBytes(folder.File("texture.paa")), (std::vector<uint8_t>{1, 2, 3}));

@@ -1,0 +1,22 @@
+#include "viewer/ComposedLevel.h"
+
+ComposedLevel::ComposedLevel(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB, bool showAlpha)
+    : source_(std::make_shared<Source>(Source{bgra, width, height, showRGB, showAlpha})) {}
+
+ComposedLevel& ComposedLevel::operator=(ComposedLevel&& other) noexcept {
+    if (this != &other) {
+        Clear();
+        source_ = std::move(other.source_);
+    }
+    return *this;
+}
+
+size_t ComposedLevel::Size() const {
+    if (!source_ || !source_->Bgra || source_->Width <= 0 || source_->Height <= 0) return 0;
+    return static_cast<size_t>(source_->Height);
+}
+
+void ComposedLevel::Clear() {
+    if (source_) source_->Bgra = nullptr;
+    source_.reset();
+}
