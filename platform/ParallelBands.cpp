@@ -54,6 +54,13 @@ public:
         else wake_.notify_all();
     }
 
+    // Takes back the copies of a job that no thread has picked up, once its
+    // caller has claimed every band: a busy machine must not pile them up.
+    void Withdraw(const std::shared_ptr<BandJob>& job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.erase(std::remove(queue_.begin(), queue_.end(), job), queue_.end());
+    }
+
 private:
     void Serve() {
         for (;;) {

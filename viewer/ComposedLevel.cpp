@@ -5,18 +5,18 @@ ComposedLevel::ComposedLevel(const uint8_t* bgra, int32_t width, int32_t height,
 
 ComposedLevel& ComposedLevel::operator=(ComposedLevel&& other) noexcept {
     if (this != &other) {
-        Clear();
+        clear();
         source_ = std::move(other.source_);
     }
     return *this;
 }
 
-size_t ComposedLevel::Size() const {
+size_t ComposedLevel::size() const {
     if (!source_ || !source_->Bgra || source_->Width <= 0 || source_->Height <= 0) return 0;
     return static_cast<size_t>(source_->Height);
 }
 
-void ComposedLevel::Clear() {
+void ComposedLevel::clear() {
     if (source_) source_->Bgra = nullptr;
     source_.reset();
 }

@@ -7,9 +7,9 @@
 // the window's RgbRows stands for. Nothing is composed up front; pictures made
 // from it (ShownPicture) compose the pixels they are asked for, when asked.
 //
-// It reads the level's pixels in place and does not own them: Clear() (or
+// It reads the level's pixels in place and does not own them: clear() (or
 // destruction, or assigning another level) must come before the pixels are
-// released. Clear() also cuts off every picture made from it, so nothing can
+// released. clear() also cuts off every picture made from it, so nothing can
 // read the pixels afterwards, however long such a picture is kept.
 class ComposedLevel {
 public:
@@ -31,14 +31,14 @@ public:
     ComposedLevel& operator=(ComposedLevel&& other) noexcept;
     ComposedLevel(const ComposedLevel&) = delete;
     ComposedLevel& operator=(const ComposedLevel&) = delete;
-    ~ComposedLevel() { Clear(); }
+    ~ComposedLevel() { clear(); }
 
     // Rows of the composed picture: the level's height while it has pixels
     // (both sides at least 1), else 0 -- the rows ComposeRows would build.
-    size_t Size() const;
-    bool Empty() const { return Size() == 0; }
+    size_t size() const;
+    bool empty() const { return size() == 0; }
     // Forgets the level and cuts off every picture made from it.
-    void Clear();
+    void clear();
 
     // The level's sides, also when it has no rows; 0 once cleared.
     int32_t Width() const { return source_ ? source_->Width : 0; }

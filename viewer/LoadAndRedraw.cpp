@@ -18,7 +18,7 @@
 
 void TRuvOruraz::LoadCurrentFile() {
     // The rows first: they are only valid while their texture exists.
-    RgbRows.Clear();
+    RgbRows.clear();
     if (unTexture* previous = Loader->Texture) {
         ResetTexture(*previous);
         delete previous;
@@ -33,7 +33,7 @@ void TRuvOruraz::LoadCurrentFile() {
                                             QString::number(static_cast<qint64>(FileList.size())));
     SetPanelText(StatusPanel::Size, QString());
     Loaded = false;
-    RgbRows.Clear();
+    RgbRows.clear();
     setWindowTitle(QString::fromLatin1(BaseCaption));
 
     unTexture* texture = Loader->Texture;

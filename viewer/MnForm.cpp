@@ -121,7 +121,7 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
 
 TRuvOruraz::~TRuvOruraz() {
     // The rows go before the texture they were built from.
-    RgbRows.Clear();
+    RgbRows.clear();
     if (Loader && Loader->Texture) {
         ResetTexture(*Loader->Texture);
         delete Loader->Texture;

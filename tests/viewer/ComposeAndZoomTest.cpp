@@ -159,7 +159,7 @@ TEST_F(ComposeAndZoomTest, FlagToggleWhileZoomedRecomposesAtTheCurrentZoom) {
     EXPECT_EQ(ShownPixel(window, 3, 3), (Bgr{10, 20, 30}));
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz [z.paa(4x4)]");
     // The rows stay at scale 1.
-    EXPECT_EQ(window.RgbRows.Size(), 2u);
+    EXPECT_EQ(window.RgbRows.size(), 2u);
 }
 
 TEST_F(ComposeAndZoomTest, LoadResetsZoomToOne) {

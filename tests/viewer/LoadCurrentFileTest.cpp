@@ -54,7 +54,7 @@ TEST_F(LoadCurrentFileTest, GoodFileSetsPanelsCaptionTitleAndPicture) {
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz [rock.paa]");
     EXPECT_EQ(ApplicationTitle(), "Vorel RuvOruraz [rock.paa]");
     ASSERT_EQ(window.Img->size(), QSize(2, 2));
-    ASSERT_EQ(window.RgbRows.Size(), 2u);
+    ASSERT_EQ(window.RgbRows.size(), 2u);
     EXPECT_EQ(ShownPixel(window, 0, 0), (std::array<uint8_t, 3>{10, 20, 30}));
     EXPECT_EQ(ShownPixel(window, 1, 0), (std::array<uint8_t, 3>{227, 227, 227}));
     EXPECT_EQ(ShownPixel(window, 0, 1), (std::array<uint8_t, 3>{255, 255, 255}));
@@ -125,7 +125,7 @@ TEST_P(LoadFailureTest, ShowsBoxThenWordAndClearsThePicture) {
     EXPECT_EQ(window.PanelText(0), "");
     EXPECT_EQ(window.PanelText(2), "");
     EXPECT_FALSE(window.Loaded);
-    EXPECT_TRUE(window.RgbRows.Empty());
+    EXPECT_TRUE(window.RgbRows.empty());
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz");
     EXPECT_EQ(ApplicationTitle(), "Vorel RuvOruraz");
     EXPECT_EQ(window.Zoom, zoomBefore);

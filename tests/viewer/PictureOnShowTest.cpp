@@ -173,7 +173,7 @@ TEST_F(ReleasedTextureTest, ClearedRowsLeaveNothingToPaintOrCopy) {
     WriteArgb8888(folder.File("a.paa"), 300, 200, PatternLevel(300, 200));
     Open(folder.File("a.paa"));
     LetItPaint();
-    window.RgbRows.Clear();
+    window.RgbRows.clear();
     ResetTexture(*window.Loader->Texture);
 
     const QImage screen = window.ScrollBox->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -146,7 +146,7 @@ TEST(ShownPicture, ReadsNothingOnceItsLevelIsCleared) {
     const ShownPicture atOne(level, 1.0);
     const ShownPicture zoomed(level, 1.1);
     ASSERT_TRUE(atOne.Readable());
-    level.Clear();
+    level.clear();
     bgra.reset();
 
     for (const ShownPicture* picture : {&atOne, &zoomed}) {
@@ -161,22 +161,22 @@ TEST(ShownPicture, ReadsNothingOnceItsLevelIsCleared) {
 TEST(ComposedLevel, CountsRowsLikeComposeRowsAndCutsOffOldPicturesWhenReplaced) {
     const std::vector<uint8_t> bgra = VariedLevel(3, 2);
     ComposedLevel rows(bgra.data(), 3, 2, true, true);
-    EXPECT_EQ(rows.Size(), 2u);
-    EXPECT_FALSE(rows.Empty());
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows.empty());
     const ShownPicture before(rows, 1.0);
 
     rows = ComposedLevel(bgra.data(), 3, 2, false, true);
     EXPECT_FALSE(before.Readable());
-    EXPECT_EQ(rows.Size(), 2u);
+    EXPECT_EQ(rows.size(), 2u);
 
     // Sides of 0 give no rows but are kept for the size of the picture.
     rows = ComposedLevel(bgra.data(), 0, 5, true, true);
-    EXPECT_TRUE(rows.Empty());
+    EXPECT_TRUE(rows.empty());
     EXPECT_EQ(rows.Height(), 5);
-    EXPECT_TRUE(ComposedLevel(nullptr, 3, 2, true, true).Empty());
+    EXPECT_TRUE(ComposedLevel(nullptr, 3, 2, true, true).empty());
 
-    rows.Clear();
-    EXPECT_TRUE(rows.Empty());
+    rows.clear();
+    EXPECT_TRUE(rows.empty());
     EXPECT_EQ(rows.Width(), 0);
     EXPECT_EQ(ShownPicture(rows, 1.0).Width(), 0);
 }
