@@ -75,14 +75,14 @@ constexpr int Free = 0, Filling = 1, Armed = 2;
 constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct Slot {
-    std::atomic<int> state{Free};
-    char path[PATH_MAX];
+    std::atomic<int> State{Free};
+    char Path[PATH_MAX];
 };
 Slot slots[Slots];
 
 extern "C" void RemoveTemporariesAndEnd(int signal) {
     for (Slot& slot : slots)
-        if (slot.state.load(std::memory_order_acquire) == Armed) ::unlink(slot.path);
+        if (slot.State.load(std::memory_order_acquire) == Armed) ::unlink(slot.Path);
     // The default action then ends the process as the signal would have.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -110,16 +110,16 @@ int Arm(const std::string& path) {
     InstallHandlers();
     for (int i = 0; i < Slots; ++i) {
         int expected = Free;
-        if (!slots[i].state.compare_exchange_strong(expected, Filling)) continue;
-        std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
-        slots[i].state.store(Armed, std::memory_order_release);
+        if (!slots[i].State.compare_exchange_strong(expected, Filling)) continue;
+        std::memcpy(slots[i].Path, path.c_str(), path.size() + 1);
+        slots[i].State.store(Armed, std::memory_order_release);
         return i;
     }
     return -1;
 }
 
 void Disarm(int& slot) {
-    if (slot >= 0) slots[slot].state.store(Free, std::memory_order_release);
+    if (slot >= 0) slots[slot].State.store(Free, std::memory_order_release);
     slot = -1;
 }
 
