@@ -17,12 +17,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/Picture.h"
 #include "bench/ReferenceDecoders.h"
 #include "codec/DxtDecoders.h"
 #include "codec/LzssExpand.h"
+#include "codec/TexturePtr.h"
 #include "codec/TextureTypes.h"
 #include "codec/unTexture.h"
 #include "codec/unTextureLoader.h"
@@ -114,11 +116,7 @@ void SetUpTexture(unTextureLoader& loader, uint16_t type, const LzssInput& in) {
     }
 }
 
-void TearDownTexture(unTextureLoader& loader) {
-    ResetTexture(*loader.Texture);
-    delete loader.Texture;
-    loader.Texture = nullptr;
-}
+void TearDownTexture(unTextureLoader& loader) { TexturePtr released(std::exchange(loader.Texture, nullptr)); }
 
 const LzssInput& Lzss(uint16_t type) {
     static std::mutex mutex;

@@ -104,6 +104,9 @@ public:
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every LoadCurrentFile reads and decodes the file again; with preloading
+    // the model would hand back the texture it was just given.
+    if (qEnvironmentVariableIsEmpty("RUVO_PRELOAD")) qputenv("RUVO_PRELOAD", "0");
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QApplication application(argc, argv);

@@ -41,6 +41,8 @@ long PeakResidentKiB() {
 // the window is shown), show the window, let it paint, report the peak.
 int ShowAndReport(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The memory of showing one texture: no neighbours preloaded beside it.
+    if (qEnvironmentVariableIsEmpty("RUVO_PRELOAD")) qputenv("RUVO_PRELOAD", "0");
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     std::vector<std::string> arguments;

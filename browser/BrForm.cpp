@@ -19,7 +19,6 @@
 #include "browser/FolderPaths.h"
 #include "platform/FileServices.h"
 #include "platform/qt/FormFont.h"
-#include "viewer/MnForm.h"
 
 namespace {
 
@@ -50,16 +49,14 @@ QTreeWidgetItem* MakeFolderItem(const std::string& folder, const QIcon& icon) {
 
 }  // namespace
 
-TFormBrowser::TFormBrowser(TRuvOruraz* viewer, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      Viewer(viewer),
+TFormBrowser::TFormBrowser(QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
       folder_(WorkingFolder()) {
     BuildComponents();
     FillDriveComboBox();
     RebuildFolderList();
     ShowCurrentFolder();
-    if (Viewer) connect(Viewer, &TRuvOruraz::ScanProgressed, this, &TFormBrowser::ShowScanProgress);
 }
 
 void TFormBrowser::BuildComponents() {
@@ -195,30 +192,20 @@ void TFormBrowser::ShowScanProgress(int foldersScanned, int texturesFound) {
 }
 
 void TFormBrowser::Button1Click() {
-    if (!Viewer || Viewer->ScanInProgress()) return;
-    const std::string dirPath = SelectedFolderToScan();
-    Viewer->DirPath = dirPath;
-
-    struct ScanningFlag {
-        bool& Flag;
-        explicit ScanningFlag(bool& f) : Flag(f) { Flag = true; }
-        ~ScanningFlag() { Flag = false; }
-    };
-    std::vector<std::string> found;
-    {
-        ScanningFlag scanning(scanning_);
-        ShowScanProgress(0, 0);
-        Viewer->ScanFolder(dirPath, found, true);
-    }
-    ShowCurrentFolder();
-
-    Viewer->FileList = std::move(found);
-    if (!Viewer->FileList.empty()) {
-        Viewer->FileName = Viewer->FileList.front();
-        Viewer->FileIndex = 0;
-        Viewer->LoadCurrentFile();
-    }
+    if (ownerIsScanning_) return;
+    scanning_ = true;
+    ShowScanProgress(0, 0);
+    emit FolderChosen(SelectedFolderToScan());
+    // Nobody scanned (no owner wired): the label shows the folder again.
+    OwnerScanning(false);
     hide();
+}
+
+void TFormBrowser::OwnerScanning(bool running) {
+    ownerIsScanning_ = running;
+    if (running || !scanning_) return;
+    scanning_ = false;
+    ShowCurrentFolder();
 }
 
 bool TFormBrowser::eventFilter(QObject* watched, QEvent* event) {

@@ -10,18 +10,17 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TRuvOruraz;
 
 // The folder browser window "FormBrowser": the user picks a folder and OK
-// lists every texture of its whole tree in the main window and loads the
-// first one. Created hidden at start-up; the main window's "Browse with
-// subdir" command shows it, OK or the close button hides it again.
+// reports it (FolderChosen), for its owner to list every texture of the whole
+// tree and load the first one. Created hidden at start-up; the main window's
+// "Browse with subdir" command shows it, OK or the close button hides it
+// again. It knows nothing of the main window: the owner wires the two.
 class TFormBrowser : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormBrowser(TRuvOruraz* viewer, QWidget* parent = nullptr);
-
-    TRuvOruraz* Viewer;  // the main window whose file list OK replaces; not owned
+    // `owner`: the window it belongs to, which it stays in front of.
+    explicit TFormBrowser(QWidget* owner = nullptr);
 
     QLabel* Label1 = nullptr;
     QTreeWidget* DirectoryListBox = nullptr;
@@ -41,6 +40,18 @@ public:
 
     void Button1Click();
 
+    // While the owner's scan lets events through, OK does nothing; the end
+    // of the scan that OK asked for gives the label its folder back.
+    void OwnerScanning(bool running);
+    // "Scanning... F folders, T textures" in the label while the scan that
+    // OK asked for runs.
+    void ShowScanProgress(int foldersScanned, int texturesFound);
+
+signals:
+    // OK: the folder whose tree is to be listed, ending in one '/'. The
+    // receiver scans it and loads its first texture before this returns.
+    void FolderChosen(const std::string& dirPath);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -51,9 +62,9 @@ private:
     void RebuildFolderList();
     void ShowCurrentFolder();
     void SetLabelText(const QString& text);
-    void ShowScanProgress(int foldersScanned, int texturesFound);
 
     std::string folder_;
     bool scanning_ = false;  // a scan started by OK is under way
+    bool ownerIsScanning_ = false;
     bool placedOnScreen_ = false;
 };

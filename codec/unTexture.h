@@ -12,7 +12,8 @@ struct unMipmap {
 constexpr int MaxMipmaps = 16;
 
 // In-memory form of one texture file. Created by unTextureLoader::Load;
-// its caller owns it and releases it with ResetTexture, then delete.
+// its caller owns it and releases it with ResetTexture, then delete
+// (TexturePtr, codec/TexturePtr.h, does both).
 struct unTexture {
     unTexture();
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every test: the suite plainly, the suite under ASan+UBSan, and each fuzzer.
+# Every test: the suite plainly, the suite under ASan+UBSan, the texture model
+# and its worker under ThreadSanitizer, and each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,6 +22,15 @@ LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
+echo "== ThreadSanitizer build and the plain C++ tests of the model, its worker and the platform"
+# Qt is not built for ThreadSanitizer, so the window tests stay out; the
+# codec's own tests are single-threaded and far too slow under it.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target library_tests platform_tests
+for suite in library_tests platform_tests; do
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/$suite --gtest_brief=1
+done
+
 echo "== Fuzzers (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUVO_FUZZ=ON -DRUVO_SANITIZE=ON -DRUVO_VIEWER=OFF -DRUVO_BENCH=OFF
@@ -38,4 +48,4 @@ for fuzzer in fuzz_texture_file fuzz_block_decoders; do
   fi
 done
 
-echo "All tests passed: plain, sanitized, fuzzed."
+echo "All tests passed: plain, sanitized, thread-sanitized, fuzzed."

@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QFileDialog>
 
-#include "platform/FileServices.h"
+#include "library/FolderScan.h"
+#include "library/TextureModel.h"
 #include "platform/PathParts.h"
 #include "platform/qt/ModalDialogs.h"
 #include "viewer/MnForm.h"
@@ -13,30 +14,21 @@ void TRuvOruraz::ScanFolder(const std::string& dir, std::vector<std::string>& li
     // Held for the whole walk: the events let through below must not start
     // another scan or move through a list that is being replaced.
     struct Guard {
-        int& Depth;
-        explicit Guard(int& d) : Depth(d) { ++Depth; }
-        ~Guard() { --Depth; }
-    } guard(scanDepth_);
-    if (scanDepth_ == 1) {
-        scannedFolders_ = 0;
-        scanListStart_ = list.size();
-    }
-
-    std::vector<FolderEntry> entries;
-    if (ListFolder(dir, entries)) {
-        for (const FolderEntry& entry : entries) {
-            if (entry.IsLinkToFolder) continue;  // never followed, so every walk ends
-            if (entry.IsFolder) {
-                if (recurse) ScanFolder(dir + entry.Name + '/', list, true);
-                continue;
-            }
-            if (HasTextureExtension(entry.Name)) list.push_back(dir + entry.Name);
+        TRuvOruraz& window;
+        explicit Guard(TRuvOruraz& w) : window(w) {
+            if (window.scanDepth_++ == 0) emit window.ScanRunning(true);
         }
-    }
-    ++scannedFolders_;
-    const size_t found = list.size() >= scanListStart_ ? list.size() - scanListStart_ : 0;
-    emit ScanProgressed(scannedFolders_, static_cast<int>(found));
-    QCoreApplication::processEvents();
+        ~Guard() {
+            if (--window.scanDepth_ == 0) emit window.ScanRunning(false);
+        }
+    } guard(*this);
+
+    FolderScanReport report;
+    report.FolderDone = [this](int foldersScanned, int texturesFound) {
+        emit ScanProgressed(foldersScanned, texturesFound);
+        QCoreApplication::processEvents();
+    };
+    ScanTextureFolder(dir, recurse, list, report);
 }
 
 void TRuvOruraz::OpenFile(const std::string& path) {
@@ -55,6 +47,20 @@ void TRuvOruraz::OpenFile(const std::string& path) {
             break;
         }
     }
+    Model->SetTravel(Travel::Forward);
+    LoadCurrentFile();
+}
+
+void TRuvOruraz::OpenFolderTree(const std::string& dirPath) {
+    if (ScanInProgress()) return;
+    DirPath = dirPath;
+    std::vector<std::string> found;
+    ScanFolder(dirPath, found, true);
+    FileList = std::move(found);
+    if (FileList.empty()) return;
+    FileName = FileList.front();
+    FileIndex = 0;
+    Model->SetTravel(Travel::Forward);
     LoadCurrentFile();
 }
 
@@ -71,6 +77,7 @@ void TRuvOruraz::nextFile1Click() {
     if (count == 0 || ScanInProgress()) return;
     FileIndex = FileIndex + 1 >= count || FileIndex + 1 < 0 ? 0 : FileIndex + 1;
     FileName = FileList[FileIndex];
+    Model->SetTravel(Travel::Forward);
     LoadCurrentFile();
 }
 
@@ -79,6 +86,7 @@ void TRuvOruraz::prevFile1Click() {
     if (count == 0 || ScanInProgress()) return;
     FileIndex = FileIndex - 1 < 0 || FileIndex - 1 >= count ? count - 1 : FileIndex - 1;
     FileName = FileList[FileIndex];
+    Model->SetTravel(Travel::Backward);
     LoadCurrentFile();
 }
 
@@ -87,6 +95,7 @@ void TRuvOruraz::FirstFile1Click() {
     if (count == 0 || ScanInProgress() || FileIndex == 0) return;
     FileIndex = 0;
     FileName = FileList[FileIndex];
+    Model->SetTravel(Travel::Forward);
     LoadCurrentFile();
 }
 
@@ -95,5 +104,6 @@ void TRuvOruraz::LastFile1Click() {
     if (count == 0 || ScanInProgress() || FileIndex == count - 1) return;
     FileIndex = count - 1;
     FileName = FileList[FileIndex];
+    Model->SetTravel(Travel::Backward);
     LoadCurrentFile();
 }

@@ -1,9 +1,12 @@
 // TRuvOruraz: loading the current file, redrawing it, and the status texts.
 #include <QCoreApplication>
 #include <QFile>
+#include <utility>
 
 #include "codec/TextureFormatLabel.h"
+#include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
+#include "library/TextureModel.h"
 #include "platform/MonotonicClock.h"
 #include "platform/PathParts.h"
 #include "platform/qt/ApplicationTitle.h"
@@ -17,17 +20,16 @@
 #include "viewer/WindowCaption.h"
 
 void TRuvOruraz::LoadCurrentFile() {
-    // The rows first: they are only valid while their texture exists.
+    // The rows first: they are only valid while their texture exists. The
+    // model may keep the texture as a neighbour of the next position.
     RgbRows.clear();
-    if (unTexture* previous = Loader->Texture) {
-        ResetTexture(*previous);
-        delete previous;
-        Loader->Texture = nullptr;
-    }
+    Model->GiveBack(TexturePtr(std::exchange(Loader->Texture, nullptr)));
 
-    const double started = MonotonicMilliseconds();
-    Loader->Load(FileName, 1);
-    LoadTime = MeasuredDuration(started, MonotonicMilliseconds());
+    // The time this step waited for the decoded level: a preloaded
+    // neighbour's is short, a file read here takes its whole read and decode.
+    TakenTexture taken = Model->Take(FileName);
+    LoadTime = MeasuredDuration(0, taken.WaitedMs);
+    Loader->Texture = taken.Texture.release();
 
     SetPanelText(StatusPanel::Position, QString::number(FileIndex + 1) + QLatin1Char('/') +
                                             QString::number(static_cast<qint64>(FileList.size())));

@@ -15,9 +15,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <utility>
 
 #include "browser/BrForm.h"
+#include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
+#include "library/TextureModel.h"
 #include "platform/FileServices.h"
 #include "platform/qt/ApplicationTitle.h"
 #include "viewer/RowImageView.h"
@@ -113,7 +116,11 @@ const std::vector<MenuRow>& MenuRows() {
 
 }  // namespace
 
-TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* parent) : QMainWindow(parent) {
+TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* parent)
+    : QMainWindow(parent),
+      Model(std::make_unique<TextureModel>(TextureModelSettingsFromEnvironment())),
+      FileIndex(Model->FileIndex),
+      FileList(Model->FileList) {
     BuildComponents();
     BuildMenu();
     FormCreate(arguments);
@@ -122,10 +129,8 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
 TRuvOruraz::~TRuvOruraz() {
     // The rows go before the texture they were built from.
     RgbRows.clear();
-    if (Loader && Loader->Texture) {
-        ResetTexture(*Loader->Texture);
-        delete Loader->Texture;
-        Loader->Texture = nullptr;
+    if (Loader) {
+        const TexturePtr shown(std::exchange(Loader->Texture, nullptr));
     }
 }
 
@@ -247,9 +252,18 @@ void TRuvOruraz::closeEvent(QCloseEvent* event) {
 
 void TRuvOruraz::Browserwithsubdir1Click() {
     if (!FormBrowser) return;
+    ConnectBrowser();
     FormBrowser->show();
     FormBrowser->raise();
     FormBrowser->activateWindow();
+}
+
+void TRuvOruraz::ConnectBrowser() {
+    if (!FormBrowser) return;
+    connect(FormBrowser, &TFormBrowser::FolderChosen, this, &TRuvOruraz::OpenFolderTree, Qt::UniqueConnection);
+    connect(this, &TRuvOruraz::ScanProgressed, FormBrowser, &TFormBrowser::ShowScanProgress, Qt::UniqueConnection);
+    connect(this, &TRuvOruraz::ScanRunning, FormBrowser, &TFormBrowser::OwnerScanning, Qt::UniqueConnection);
+    FormBrowser->OwnerScanning(ScanInProgress());
 }
 
 bool TRuvOruraz::event(QEvent* event) {

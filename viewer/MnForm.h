@@ -24,6 +24,7 @@ class QScrollArea;
 class RowImageView;
 class StatusPanels;
 class TFormBrowser;
+class TextureModel;
 class unTextureLoader;
 
 // The main window "RuvOruraz": the viewer state, the picture, the menu and
@@ -37,6 +38,11 @@ public:
     explicit TRuvOruraz(const std::vector<std::string>& arguments = {}, QWidget* parent = nullptr);
     ~TRuvOruraz() override;
 
+    // The textures of the file list, apart from the window: it holds the list
+    // and the position (FileList and FileIndex below are its own), reads and
+    // decodes the texture of each step and preloads the neighbours.
+    std::unique_ptr<TextureModel> Model;
+
     // Viewer state, in its documented order.
     ComposedLevel RgbRows;  // composed on demand, where the picture is painted or read
     double Zoom = 0;
@@ -46,10 +52,10 @@ public:
     bool Loaded = false;
     std::string DirPath;
     std::string FileName;
-    int32_t FileIndex = 0;
+    int32_t& FileIndex;  // the model's
     bool ShowAlpha = true;
     bool ShowRGB = true;
-    std::vector<std::string> FileList;
+    std::vector<std::string>& FileList;  // the model's
 
     // Components.
     QScrollArea* ScrollBox = nullptr;
@@ -111,11 +117,18 @@ public:
     // True while a scan lets pending events through; commands that rebuild
     // or walk FileList do nothing meanwhile.
     bool ScanInProgress() const { return scanDepth_ > 0; }
+    // The folder browser's OK: lists the whole tree of `dirPath` (ending in
+    // '/') and loads its first texture.
+    void OpenFolderTree(const std::string& dirPath);
+    // Connects FormBrowser's reports to this window (again is harmless).
+    void ConnectBrowser();
 
 signals:
     // Sent once per folder of a scan, just before pending events are let
     // through, so a window can show how far a long walk has got.
     void ScanProgressed(int foldersScanned, int texturesFound);
+    // Sent when a scan begins and when it has ended.
+    void ScanRunning(bool running);
 
 public:
     // The window's own commands and events (MnForm.cpp).
@@ -157,7 +170,5 @@ private:
 
     WheelNotches wheel_;
     int scanDepth_ = 0;
-    int scannedFolders_ = 0;    // of the walk under way
-    size_t scanListStart_ = 0;  // entries its list held before it began
     bool placedOnScreen_ = false;
 };

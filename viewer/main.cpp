@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         TRuvOruraz RuvOruraz(arguments);
         TFormBrowser FormBrowser(&RuvOruraz);
         RuvOruraz.FormBrowser = &FormBrowser;
+        RuvOruraz.ConnectBrowser();
         RuvOruraz.show();
         ScheduleScreenshotIfRequested(RuvOruraz);
         application->exec();

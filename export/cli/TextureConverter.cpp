@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "codec/TextureFormatLabel.h"
+#include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
 #include "export/ExportPath.h"
 #include "export/ImageFileWriter.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr size_t ProgressThreshold = 10;
 constexpr int32_t LoadAllLevels = 0;
 constexpr int32_t LoadTopLevel = 1;
-
-struct TextureRelease {
-    void operator()(unTexture* texture) const {
-        ResetTexture(*texture);
-        delete texture;
-    }
-};
-using TexturePtr = std::unique_ptr<unTexture, TextureRelease>;
 
 std::string WithoutTrailingBlank(std::string label) {
     if (!label.empty() && label.back() == ' ') label.pop_back();

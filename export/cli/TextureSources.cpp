@@ -1,22 +1,25 @@
 #include "export/cli/TextureSources.h"
 
+#include <utility>
+
+#include "library/FolderScan.h"
 #include "platform/FileServices.h"
-#include "platform/PathParts.h"
 
 namespace {
 
 void ScanTree(const std::string& dir, std::vector<TextureSource>& sources) {
-    std::vector<FolderEntry> entries;
-    if (!ListFolder(dir, entries)) {
-        sources.push_back({dir, true});
-        return;
+    std::vector<std::string> textures;
+    // Each unreadable folder, with the count of textures found before it.
+    std::vector<std::pair<size_t, std::string>> unreadable;
+    FolderScanReport report;
+    report.FolderUnreadable = [&](const std::string& folder) { unreadable.emplace_back(textures.size(), folder); };
+    ScanTextureFolder(dir, true, textures, report);
+    size_t next = 0;
+    for (auto& [before, folder] : unreadable) {
+        for (; next < before; ++next) sources.push_back({std::move(textures[next]), false});
+        sources.push_back({std::move(folder), true});
     }
-    for (const FolderEntry& entry : entries) {
-        if (entry.IsLinkToFolder) continue;  // keeps every scan finite
-        const std::string path = JoinPath(dir, entry.Name);
-        if (entry.IsFolder) ScanTree(path, sources);
-        else if (HasTextureExtension(entry.Name)) sources.push_back({path, false});
-    }
+    for (; next < textures.size(); ++next) sources.push_back({std::move(textures[next]), false});
 }
 
 }  // namespace

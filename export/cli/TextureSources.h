@@ -9,8 +9,8 @@ struct TextureSource {
 };
 
 // Expands command-line paths in order: a folder (also through a link named
-// on the command line) becomes the .paa/.pac files of its tree, depth first
-// with each folder's entries sorted by name and links to folders skipped, or
-// itself marked noTextures when there are none; anything else is taken as a
-// texture path as it stands.
+// on the command line) becomes the .paa/.pac files of its tree, as the
+// folder scan lists them (library/FolderScan.h), with each folder of the tree
+// that cannot be listed where it comes, or itself marked NoTextures when the
+// tree holds none; anything else is taken as a texture path as it stands.
 std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& paths);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
 
 namespace {
@@ -40,11 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
     for (int mode = 0; mode < 4; ++mode) {
         unTextureLoader loader;
-        unTexture* t = loader.Load(path, mode);
+        const TexturePtr t(loader.Load(path, mode));
         if (!t) std::abort();  // an existing regular file always opens
         CheckTexture(*t);
-        ResetTexture(*t);
-        delete t;
     }
     return 0;
 }

@@ -91,7 +91,7 @@ TEST_F(FolderNavigationTest, NameInOtherLetterCaseIsNotFound) {
 }
 
 // Each navigation step, and whether it loaded: a file deleted after the scan
-// shows a failure box only when it is loaded again.
+// shows a failure box only when it is loaded again, and is not created anew.
 struct StepCase {
     const char* name;
     int files;
@@ -130,8 +130,10 @@ TEST_P(NavigationStepTest, MovesAndLoadsAsDocumented) {
     EXPECT_EQ(window.FileName, window.FileList[step.expectedIndex]);
     ASSERT_EQ(Dialogs().Messages.size(), step.loads ? 1u : 0u);
     if (step.loads) {
-        EXPECT_EQ(Dialogs().Messages[0].text, "Error on opening :" + QString::fromStdString(window.FileName));
+        EXPECT_EQ(Dialogs().Messages[0].text, "Wrong format :" + QString::fromStdString(window.FileName));
+        EXPECT_EQ(window.PanelText(1), "Wrong Format");
     }
+    for (const std::string& path : window.FileList) EXPECT_FALSE(std::filesystem::exists(path)) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NavigationStepTest, ::testing::ValuesIn(StepCases),

@@ -121,6 +121,9 @@ class PictureMemoryTest : public ShownWindowTest {};
 TEST_F(PictureMemoryTest, NoFullSizePictureIsKeptBesideTheLevel) {
     constexpr int Side = 2048;
     constexpr size_t LevelBytes = size_t(Side) * Side * 4;
+    // Beside the level: its stored bytes, kept for reuse by the buffer pool,
+    // and small change; a full-size 24-bit picture would be 3/4 of the level.
+    constexpr size_t Allowance = LevelBytes / 4;
     WriteSolidDxt1(folder.File("small.paa"), 8, 8);
     WriteSolidDxt1(folder.File("large.paa"), Side, Side);
     Open(folder.File("small.paa"));
@@ -129,13 +132,13 @@ TEST_F(PictureMemoryTest, NoFullSizePictureIsKeptBesideTheLevel) {
 
     Open(folder.File("large.paa"));
     LetItPaint();
-    EXPECT_LT(HeapInUse(), before + LevelBytes + LevelBytes / 8) << "as loaded";
+    EXPECT_LT(HeapInUse(), before + LevelBytes + Allowance) << "as loaded";
     Press(Qt::Key_Equal);
     LetItPaint();
-    EXPECT_LT(HeapInUse(), before + LevelBytes + LevelBytes / 8) << "zoomed in";
+    EXPECT_LT(HeapInUse(), before + LevelBytes + Allowance) << "zoomed in";
     Press(Qt::Key_Z);
     LetItPaint();
-    EXPECT_LT(HeapInUse(), before + LevelBytes + LevelBytes / 8) << "recomposed";
+    EXPECT_LT(HeapInUse(), before + LevelBytes + Allowance) << "recomposed";
 }
 
 class ReleasedTextureTest : public ShownWindowTest {};

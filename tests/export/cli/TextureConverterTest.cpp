@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
 #include "export/TgaWriter.h"
 #include "tests/codec/fixtures/ByteBuilder.h"
@@ -59,13 +60,12 @@ TEST_F(TextureConverterTest, ExportedTgaHasTheViewersBytes) {
     EXPECT_EQ(run.out, folder.File("a.tga") + "\n");
 
     unTextureLoader loader;
-    std::unique_ptr<unTexture> loaded(loader.Load(texture, 1));
+    const TexturePtr loaded(loader.Load(texture, 1));
     ASSERT_TRUE(loaded && loaded->Mipmaps[0]);
     const unMipmap& top = *loaded->Mipmaps[0];
     ASSERT_TRUE(WriteTgaFile(folder.File("viewer.tga"), top.Width, top.Height, top.Data.get(), texture));
     EXPECT_EQ(ReadBytes(folder.File("a.tga")), ReadBytes(folder.File("viewer.tga")));
     EXPECT_EQ(ReadBytes(folder.File("a.tga")), ExpectedTga(3, 2, Level3x2));
-    ResetTexture(*loaded);
 }
 
 TEST_F(TextureConverterTest, BmpAndPngKeepTheColoursAndPngTheAlpha) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/TexturePtr.h"
 #include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
 #include "tests/tools/encoder/TextureTestFiles.h"
@@ -38,12 +39,12 @@ const ExpectedSample Expected[] = {
 
 std::string SamplePath(const std::string& name) { return std::string(RUVO_SAMPLES_DIR) + "/" + name; }
 
-std::unique_ptr<unTexture> LoadSample(const std::string& name) {
+TexturePtr LoadSample(const std::string& name) {
     const std::string path = SamplePath(name);
     // The loader creates a missing file, so never hand it one.
     if (!fs::is_regular_file(path)) return nullptr;
     unTextureLoader loader;
-    return std::unique_ptr<unTexture>(loader.Load(path, 0));
+    return TexturePtr(loader.Load(path, 0));
 }
 
 TEST(SampleFiles, EachLoadsWithItsFormatAndLevels) {
@@ -62,7 +63,7 @@ TEST(SampleFiles, EachLoadsWithItsFormatAndLevels) {
         }
         // The viewer's mode reads the same top level.
         unTextureLoader loader;
-        std::unique_ptr<unTexture> top(loader.Load(SamplePath(e.file), 1));
+        const TexturePtr top(loader.Load(SamplePath(e.file), 1));
         ASSERT_TRUE(top);
         ASSERT_EQ(top->MipCount, 1);
         EXPECT_EQ(encoder_tests::LevelPixels(*top, 0), encoder_tests::LevelPixels(*texture, 0));

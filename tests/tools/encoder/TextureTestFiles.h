@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/encoder/TextureFileWriter.h"
@@ -20,13 +21,12 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 // Writes the bytes to a scratch file and loads every level (mode 0).
-inline std::unique_ptr<unTexture> LoadTextureBytes(const std::vector<uint8_t>& bytes,
-                                                   const std::string& name = "texture.paa") {
+inline TexturePtr LoadTextureBytes(const std::vector<uint8_t>& bytes, const std::string& name = "texture.paa") {
     TemporaryFolder folder;
     const std::string path = folder.File(name);
     sample_encoder::SaveBytes(path, bytes);
     unTextureLoader loader;
-    return std::unique_ptr<unTexture>(loader.Load(path, 0));
+    return TexturePtr(loader.Load(path, 0));
 }
 
 inline std::vector<uint8_t> LevelPixels(const unTexture& texture, int level) {

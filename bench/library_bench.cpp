@@ -1,0 +1,281 @@
+// The texture model's step: the next texture of the list handed to the
+// caller, with preloading off (read and decoded at the step, into pooled
+// buffers) and on (a preloaded neighbour), and the codec's own Load(path, 1)
+// as the viewer called it before; against reading the same file from the page
+// cache plus one memcpy of a 64 MiB picture, in the same run. Each step's
+// minor page faults are counted with getrusage; before the benchmarks run,
+// the first steps of a fresh process are shown fault by fault.
+//
+// RUVO_PRELOAD=0 in the environment is not needed here: every model is built
+// with preloading set explicitly.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/MedianTimeReporter.h"
+#include "bench/Picture.h"
+#include "codec/TexturePtr.h"
+#include "codec/unTextureLoader.h"
+#include "library/TextureModel.h"
+#include "tools/encoder/LzssCompressor.h"
+
+namespace {
+
+constexpr size_t PictureBytes = size_t(64) << 20;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "library_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+uint32_t NextRandom(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void Put24(std::vector<uint8_t>& out, uint32_t v) {
+    out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)});
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> Header(uint16_t type, int width, int height, size_t stored) {
+    std::vector<uint8_t> file;
+    Put16(file, type);
+    Put16(file, 0);
+    Put16(file, uint32_t(width));
+    Put16(file, uint32_t(height));
+    Put24(file, uint32_t(stored));
+    return file;
+}
+
+// Random blocks: every alpha and colour mode of the block format.
+std::string WriteDxt(const std::string& path, uint16_t type, int width, int height, uint32_t seed) {
+    const size_t stored = size_t(width / 4) * size_t(height / 4) * (type == 0xFF05 ? 16 : 8);
+    std::vector<uint8_t> file = Header(type, width, height, stored);
+    file.reserve(file.size() + stored);
+    for (size_t i = 0; i < stored; i += 4) {
+        const uint32_t r = NextRandom(seed);
+        file.insert(file.end(), {uint8_t(r), uint8_t(r >> 8), uint8_t(r >> 16), uint8_t(r >> 24)});
+    }
+    WriteFile(path, file);
+    return path;
+}
+
+// The procedural picture, compressed by the sample encoder's LZSS.
+std::string WriteArgb8888(const std::string& path, int side) {
+    const std::vector<uint8_t> stored = sample_encoder::LzssCompress(ToArgb8888(MakePictureRgba(side, side)));
+    if (stored.size() >= (size_t(1) << 24)) Fail("the ARGB8888 level does not fit its 24-bit size");
+    std::vector<uint8_t> file = Header(0x8888, side, side, stored.size());
+    file.insert(file.end(), stored.begin(), stored.end());
+    WriteFile(path, file);
+    return path;
+}
+
+struct Inputs {
+    std::string dxt5a, dxt5b, dxt1, argb8888;
+};
+Inputs Files;
+
+// The level record's stored size is 24 bits: 4096 x 4092 is the largest full
+// DXT5 level.
+void WriteInputs() {
+    const std::string dir = (std::filesystem::temp_directory_path() / "ruvo_library_bench").string();
+    std::filesystem::create_directories(dir);
+    Files.dxt5a = WriteDxt(dir + "/a_dxt5.paa", 0xFF05, 4096, 4092, 0x2545F491u);
+    Files.dxt5b = WriteDxt(dir + "/b_dxt5.paa", 0xFF05, 4096, 4092, 0x9E3779B9u);
+    Files.dxt1 = WriteDxt(dir + "/c_dxt1.paa", 0xFF01, 4096, 4096, 0x7F4A7C15u);
+    Files.argb8888 = WriteArgb8888(dir + "/d_argb8888.paa", 2048);
+}
+
+// The reference: the file read from the page cache into a warm buffer, and
+// one memcpy of a 64 MiB picture between warm buffers.
+void ReadAndCopy(benchmark::State& state, const std::string& path) {
+    std::vector<uint8_t> file(std::filesystem::file_size(path));
+    std::vector<uint8_t> from(PictureBytes, 1), to(PictureBytes, 2);
+    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) Fail("cannot open " + path);
+    for (auto _ : state) {
+        if (::pread(handle, file.data(), file.size(), 0) != ssize_t(file.size())) Fail("short read");
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    ::close(handle);
+}
+
+// The codec's own load into fresh buffers, as the viewer did before the model.
+void CodecLoad(benchmark::State& state, const std::string& path) {
+    long faults = 0;
+    for (auto _ : state) {
+        const long before = MinorFaults();
+        unTextureLoader loader;
+        loader.CreateMissing = false;
+        const TexturePtr texture(loader.Load(path, 1));
+        if (!texture || !texture->Mipmaps[0]) Fail("cannot load " + path);
+        faults += MinorFaults() - before;
+    }
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+
+// A step from the first DXT5 file to `target`: the texture shown is given
+// back and the target taken. With preloading on, the step before has left
+// the target decoded as the neighbour.
+void ModelStep(benchmark::State& state, const std::string& target, bool preload) {
+    BufferPool pool;
+    TextureModelSettings settings;
+    settings.Preload = preload;
+    settings.Pool = &pool;
+    TextureModel model(settings);
+    model.FileList = {Files.dxt5a, target};
+    TexturePtr shown;
+    long faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.GiveBack(std::move(shown));
+        model.FileIndex = 0;
+        shown = model.Take(Files.dxt5a).Texture;
+        model.WaitUntilIdle();
+        model.GiveBack(std::move(shown));
+        model.FileIndex = 1;
+        const long before = MinorFaults();
+        state.ResumeTiming();
+        shown = model.Take(target).Texture;
+        faults += MinorFaults() - before;
+    }
+    if (!shown || !shown->Mipmaps[0]) state.SkipWithError("the target did not load");
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+
+struct Target {
+    const char* name;
+    const std::string* path;
+};
+const Target Targets[] = {
+    {"dxt5_4096x4092", &Files.dxt5b}, {"dxt1_4096x4096", &Files.dxt1}, {"argb8888_2048", &Files.argb8888}};
+
+// The first loads of a fresh process, fault by fault, then the mean of the
+// next ones: the page-fault storm of fresh buffers against pooled ones.
+template <typename Step>
+void PrintFaultProfile(const char* what, Step step) {
+    constexpr int First = 6, Later = 20;
+    std::printf("%-34s", what);
+    for (int i = 0; i < First; ++i) {
+        const long before = MinorFaults();
+        step(i);
+        std::printf(" %6ld", MinorFaults() - before);
+    }
+    long later = 0;
+    for (int i = First; i < First + Later; ++i) {
+        const long before = MinorFaults();
+        step(i);
+        later += MinorFaults() - before;
+    }
+    std::printf("   | %8.1f\n", double(later) / Later);
+}
+
+void PrintFaultProfiles() {
+    std::printf("Minor page faults per load, alternating between the two 4096 x 4092 DXT5 files\n");
+    std::printf("%-34s %s   | %s\n", "", "loads 1 to 6 of a fresh process       ", "mean of loads 7 to 26");
+    const std::string* paths[] = {&Files.dxt5a, &Files.dxt5b};
+    PrintFaultProfile("codec Load(path, 1)", [&](int i) {
+        unTextureLoader loader;
+        const TexturePtr texture(loader.Load(*paths[i % 2], 1));
+    });
+    for (bool preload : {false, true}) {
+        BufferPool pool;
+        TextureModelSettings settings;
+        settings.Preload = preload;
+        settings.Pool = &pool;
+        TextureModel model(settings);
+        model.FileList = {Files.dxt5a, Files.dxt5b};
+        TexturePtr shown;
+        // With preloading on, the worker's own reads count too: each step
+        // waits until the neighbour is decoded.
+        PrintFaultProfile(preload ? "model step, preloading on (+worker)" : "model step, preloading off", [&](int i) {
+            model.GiveBack(std::move(shown));
+            model.FileIndex = i % 2;
+            shown = model.Take(model.FileList[i % 2]).Texture;
+            model.WaitUntilIdle();
+        });
+    }
+    std::printf("\n");
+}
+
+class RatioReporter : public MedianTimeReporter {
+public:
+    RatioReporter() : MedianTimeReporter(Clock::Wall) {}
+
+    void PrintSummary() const {
+        std::printf("\n%-16s %10s %10s %10s %10s %10s %10s %10s\n", "step to", "reference", "Load", "/ ref",
+                    "no preload", "/ ref", "preloaded", "/ ref");
+        for (const Target& target : Targets) {
+            const std::string name = target.name;
+            const double reference = Find("reference/" + name);
+            if (reference <= 0) continue;
+            const double load = Find("codec_load/" + name);
+            const double off = Find("step_no_preload/" + name);
+            const double on = Find("step_preloaded/" + name);
+            std::printf("%-16s %10.2f %10.2f %9.2fx %10.2f %9.2fx %10.3f %9.3fx\n", target.name, reference, load,
+                        load / reference, off, off / reference, on, on / reference);
+        }
+        std::printf(
+            "ms of wall time; reference = reading the target file from the page cache + memcpy of a 64 MiB picture\n");
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    WriteInputs();
+    PrintFaultProfiles();
+    for (const Target& target : Targets) {
+        const std::string name = target.name;
+        const std::string path = *target.path;
+        benchmark::RegisterBenchmark(("reference/" + name).c_str(),
+                                     [path](benchmark::State& s) { ReadAndCopy(s, path); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("codec_load/" + name).c_str(),
+                                     [path](benchmark::State& s) { CodecLoad(s, path); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("step_no_preload/" + name).c_str(),
+                                     [path](benchmark::State& s) { ModelStep(s, path, false); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("step_preloaded/" + name).c_str(),
+                                     [path](benchmark::State& s) { ModelStep(s, path, true); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

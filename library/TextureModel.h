@@ -1,0 +1,151 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codec/TextureDirectory.h"
+#include "codec/TexturePtr.h"
+#include "library/TopLevelReading.h"
+#include "platform/BufferPool.h"
+
+class PreloadWorker;
+
+// Which way the user moves through the file list: the neighbours on that side
+// are preloaded first.
+enum class Travel { Forward, Backward };
+
+struct TextureModelSettings {
+    // Read and decode the neighbours of the position ahead of time.
+    bool Preload = true;
+    // Bytes of decoded levels kept for neighbours (the texture on show does
+    // not count).
+    size_t PreloadBudget = size_t(512) << 20;
+    // Files smaller than this are neither preloaded nor kept once shown: they
+    // are read and decoded in well under a millisecond at the step, and
+    // holding them would only churn the worker and the memory.
+    int64_t PreloadMinFileBytes = 0;
+    // Where large buffers come from and go back to; null: SharedBufferPool().
+    BufferPool* Pool = nullptr;
+};
+
+// The viewer's settings: preloading on for files of 256 KiB or more, with
+// a budget of at most an eighth of the machine's memory. The environment
+// variable RUVO_PRELOAD set to "0" or "off" turns preloading off (for
+// benchmarks and comparisons); RUVO_PRELOAD_MIN_BYTES sets the file size.
+TextureModelSettings TextureModelSettingsFromEnvironment();
+
+// One step's texture, handed over to the caller.
+struct TakenTexture {
+    // As unTextureLoader::Load(path, 1) would give it: null when the file
+    // cannot be opened (a missing file is never created), MipCount 0 without
+    // a level when its first level cannot be read, else MipCount 1.
+    TexturePtr Texture;
+    // The records of every level of the file (empty when it cannot be opened).
+    std::vector<LevelRecord> Levels;
+    // Milliseconds the caller waited for the texture: a stat for a preloaded
+    // neighbour, the whole read and decode otherwise.
+    double WaitedMs = 0;
+};
+
+// Where each step's texture came from, and what became of preloaded ones.
+struct TextureModelCounts {
+    uint64_t CacheHits = 0;    // preloaded (or given back) and unchanged on disk
+    uint64_t WorkerWaits = 0;  // taken from the worker after waiting for its read
+    uint64_t CallerLoads = 0;  // read and decoded on the caller's thread
+    uint64_t Preloaded = 0;    // reads of the worker kept as neighbours
+    uint64_t StaleStamps = 0;  // preloaded, then found changed on disk
+    uint64_t Dropped = 0;      // decoded neighbours let go: left behind or over budget
+    uint64_t Cancelled = 0;    // worker reads stopped before their decode
+};
+
+// Calls into the model at points where tests can hold it still.
+struct TextureModelHooks {
+    // On the worker's thread, after a preload's level records are read and
+    // before the level is decoded.
+    std::function<void(const std::string& path)> BeforePreloadDecode;
+    // On the caller's thread, just before a step waits for the worker's read
+    // of its file.
+    std::function<void(const std::string& path)> BeforeWaitingForWorker;
+};
+
+// The textures of a folder (or folder tree) apart from any window: the file
+// list and the position in it, the texture on show (lent to the caller), and
+// decoded neighbours, which a worker thread reads ahead of the steps.
+//
+// Everything here is called from one thread, the owner's, which owns the
+// list and the cache of neighbours; the worker gets paths and gives back
+// finished reads through its mailbox.
+class TextureModel {
+public:
+    explicit TextureModel(const TextureModelSettings& settings = TextureModelSettings());
+    ~TextureModel();
+    TextureModel(const TextureModel&) = delete;
+    TextureModel& operator=(const TextureModel&) = delete;
+
+    // Full paths of the listed textures, in scan order, and the position in
+    // the list. The owner sets them; each Take reads them to choose the
+    // neighbours to preload.
+    std::vector<std::string> FileList;
+    int32_t FileIndex = 0;
+
+    // The direction of the steps to come (Forward until told otherwise).
+    void SetTravel(Travel travel);
+
+    // The texture of `path` for the step to it. A preloaded copy is handed
+    // over when the file is unchanged on disk (same file, size and
+    // modification time); when the worker is reading that file now, the step
+    // waits for it; otherwise the file is read and decoded here. Then the
+    // neighbours of FileIndex in FileList are planned: next, previous, one
+    // further in the direction of travel; queued work for anything else is
+    // dropped.
+    TakenTexture Take(const std::string& path);
+
+    // The texture the owner showed, once it moves on. The model may keep it
+    // as a neighbour; anything else (a texture it did not hand out, or one
+    // changed since) is released.
+    void GiveBack(TexturePtr texture);
+
+    // Blocks until the worker has nothing queued or under way, and takes in
+    // what it finished.
+    void WaitUntilIdle();
+    // Paths the worker is reading or has queued, in order.
+    std::vector<std::string> PendingPreloads() const;
+    // Paths of the decoded neighbours held now, nearest first.
+    std::vector<std::string> CachedPaths();
+    TextureModelCounts Counts() const;
+    void SetHooks(TextureModelHooks hooks);
+    const TextureModelSettings& Settings() const { return settings_; }
+
+private:
+    struct Neighbour {
+        std::string Path;
+        TopLevelRead Read;
+    };
+    // The texture lent to the owner, to recognise it when it comes back.
+    struct Lent {
+        const unTexture* Texture = nullptr;
+        const uint8_t* Pixels = nullptr;
+        std::string Path;
+        TopLevelRead Rest;  // stamp, records and pixel capacity; no texture
+    };
+
+    void TakeInFinished();
+    bool Unchanged(const TopLevelRead& read, const std::string& path) const;
+    void Release(TopLevelRead& read);
+    size_t CachedBytes() const;
+    std::vector<std::string> NeighbourPaths() const;
+    void PlanAround(const std::string& shownPath);
+
+    TextureModelSettings settings_;
+    BufferPool& pool_;
+    TextureModelHooks hooks_;
+    Travel travel_ = Travel::Forward;
+    std::vector<Neighbour> cache_;
+    std::vector<std::string> plan_;  // neighbours wanted now, nearest first
+    Lent lent_;
+    TextureModelCounts counts_;
+    std::unique_ptr<PreloadWorker> worker_;  // none while preloading is off
+};

@@ -1,0 +1,91 @@
+#include "library/TopLevelReading.h"
+
+#include "codec/LevelDecoder.h"
+#include "codec/TextureTypes.h"
+#include "codec/unTextureLoader.h"
+#include "platform/ParallelBands.h"
+
+namespace {
+
+// Read access; the sharing bits have no meaning on this platform.
+constexpr uint8_t ReadAccess = 0x30;
+// 16 DXT block rows: 64 pixel rows, 1 MiB of a 4096-wide level per band.
+constexpr uint32_t MinBandUnits = 16;
+
+void DecodeInBands(const unTexture& header, const LevelRecord& level, const uint8_t* stored, uint8_t* pixels) {
+    const uint32_t units = LevelDecodeUnits(header.Type, level.Height);
+    if (units <= MinBandUnits) {
+        DecodeLevelInto(header, level.Width, level.Height, stored, level.StoredSize, pixels);
+        return;
+    }
+    // Units touch disjoint pixels, so the bands give the one-thread bytes.
+    RunInBands(units, MinBandUnits, [&](uint32_t begin, uint32_t end) {
+        DecodeLevelInto(header, level.Width, level.Height, stored, level.StoredSize, pixels, begin, end);
+    });
+}
+
+}  // namespace
+
+size_t LevelPixelBytes(const LevelRecord& level) {
+    const size_t bytes = size_t(level.Width) * size_t(level.Height) * 4;
+    return bytes > 0 ? bytes : 1;
+}
+
+TopLevelRead ReadTopLevel(const std::string& path, BufferPool& pool, const LevelAdmission& admit) {
+    TopLevelRead read;
+    unTextureLoader loader;
+    if (!loader.File.OpenExisting(path, ReadAccess)) return read;
+    const bool stamped = StampOfHandle(loader.File.Handle, read.Stamp);
+
+    // The header and the records exactly as Load reads them, through the
+    // same open file.
+    TextureDirectory directory;
+    loader.Texture = &directory.Header;
+    loader.ReadHeader();
+    directory.LevelCount = loader.ReadLevelRecords(MaxMipmaps, directory.Levels);
+    loader.Texture = nullptr;
+    read.Levels.assign(directory.Levels, directory.Levels + directory.LevelCount);
+
+    read.Texture.reset(new unTexture());
+    unTexture& texture = *read.Texture;
+    CopyTextureHeader(directory.Header, texture);
+    texture.MipCount = 0;
+
+    if (directory.LevelCount > 0) {
+        const LevelRecord& top = directory.Levels[0];
+        const size_t pixelBytes = LevelPixelBytes(top);
+        if (admit && !admit(pixelBytes)) {
+            read.Texture.reset();
+            read.Declined = true;
+            return read;
+        }
+        // Load gives MipCount 0 when either buffer cannot be allocated or the
+        // stored bytes cannot be read; so does this.
+        PooledBuffer stored = pool.Acquire(top.StoredSize);
+        if (stored.Data && unTextureLoader::ReadStoredLevel(loader.File, top, stored.Data.get())) {
+            PooledBuffer pixels = pool.Acquire(pixelBytes);
+            if (pixels.Data) {
+                DecodeInBands(texture, top, stored.Data.get(), pixels.Data.get());
+                auto mip = std::make_unique<unMipmap>();
+                mip->Width = top.Width;
+                mip->Height = top.Height;
+                mip->Data = std::move(pixels.Data);
+                read.PixelCapacity = pixels.Capacity;
+                texture.Mipmaps[0] = std::move(mip);
+                texture.MipCount = 1;
+            }
+        }
+        pool.Recycle(std::move(stored));
+    }
+
+    FileStamp after;
+    read.Stable = stamped && StampOfHandle(loader.File.Handle, after) && after == read.Stamp;
+    return read;
+}
+
+void ReleaseToPool(TopLevelRead& read, BufferPool& pool) {
+    if (read.Texture && read.Texture->Mipmaps[0] && read.Texture->Mipmaps[0]->Data && read.PixelCapacity > 0)
+        pool.Recycle({std::move(read.Texture->Mipmaps[0]->Data), read.PixelCapacity});
+    read.Texture.reset();
+    read.PixelCapacity = 0;
+}
