@@ -18,6 +18,7 @@
 #include "browser/FolderPathElision.h"
 #include "browser/FolderPaths.h"
 #include "platform/FileServices.h"
+#include "platform/qt/FormFont.h"
 
 namespace {
 
@@ -62,10 +63,7 @@ void TFormBrowser::BuildComponents() {
     setObjectName(QStringLiteral("FormBrowser"));
     setWindowTitle(QStringLiteral("Select Directory"));
     setFixedSize(ClientWidth, ClientHeight);
-    QFont dialogFont(QStringLiteral("MS Sans Serif"));
-    dialogFont.setStyleHint(QFont::SansSerif);
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
+    setFont(FormFont());
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

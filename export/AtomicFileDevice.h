@@ -1,7 +1,7 @@
 #pragma once
 #include <QIODevice>
 
-#include "export/AtomicFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 
 // A write-only QIODevice over an AtomicFileWriter, so that Qt's image
 // writers stream straight into the temporary file.

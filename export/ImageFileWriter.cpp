@@ -3,13 +3,14 @@
 #include <QImageWriter>
 
 #include "export/AtomicFileDevice.h"
-#include "export/AtomicFileWriter.h"
+#include "export/ExportFile.h"
+#include "platform/AtomicFileWriter.h"
 
 WriteResult WriteImageFile(const QImage& picture, const std::string& path, const char* format,
                            const std::string& texturePath) {
     if (picture.isNull()) return WriteResult::Failure("No picture to write");
     AtomicFileWriter file;
-    if (WriteResult opened = file.Open(path, texturePath); !opened) return opened;
+    if (WriteResult opened = OpenExportFile(file, path, texturePath); !opened) return opened;
     AtomicFileDevice device(file);
     device.open(QIODevice::WriteOnly);
     QImageWriter writer(&device, format);

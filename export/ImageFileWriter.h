@@ -2,10 +2,10 @@
 #include <QImage>
 #include <string>
 
-#include "export/WriteResult.h"
+#include "platform/WriteResult.h"
 
 // Writes the picture through Qt's writer for format ("BMP", "PNG") into a
-// file replaced atomically (see AtomicFileWriter); texturePath names the
-// texture being exported, which is never overwritten.
+// file replaced atomically as an export (see OpenExportFile); texturePath
+// names the texture being exported, which is never overwritten.
 WriteResult WriteImageFile(const QImage& picture, const std::string& path, const char* format,
                            const std::string& texturePath);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "export/AtomicFileWriter.h"
+#include "export/ExportFile.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ WriteResult WriteTgaFile(const std::string& path, int32_t width, int32_t height,
     if (bgra == nullptr && width > 0 && height > 0) return WriteResult::Failure("Level has no pixels");
 
     AtomicFileWriter file;
-    if (WriteResult opened = file.Open(path, texturePath); !opened) return opened;
+    if (WriteResult opened = OpenExportFile(file, path, texturePath); !opened) return opened;
     const auto header = TgaHeader(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
     file.Write(header.data(), header.size());
     const size_t rowBytes = size_t(width) * 4;

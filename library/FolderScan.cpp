@@ -1,15 +1,9 @@
 #include "library/FolderScan.h"
 
 #include "platform/FileServices.h"
+#include "platform/PathParts.h"
 
 namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-std::string Child(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + '/' + name;
-}
 
 class FolderWalk {
 public:
@@ -22,9 +16,9 @@ public:
             for (const FolderEntry& entry : entries) {
                 if (entry.IsLinkToFolder) continue;
                 if (entry.IsFolder) {
-                    if (recurse_) Scan(Child(folder, entry.Name));
+                    if (recurse_) Scan(JoinPath(folder, entry.Name));
                 } else if (HasTextureExtension(entry.Name)) {
-                    textures_.push_back(Child(folder, entry.Name));
+                    textures_.push_back(JoinPath(folder, entry.Name));
                     ++found_;
                 }
             }
@@ -44,14 +38,6 @@ private:
 };
 
 }  // namespace
-
-bool HasTextureExtension(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.size() - dot != 4) return false;
-    std::string extension;
-    for (size_t i = dot + 1; i < name.size(); ++i) extension += AsciiLower(name[i]);
-    return extension == "paa" || extension == "pac";
-}
 
 void ScanTextureFolder(const std::string& folder, bool recurse, std::vector<std::string>& textures,
                        const FolderScanReport& report) {

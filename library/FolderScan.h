@@ -6,10 +6,6 @@
 // The one walk that finds the textures of a folder or of a folder tree; the
 // viewer's file list and the converter's folder arguments both come from it.
 
-// True when the name's extension, from its last '.', is .paa or .pac in any
-// letter case.
-bool HasTextureExtension(const std::string& name);
-
 struct FolderScanReport {
     // Once per folder, when its entries (its subfolders' included) are done:
     // the folders done and the textures found so far in this scan.

@@ -116,7 +116,8 @@ void TextureModel::GiveBack(TexturePtr texture) {
                         t.Mipmaps[0]->Data.get() == lent.Pixels && !t.Mipmaps[1];
     if (!asLent) return;
     lent.Rest.Texture = std::move(texture);
-    if (worker_ && lent.Rest.Stamp.Size >= settings_.PreloadMinFileBytes) cache_.push_back({std::move(lent.Path), std::move(lent.Rest)});
+    if (worker_ && lent.Rest.Stamp.Size >= settings_.PreloadMinFileBytes)
+        cache_.push_back({std::move(lent.Path), std::move(lent.Rest)});
     else Release(lent.Rest);
 }
 

@@ -44,6 +44,11 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool FolderExists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool ListFolder(const std::string& dir, std::vector<FolderEntry>& entries) {
     entries.clear();
     std::unique_ptr<DIR, DirCloser> folder(opendir(dir.c_str()));

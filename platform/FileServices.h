@@ -1,15 +1,21 @@
 #pragma once
-// How the platform reports failure: the plain C++ services that can fail
-// answer false and leave the wording to the caller (no errno text is kept);
-// the clock and the bands cannot fail. The Qt parts show failures rather than
-// return them: ModalDialogs is the one way to a box, ExceptionReportingApplication
-// turns an exception that escapes an event handler into the exception box.
-// RegistryStore throws, naming the key and the file.
+// How the platform reports failure: the file checks and the folder listing
+// answer false and leave the wording to the caller; AtomicFileWriter returns
+// a WriteResult whose Reason is a few words or the system's text for errno,
+// the target left as it was; WholeFiles throws std::runtime_error naming the
+// file; the path parts, the clock and the bands cannot fail. The Qt parts
+// show failures rather than return them: ModalDialogs is the one way to a
+// box, ExceptionReportingApplication turns an exception that escapes an
+// event handler into the exception box.
 #include <string>
 #include <vector>
 
-// True when the path names an existing regular file (a folder does not count).
+// True when the path names an existing regular file (a folder does not
+// count). A symbolic link counts by what it names.
 bool FileExists(const std::string& path);
+
+// True when the path names an existing folder, also through a symbolic link.
+bool FolderExists(const std::string& path);
 
 struct FolderEntry {
     std::string Name;

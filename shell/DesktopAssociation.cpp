@@ -1,12 +1,12 @@
 #include "shell/DesktopAssociation.h"
 
+#include "platform/WholeFiles.h"
 #include "shell/DesktopDatabases.h"
 #include "shell/DesktopEntry.h"
 #include "shell/FileTypeNames.h"
 #include "shell/MimeAppsList.h"
 #include "shell/MimePackage.h"
 #include "shell/ProgramIcon.h"
-#include "shell/WholeFiles.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/TextLines.h"
+
 namespace {
 
 const char* const DefaultsGroup = "[Default Applications]";
@@ -12,18 +14,6 @@ std::string Trim(const std::string& text) {
     if (first == std::string::npos) return std::string();
     size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 struct GroupRange {

@@ -1,7 +1,7 @@
 #include "shell/RegistryAssociation.h"
 
-#include "platform/qt/RegistryStore.h"
 #include "shell/FileTypeNames.h"
+#include "shell/RegistryStore.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // Writes the files the package installs under share/: the desktop entry, the
 // MIME package and the icon at every size, laid out as under the prefix.
+#include "platform/WholeFiles.h"
 #include "shell/DesktopEntry.h"
 #include "shell/FileTypeNames.h"
 #include "shell/MimePackage.h"
 #include "shell/ProgramIcon.h"
-#include "shell/WholeFiles.h"
 
 #include <exception>
 #include <iostream>

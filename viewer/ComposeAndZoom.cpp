@@ -1,5 +1,6 @@
 // TRuvOruraz: composing the picture of the current texture, and zoom.
 #include "codec/unTextureLoader.h"
+#include "platform/qt/WindowTitle.h"
 #include "viewer/ImageComposition.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
@@ -22,7 +23,7 @@ void TRuvOruraz::ComposeImage() {
 
 void TRuvOruraz::ShowZoomed(double factor) {
     Img->ShowPicture(ShownPicture(RgbRows, factor));
-    setWindowTitle(FileCaption(factor != 1));
+    SetLiteralWindowTitle(*this, FileCaption(factor != 1));
 }
 
 void TRuvOruraz::SizeOut1Click() {

@@ -5,10 +5,10 @@
 
 #include "library/FolderScan.h"
 #include "library/TextureModel.h"
+#include "platform/PathParts.h"
 #include "platform/qt/ModalDialogs.h"
 #include "viewer/MnForm.h"
 #include "viewer/OpenDialogFilters.h"
-#include "viewer/PathParts.h"
 
 void TRuvOruraz::ScanFolder(const std::string& dir, std::vector<std::string>& list, bool recurse) {
     // Held for the whole walk: the events let through below must not start

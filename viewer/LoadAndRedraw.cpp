@@ -8,12 +8,13 @@
 #include "codec/unTextureLoader.h"
 #include "library/TextureModel.h"
 #include "platform/MonotonicClock.h"
+#include "platform/PathParts.h"
 #include "platform/qt/ApplicationTitle.h"
 #include "platform/qt/ModalDialogs.h"
 #include "platform/qt/NumberText.h"
+#include "platform/qt/WindowTitle.h"
 #include "viewer/DurationRounding.h"
 #include "viewer/MnForm.h"
-#include "viewer/PathParts.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
 #include "viewer/WindowCaption.h"
@@ -56,11 +57,11 @@ void TRuvOruraz::LoadCurrentFile() {
         SetPanelText(StatusPanel::Position, QStringLiteral("Error on Opening"));
     } else {
         Loaded = true;
-        setWindowTitle(FileCaption(false));
+        SetLiteralWindowTitle(*this, FileCaption(false));
         Zoom = 1;
         Redraw();
     }
-    SetApplicationTitle(windowTitle());
+    SetApplicationTitle(LiteralWindowTitle(*this));
 }
 
 void TRuvOruraz::Redraw() {

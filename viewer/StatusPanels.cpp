@@ -1,11 +1,49 @@
 #include "viewer/StatusPanels.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <algorithm>
+
+#include "platform/qt/FormFont.h"
 
 namespace {
+
 constexpr int BarHeight = 22;
 constexpr int SizePanelWidth = 320;
 constexpr int PositionPanelWidth = 80;
+// The widest texts of the fixed panels: five-digit sides with a full palette
+// and both display flags off, and the longer failure word.
+constexpr const char* LongestSizeText = "65535x65535 Palette (256 colors) (Draw:  Alpha= off RGB= off)";
+constexpr const char* LongestPositionText = "Error on Opening";
+constexpr int NarrowestStretch = 50;
+
+bool Fits(const QFont& font, const char* text, const QLabel& panel) {
+    return QFontMetrics(font).horizontalAdvance(QLatin1String(text)) <= panel.contentsRect().width();
+}
+
+// The window's font, narrowed where the face standing in for MS Sans Serif
+// is wider than it (DejaVu Sans is), just enough for each fixed panel to
+// show its longest text whole; the character height stays.
+QFont PanelFont(const QLabel& sizePanel, const QLabel& positionPanel) {
+    QFont font = FormFont();
+    const auto fitsBoth = [&] {
+        return Fits(font, LongestSizeText, sizePanel) && Fits(font, LongestPositionText, positionPanel);
+    };
+    if (fitsBoth()) return font;
+    // A first guess in proportion, then down in steps: glyph widths are
+    // rounded, so the proportion alone can miss by a pixel.
+    const QFontMetrics full(font);
+    int stretch = std::min(
+        positionPanel.contentsRect().width() * 100 / full.horizontalAdvance(QLatin1String(LongestPositionText)),
+        sizePanel.contentsRect().width() * 100 / full.horizontalAdvance(QLatin1String(LongestSizeText)));
+    for (stretch = std::clamp(stretch, NarrowestStretch, 99); stretch > NarrowestStretch; --stretch) {
+        font.setStretch(stretch);
+        if (fitsBoth()) break;
+    }
+    font.setStretch(stretch);
+    return font;
+}
+
 }  // namespace
 
 StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
@@ -28,6 +66,7 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
         }
         panels_[i] = label;
     }
+    setFont(PanelFont(*panels_[StatusPanel::Size], *panels_[StatusPanel::Position]));
 }
 
 void StatusPanels::SetPanelText(int panel, const QString& text) {

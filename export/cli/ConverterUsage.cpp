@@ -22,7 +22,10 @@ const char* ConverterUsage() {
            "  -h, --help           show this text\n"
            "      --version        show the version\n"
            "\n"
-           "Files are replaced only once completely written; a texture is never\n"
-           "overwritten. Failures go to stderr, one line per texture. Exit status:\n"
-           "0 when every texture succeeded, 1 when any failed, 2 for bad usage.\n";
+           "Files are replaced only once completely written; a link at an output\n"
+           "name is replaced, not written through, and a texture is never\n"
+           "overwritten. Failures go to stderr, one line per texture. Control\n"
+           "characters and backslashes in names are escaped as by ls -b. Exit\n"
+           "status: 0 when every texture succeeded, 1 when any failed (also for a\n"
+           "folder without textures or an empty level), 2 for bad usage.\n";
 }

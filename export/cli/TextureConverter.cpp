@@ -1,7 +1,5 @@
 #include "export/cli/TextureConverter.h"
 
-#include <sys/stat.h>
-
 #include "codec/LevelLoader.h"
 #include "codec/TextureDirectory.h"
 #include "codec/TextureFormatLabel.h"
@@ -14,9 +12,12 @@
 #include "export/TgaWriter.h"
 #include "export/cli/ConverterOptions.h"
 #include "export/cli/ConverterUsage.h"
+#include "export/cli/EscapedName.h"
 #include "export/cli/ProgressLine.h"
 #include "export/cli/TextureSources.h"
 #include "export/cli/WrittenOutputs.h"
+#include "platform/FileServices.h"
+#include "platform/PathParts.h"
 
 #ifndef RUVO_VERSION
 #define RUVO_VERSION "unknown"
@@ -25,16 +26,6 @@
 namespace {
 
 constexpr size_t ProgressThreshold = 10;
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string WithoutTrailingBlank(std::string label) {
     if (!label.empty() && label.back() == ' ') label.pop_back();
@@ -51,6 +42,7 @@ public:
     void Process(const TextureSource& source, size_t done, size_t total) {
         progress_.Show(done, total);
         if (source.UnreadableFolder) return Fail(source.Path, "cannot open folder");
+        if (source.NoTextures) return Fail(source.Path, "no textures found");
         // Level records only: nothing is decoded to count the levels, and a
         // missing file is never created (a FIFO is refused without waiting).
         unTextureLoader loader;
@@ -72,9 +64,10 @@ public:
     bool AnyFailed() const { return failed_; }
 
 private:
+    // reason names any path it holds escaped already.
     void Fail(const std::string& path, const std::string& reason) {
         progress_.Clear();
-        err_ << path << ": " << reason << '\n';
+        err_ << EscapedName(path) << ": " << reason << '\n';
         failed_ = true;
     }
 
@@ -82,23 +75,26 @@ private:
         const unTexture& header = directory.Header;
         const LevelRecord& top = directory.Levels[0];
         progress_.Clear();
-        out_ << path << '\t' << WithoutTrailingBlank(TextureFormatLabel(header.Type, header.PaletteSize)) << '\t'
-             << top.Width << 'x' << top.Height << '\t' << directory.LevelCount << '\t' << unsigned(header.PaletteSize)
-             << '\n';
+        out_ << EscapedName(path) << '\t' << WithoutTrailingBlank(TextureFormatLabel(header.Type, header.PaletteSize))
+             << '\t' << top.Width << 'x' << top.Height << '\t' << directory.LevelCount << '\t'
+             << unsigned(header.PaletteSize) << '\n';
     }
 
     std::string OutputPathFor(const std::string& texturePath) const {
         const char* extension = ExtensionOf(options_.Format);
         if (options_.OutDir.empty()) return ExportPathFor(texturePath, extension);
-        return JoinPath(options_.OutDir, ExportPathFor(FileNameOf(texturePath), extension));
+        return JoinPath(options_.OutDir, ExportPathFor(FileNamePart(texturePath), extension));
     }
 
     void Export(const std::string& texturePath, const unMipmap& top) {
+        // Alike in every format: TGA could store one, BMP and PNG cannot.
+        if (top.Width <= 0 || top.Height <= 0) return Fail(texturePath, "empty level");
         const std::string output = OutputPathFor(texturePath);
         const std::string earlier = written_.EarlierTextureAt(output);
         if (!earlier.empty())
-            return Fail(texturePath, "cannot write " + output + ": already written from " + earlier + " in this run");
-        const bool existedBefore = IsRegularFile(output);
+            return Fail(texturePath, "cannot write " + EscapedName(output) + ": already written from " +
+                                         EscapedName(earlier) + " in this run");
+        const bool existedBefore = FileExists(output);
         WriteResult result;
         if (options_.Format == ExportFormat::Tga) {
             result = WriteTgaFile(output, top.Width, top.Height, top.Data.get(), texturePath);
@@ -110,11 +106,11 @@ private:
             result = WriteImageFile(picture, output, png ? "PNG" : "BMP", texturePath);
         }
         if (!result)
-            return Fail(texturePath,
-                        (existedBefore ? "cannot overwrite " : "cannot create ") + output + ": " + result.Reason);
+            return Fail(texturePath, (existedBefore ? "cannot overwrite " : "cannot create ") + EscapedName(output) +
+                                         ": " + result.Reason);
         written_.Record(output, texturePath);
         progress_.Clear();
-        out_ << output << '\n';
+        out_ << EscapedName(output) << '\n';
     }
 
     const ConverterOptions& options_;
@@ -128,11 +124,6 @@ private:
 int BadUsage(std::ostream& err, const std::string& message) {
     err << "ruvoruraz-cli: " << message << "\n\n" << ConverterUsage();
     return ConverterExit::BadUsage;
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -149,8 +140,8 @@ int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::o
         out << "ruvoruraz-cli " << RUVO_VERSION << '\n';
         return ConverterExit::Success;
     }
-    if (!options.OutDir.empty() && !IsFolder(options.OutDir))
-        return BadUsage(err, "--out " + options.OutDir + ": not a folder");
+    if (!options.OutDir.empty() && !FolderExists(options.OutDir))
+        return BadUsage(err, "--out " + EscapedName(options.OutDir) + ": not a folder");
 
     const std::vector<TextureSource> sources = ExpandTexturePaths(options.Paths);
     ConversionRun run(options, out, err, errIsTerminal, sources.size());

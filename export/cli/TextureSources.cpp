@@ -1,10 +1,9 @@
 #include "export/cli/TextureSources.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 
 #include "library/FolderScan.h"
+#include "platform/FileServices.h"
 
 namespace {
 
@@ -23,23 +22,18 @@ void ScanTree(const std::string& dir, std::vector<TextureSource>& sources) {
     for (; next < textures.size(); ++next) sources.push_back({std::move(textures[next]), false});
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& paths) {
     std::vector<TextureSource> sources;
     for (const std::string& path : paths) {
-        if (IsFolder(path)) ScanTree(path, sources);
-        else sources.push_back({path, false});
+        if (!FolderExists(path)) {
+            sources.push_back({path, false, false});
+            continue;
+        }
+        const size_t before = sources.size();
+        ScanTree(path, sources);
+        if (sources.size() == before) sources.push_back({path, false, true});
     }
     return sources;
-}
-
-std::string JoinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
 }

@@ -6,7 +6,7 @@
 #include <utility>
 
 // The files one run has written, known by device and inode so that two
-// spellings of one path still meet. Lets a later texture whose output would
+// spellings of one path (through linked folders, say) still meet. Lets a later texture whose output would
 // land on an earlier one's fail instead of replacing it.
 class WrittenOutputs {
 public:

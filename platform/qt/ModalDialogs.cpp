@@ -3,13 +3,18 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/qt/WindowTitle.h"
+
 namespace {
 
 class InteractiveDialogs final : public ModalDialogAnswerer {
 public:
     void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) override {
         const QMessageBox::Icon icon = kind == MessageBoxKind::Exception ? QMessageBox::Critical : QMessageBox::Warning;
-        QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        QMessageBox box(icon, QString(), text, QMessageBox::Ok, parent);
+        SetLiteralWindowTitle(box, title);  // the application title, which may hold a file name
+        // Texts carry file names, which may look like markup; shown as they are.
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
 

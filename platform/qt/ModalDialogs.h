@@ -15,7 +15,8 @@ enum class MessageBoxKind {
 class ModalDialogAnswerer {
 public:
     virtual ~ModalDialogAnswerer() = default;
-    // A box with one OK button; returns once it has been closed.
+    // A box with one OK button showing text as plain text (never as markup);
+    // returns once it has been closed.
     virtual void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) = 0;
     // Runs the open dialog; the chosen file, or nothing when cancelled.
     virtual std::optional<QString> ChooseFile(QFileDialog& dialog) = 0;

@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -13,7 +12,8 @@ constexpr int MaxSignificantDigits = 15;
 
 // Rounds |value| to 15 significant digits and returns them without trailing
 // zeros, with the decimal exponent of the first digit. to_chars ignores the C
-// locale, which the application sets from the system.
+// locale, which the application sets from the system. to_chars does not
+// terminate its output, so only the characters it wrote are read.
 std::string SignificantDigits(double magnitude, int& exponent) {
     char scientific[48];
     const auto written = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
@@ -22,7 +22,12 @@ std::string SignificantDigits(double magnitude, int& exponent) {
     const char* p = scientific;
     for (; p != written.ptr && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') digits.push_back(*p);
-    exponent = p != written.ptr ? std::atoi(p + 1) : 0;
+    exponent = 0;
+    if (p != written.ptr) {
+        const char* exponentStart = p + 1;
+        if (exponentStart != written.ptr && *exponentStart == '+') ++exponentStart;  // from_chars takes no '+'
+        std::from_chars(exponentStart, written.ptr, exponent);
+    }
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     return digits;
 }

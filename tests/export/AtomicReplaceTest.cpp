@@ -1,6 +1,7 @@
 // Replacing export files: every failure leaves the target as it was and no
-// temporary behind. Driven through the TGA writer, which the viewer and the
-// command line both use.
+// temporary behind, a link at the name is replaced rather than written
+// through, and no texture is ever replaced. Driven through the TGA writer,
+// which the viewer and the command line both use.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "export/AtomicFileWriter.h"
 #include "export/TgaWriter.h"
 #include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
@@ -97,14 +97,34 @@ TEST(AtomicReplace, ANewFileGetsTheUmaskModeAndAReplacedOneKeepsItsMode) {
     EXPECT_EQ(ModeOf(existing), 0604u);
 }
 
-TEST(AtomicReplace, ASymbolicLinkIsWrittenThrough) {
+// An export replaces the name it was given. A link there is replaced as a
+// link (rename's way), so the file it names, whatever it is, stays.
+TEST(AtomicReplace, ASymbolicLinkIsReplacedNotWrittenThrough) {
     TemporaryFolder folder;
     const std::string real = folder.Write("real.tga", OldContent);
     fs::create_symlink(real, folder.File("link.tga"));
-    ASSERT_TRUE(Export2x2(folder.File("link.tga")));
-    EXPECT_TRUE(fs::is_symlink(folder.File("link.tga")));
-    EXPECT_EQ(ReadBytes(real), ExpectedTga(2, 2, Level2x2));
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.tga", "real.tga"}));
+    fs::create_symlink("missing.tga", folder.File("dangling.tga"));
+    for (const char* name : {"link.tga", "dangling.tga"}) {
+        ASSERT_TRUE(Export2x2(folder.File(name))) << name;
+        EXPECT_FALSE(fs::is_symlink(folder.File(name))) << name;
+        EXPECT_EQ(ReadBytes(folder.File(name)), ExpectedTga(2, 2, Level2x2)) << name;
+    }
+    EXPECT_EQ(ReadBytes(real), OldContent);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dangling.tga", "link.tga", "real.tga"}));
+}
+
+// No route leads an export onto a texture: a path named like one is refused
+// whether a file is there or not.
+TEST(AtomicReplace, ATextureFileNameIsNeverAnOutput) {
+    TemporaryFolder folder;
+    const std::string existing = folder.Write("old.paa", OldContent);
+    for (const std::string& target : {existing, folder.File("new.PAC"), folder.File("x.Paa")}) {
+        const WriteResult result = Export2x2(target);
+        EXPECT_FALSE(result) << target;
+        EXPECT_EQ(result.Reason, "Is a texture file name") << target;
+    }
+    EXPECT_EQ(ReadBytes(existing), OldContent);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.paa"});
 }
 
 TEST(AtomicReplace, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
@@ -128,20 +148,6 @@ TEST(AtomicReplace, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: other reason, 3: no limit";
     EXPECT_EQ(ReadBytes(target), OldContent);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"t.tga"});
-}
-
-TEST(AtomicFileWriter, NothingChangesUntilCommit) {
-    TemporaryFolder folder;
-    const std::string target = folder.Write("t.bin", OldContent);
-    {
-        AtomicFileWriter writer;
-        ASSERT_TRUE(writer.Open(target, ""));
-        writer.Write("new", 3);
-        EXPECT_EQ(ReadBytes(target), OldContent);
-        EXPECT_EQ(folder.Names().size(), 2u);  // the target and the temporary
-    }
-    EXPECT_EQ(ReadBytes(target), OldContent);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"t.bin"});
 }
 
 }  // namespace

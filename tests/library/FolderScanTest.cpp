@@ -15,15 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using Paths = std::vector<std::string>;
 
-TEST(HasTextureExtensionTest, TheLastDotInAnyLetterCase) {
-    for (const char* name : {"a.paa", "B.PAC", "c.Paa", ".paa", "x.y.pAc"})
-        EXPECT_TRUE(HasTextureExtension(name)) << name;
-    for (const char* name : {"d.paa.bak", "e.bmp", "paa", "f.paa ", "g.pa", "h.paaa", "",
-                             "i.p\xC3\xA1"
-                             "a"})
-        EXPECT_FALSE(HasTextureExtension(name)) << name;
-}
-
 class FolderScanTest : public ::testing::Test {
 protected:
     std::string Root() const { return folder.Path() + '/'; }

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "codec/unTextureLoader.h"
-#include "tests/support/TemporaryFolder.h"
 #include "tests/support/Gate.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
 
 namespace {

@@ -83,4 +83,15 @@ TEST_F(FileServicesTest, FileExistsOnlyForRegularFiles) {
     EXPECT_FALSE(FileExists(""));
 }
 
+TEST_F(FileServicesTest, FolderExistsForFoldersAndLinksToThem) {
+    const struct {
+        std::string path;
+        bool folder;
+    } cases[] = {
+        {Path("sub"), true},       {Path("sub") + "/", true}, {Path("linkdir"), true},  {Path("b.paa"), false},
+        {Path("linkfile"), false}, {Path("dangling"), false}, {Path("missing"), false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FolderExists(c.path), c.folder) << c.path;
+}
+
 }  // namespace

@@ -1,10 +1,10 @@
 #include "shell/FileTypeAssociation.h"
 
-#include "platform/qt/RegistryStore.h"
 #include "shell/DesktopEntry.h"
 #include "shell/MimePackage.h"
 #include "shell/ProgramIcon.h"
 #include "shell/RegistryAssociation.h"
+#include "shell/RegistryStore.h"
 #include "tests/shell/TemporaryXdgHome.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 #include "shell/RegistryAssociation.h"
 
-#include "platform/qt/RegistryStore.h"
-#include "tests/shell/FileSizeLimit.h"
+#include "shell/RegistryStore.h"
 #include "tests/shell/TemporaryXdgHome.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 

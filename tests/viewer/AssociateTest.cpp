@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/qt/RegistryStore.h"
+#include "shell/RegistryStore.h"
 #include "tests/shell/TemporaryXdgHome.h"
 #include "tests/viewer/ExportTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/shell/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"

@@ -176,6 +176,27 @@ TEST_P(TgaStatusTest, PanelTwoNamesTheOutcomeAndThePath) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, TgaStatusTest, ::testing::ValuesIn(TgaStatusCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An export replaces the name it was given: a link a.tga -> b.paa is replaced
+// as a link, never written through onto the other texture.
+class TgaLinkTest : public ShownWindowTest {};
+
+TEST_F(TgaLinkTest, ALinkToAnotherTextureIsReplacedNotWrittenThrough) {
+    const Bytes level = PatternLevel(Width, Height);
+    WriteArgb8888(folder.File("a.paa"), Width, Height, level);
+    WriteArgb8888(folder.File("b.paa"), 2, 2, PatternLevel(2, 2));
+    const Bytes other = ReadBytes(folder.File("b.paa"));
+    std::filesystem::create_symlink("b.paa", folder.File("a.tga"));
+    Open(folder.File("a.paa"));
+
+    Press(Qt::Key_3);
+
+    EXPECT_EQ(StatusText(), "to TGA:Overwrited as " + folder.File("a.tga"));
+    EXPECT_EQ(ReadBytes(folder.File("b.paa")), other);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.File("a.tga")));
+    EXPECT_EQ(ReadBytes(folder.File("a.tga")), ExpectedTga(Width, Height, level));
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"a.paa", "a.tga", "b.paa"}));
+}
+
 struct FailedWriteCase {
     const char* name;
     bool fileBefore;

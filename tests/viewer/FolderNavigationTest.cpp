@@ -10,32 +10,10 @@
 #include "tests/support/ViewerTestSupport.h"
 #include "viewer/MnForm.h"
 #include "viewer/OpenDialogFilters.h"
-#include "viewer/PathParts.h"
 
 namespace {
 
 using Paths = std::vector<std::string>;
-
-struct PathCase {
-    const char* path;
-    const char* folder;
-    const char* name;
-};
-
-TEST(PathPartsTest, FolderAndNameOfAPath) {
-    const PathCase cases[] = {
-        {"/data/tex/rock.paa", "/data/tex/", "rock.paa"},
-        {"/rock.paa", "/", "rock.paa"},
-        {"//rock.paa", "/", "rock.paa"},
-        {"rock.paa", "./", "rock.paa"},
-        {"./rock.paa", "./", "rock.paa"},
-        {"/a.b/c", "/a.b/", "c"},
-    };
-    for (const PathCase& c : cases) {
-        EXPECT_EQ(FolderOfPath(c.path), c.folder) << c.path;
-        EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
-    }
-}
 
 class FolderNavigationTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
 #include "export/TgaWriter.h"
+#include "tests/codec/fixtures/ByteBuilder.h"
 #include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
 #include "tests/support/TemporaryFolder.h"
@@ -191,6 +192,85 @@ TEST_F(TextureConverterTest, NeverOverwritesTheTextureOrAReadOnlyFile) {
                            ": cannot overwrite " + readOnly + ": Read-only file\n");
     EXPECT_EQ(ReadBytes(texture), textureBytes);
     EXPECT_EQ(ReadBytes(readOnly), (Bytes{1, 2, 3}));
+}
+
+// An export replaces the name it was given: a link there is replaced as a
+// link and never written through onto the texture it names.
+TEST_F(TextureConverterTest, ALinkAtTheOutputNameIsReplacedNotWrittenThrough) {
+    const std::string texture = AddTexture("a.paa");
+    const std::string other = AddTexture("b.paa", DistinctBgra(2, 2), 2, 2);
+    const std::string pac = AddTexture("b.pac", DistinctBgra(2, 2), 2, 2);
+    const Bytes otherBytes = ReadBytes(other);
+    fs::create_symlink("b.paa", folder.File("a.tga"));
+    fs::create_directory(folder.File("out"));
+    fs::create_symlink("../b.pac", folder.File("out/a.png"));
+
+    const RunOutcome beside = RunInProcess({"export", texture});
+    EXPECT_EQ(beside.exitCode, ConverterExit::Success) << beside.err;
+    EXPECT_EQ(beside.out, folder.File("a.tga") + "\n");
+    const RunOutcome out = RunInProcess({"export", "--format", "png", "--out", folder.File("out"), texture});
+    EXPECT_EQ(out.exitCode, ConverterExit::Success) << out.err;
+
+    EXPECT_EQ(ReadBytes(other), otherBytes);
+    EXPECT_EQ(ReadBytes(pac), otherBytes);
+    EXPECT_FALSE(fs::is_symlink(folder.File("a.tga")));
+    EXPECT_EQ(ReadBytes(folder.File("a.tga")), ExpectedTga(3, 2, Level3x2));
+    EXPECT_FALSE(fs::is_symlink(folder.File("out/a.png")));
+    EXPECT_EQ(QImage(QString::fromStdString(folder.File("out/a.png")), "PNG").size(), QSize(3, 2));
+}
+
+// An ARGB 8-8-8-8 texture whose one level, found through its offsets block,
+// is width x height with nothing stored: the offsets path allows a side of 0.
+Bytes EmptyLevelTexture(uint16_t width, uint16_t height) {
+    ruvo_test::ByteBuilder file;
+    file.U16(0x8888).OffsetsTag({20}).U16(0).LevelHeader(width, height, 0).PadTo(32);
+    return file.Data();
+}
+
+TEST_F(TextureConverterTest, AnEmptyLevelFailsAlikeInEveryFormatAndInfoShowsItsSize) {
+    for (const auto& [width, height] : {std::pair{0, 100}, std::pair{100, 0}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const std::string texture = folder.Write("e" + size + ".paa", EmptyLevelTexture(width, height));
+        for (const char* format : {"tga", "bmp", "png"}) {
+            const RunOutcome run = RunInProcess({"export", "--format", format, texture});
+            EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed) << format;
+            EXPECT_EQ(run.out, "") << format;
+            EXPECT_EQ(run.err, texture + ": empty level\n") << format;
+        }
+        const RunOutcome info = RunInProcess({"info", texture});
+        EXPECT_EQ(info.exitCode, ConverterExit::Success) << info.err;
+        EXPECT_EQ(info.out, texture + "\tA8R8G8B8\t" + size + "\t1\t0\n");
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"e0x100.paa", "e100x0.paa"}));
+}
+
+TEST_F(TextureConverterTest, AFolderWithoutTexturesIsAFailure) {
+    folder.Write("empty/notes.txt", {1});
+    fs::create_directory(folder.File("empty/sub"));
+    const std::string good = AddTexture("good.paa");
+    for (const char* command : {"export", "info"}) {
+        const RunOutcome run = RunInProcess({command, folder.File("empty"), good});
+        EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed) << command;
+        EXPECT_EQ(run.err, folder.File("empty") + ": no textures found\n") << command;
+        EXPECT_EQ(run.out.rfind(std::string(command) == "export" ? folder.File("good.tga") : good, 0), 0u) << run.out;
+    }
+}
+
+// Each texture stays one line with tab-separated fields: control characters
+// and the backslash in a name are escaped as ls -b writes them.
+TEST_F(TextureConverterTest, NamesAreEscapedInTheTextOutput) {
+    const std::string raw =
+        "a\nb\tc\\d\x01"
+        "e\x7f\xc3\xa9 f";
+    const std::string escaped = "a\\nb\\tc\\\\d\\001e\\177\xc3\xa9 f";
+    const std::string texture = AddTexture(raw + ".paa");
+    const RunOutcome info = RunInProcess({"info", texture});
+    EXPECT_EQ(info.out, folder.File(escaped + ".paa") + "\tA8R8G8B8\t3x2\t1\t0\n");
+    const RunOutcome exported = RunInProcess({"export", texture});
+    EXPECT_EQ(exported.out, folder.File(escaped + ".tga") + "\n");
+    EXPECT_EQ(ReadBytes(folder.File(raw + ".tga")), ExpectedTga(3, 2, Level3x2));
+    const RunOutcome missing = RunInProcess({"info", folder.File("m\r\n.paa")});
+    EXPECT_EQ(missing.err, folder.File("m\\r\\n.paa") + ": cannot open\n");
 }
 
 TEST_F(TextureConverterTest, ProgressOnlyOnATerminalAndForMoreThanTenTextures) {

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -44,6 +45,28 @@ TEST_F(NumberTextTest, WritesGeneralDecimalForm) {
         {99999.99999999999999, "100000"},
     };
     for (const TextCase& c : cases) EXPECT_EQ(GeneralNumberText(c.value).toStdString(), c.text) << c.text;
+}
+
+// Leaves digits wherever the next call's locals will lie, as an earlier,
+// deeper call may have done; the asm keeps the stores from being dropped.
+[[gnu::noinline]] void FillStackWithDigits() {
+    char filler[32768];
+    std::memset(filler, '9', sizeof filler);
+    asm volatile("" : : "r"(filler) : "memory");
+}
+
+TEST_F(NumberTextTest, ReadsOnlyTheCharactersItFormatted) {
+    const TextCase cases[] = {
+        {16.0, "16"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {1234.5, "1234.5"},
+        {0.00012, "0.00012"},
+    };
+    for (const TextCase& c : cases) {
+        FillStackWithDigits();
+        const QString text = GeneralNumberText(c.value);
+        EXPECT_EQ(text.toStdString(), c.text) << c.text;
+    }
 }
 
 TEST_F(NumberTextTest, UsesTheDefaultLocalesSeparatorWithoutGrouping) {

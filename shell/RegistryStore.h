@@ -55,7 +55,6 @@ private:
     std::string FullName(const std::vector<std::string>& components) const;
     std::string FullName(const std::string& keyPath) const;
 
-    std::string folder_;
     std::string filePath_;
     std::string root_ = ClassesRoot;
     std::optional<std::vector<std::string>> openKey_;  // names below the root

@@ -1,7 +1,7 @@
-#include "platform/qt/RegistryStore.h"
+#include "shell/RegistryStore.h"
 
-#include "tests/shell/FileSizeLimit.h"
 #include "tests/shell/TemporaryXdgHome.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 

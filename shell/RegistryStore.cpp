@@ -1,19 +1,14 @@
-#include "platform/qt/RegistryStore.h"
+#include "shell/RegistryStore.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 #include <tuple>
+
+#include "platform/TextLines.h"
+#include "platform/WholeFiles.h"
 
 namespace {
 
@@ -130,20 +125,6 @@ bool ReadQuoted(const std::string& text, size_t& pos, std::string& out) {
     return false;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string TrimLeft(const std::string& text) {
     size_t first = text.find_first_not_of(" \t");
     return first == std::string::npos ? std::string() : text.substr(first);
@@ -248,67 +229,21 @@ std::string Serialize(const StoredTree& tree) {
     return out;
 }
 
+// A missing file is an empty store.
 StoredTree Load(const std::string& filePath) {
-    QFile file(QFile::decodeName(filePath.c_str()));
-    if (!file.exists()) return StoredTree();
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("The registry store " + filePath +
-                                 " cannot be read: " + file.errorString().toStdString() + ".");
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error("The registry store " + filePath +
-                                 " cannot be read: " + file.errorString().toStdString() + ".");
-    return Parse(bytes.toStdString(), filePath);
+    const std::optional<std::string> text = ReadWholeFile(filePath);
+    return text ? Parse(*text, filePath) : StoredTree();
 }
 
-// Writes a temporary file beside the store and renames it over the store only
-// once every byte is on disk, so a failure leaves the last good store.
-// (QSaveFile is not used: Qt 6.4 commits a file cut short by a full disk or
-// a size limit.)
-std::string ReplaceFile(const std::string& folder, const std::string& filePath, const std::string& text) {
-    std::string temporary = filePath + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    int error = 0;
-    for (size_t done = 0; done < text.size() && error == 0;) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno != EINTR) error = errno;
-        else if (written == 0) error = ENOSPC;
-        else if (written > 0) done += static_cast<size_t>(written);
-    }
-    if (error == 0 && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temporary.c_str(), filePath.c_str()) != 0) error = errno;
-    if (error != 0) {
-        unlink(temporary.c_str());
-        return std::strerror(error);
-    }
-    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        close(folderFd);
-    }
-    return std::string();
-}
-
-void Save(const StoredTree& tree, const std::string& folder, const std::string& filePath) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw std::runtime_error("The registry store folder " + folder + " cannot be created: " + error.message() +
-                                 ".");
-    std::string reason = ReplaceFile(folder, filePath, Serialize(tree));
-    if (!reason.empty())
-        throw std::runtime_error("The registry store " + filePath + " cannot be written: " + reason + ".");
-}
+// The folder is created when missing; a failure leaves the last good store.
+void Save(const StoredTree& tree, const std::string& filePath) { WriteWholeFileAtomically(filePath, Serialize(tree)); }
 
 }  // namespace
 
 RegistryStore::RegistryStore(const std::string& storeName) {
     std::string dataHome =
         QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString();
-    folder_ = dataHome + "/" + StoreFolderName;
-    filePath_ = folder_ + "/" + storeName + ".reg";
+    filePath_ = dataHome + "/" + StoreFolderName + "/" + storeName + ".reg";
 }
 
 RegistryStore::~RegistryStore() = default;
@@ -357,7 +292,7 @@ bool RegistryStore::OpenKey(const std::string& keyPath, bool canCreate) {
         StoredTree tree = Load(filePath_);
         if (canCreate) {
             StoredKey* key = nullptr;
-            if (tree.Create(root_, *names, key)) Save(tree, folder_, filePath_);
+            if (tree.Create(root_, *names, key)) Save(tree, filePath_);
         } else if (!tree.Find(root_, *names)) {
             openFailure_ = "The key does not exist.";
             return false;
@@ -393,7 +328,7 @@ void RegistryStore::WriteString(const std::string& valueName, const std::string&
         } else {
             key->Values.push_back(StoredValue{valueName, true, value});
         }
-        Save(tree, folder_, filePath_);
+        Save(tree, filePath_);
     } catch (const std::runtime_error& failure) {
         throw std::runtime_error("Cannot write registry key " + keyName + ". " + failure.what());
     }
