@@ -83,10 +83,10 @@ WriteResult AtomicFileWriter::Open(const std::string& targetPath, const std::str
         // Root passes access(); the mode bits still say the file is not to be written.
         if ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
             return WriteResult::Failure("Read-only file");
-        mode = existing.st_mode & 0777;
+        mode = fixedMode_ != NoFixedMode ? fixedMode_ : existing.st_mode & 0777;
     } else {
         if (errno != ENOENT) return WriteResult::Failure(ErrorText(errno));
-        mode = ModeForNewFile();
+        mode = fixedMode_ != NoFixedMode ? fixedMode_ : ModeForNewFile();
     }
 
     std::string pattern = FolderOf(target) + "/." + NameOf(target).substr(0, MaxNameInTemporary) + ".XXXXXX";

@@ -26,6 +26,12 @@ public:
     // never replace. A symbolic link is written through to the file it names.
     WriteResult Open(const std::string& targetPath, const std::string& refusedPath);
 
+    // Gives the written file exactly `mode` (0600 for a private cache) instead
+    // of the replaced file's mode or the umask's default for a new one. The
+    // umask is then never read, which takes setting it; so a writer with a
+    // fixed mode may run on any thread. Call before Open.
+    void SetFileMode(mode_t mode) { fixedMode_ = mode; }
+
     // Buffered; once a write has failed, the rest are dropped and Commit fails.
     void Write(const void* data, size_t size);
 
@@ -40,6 +46,8 @@ private:
     bool WriteAll(const uint8_t* data, size_t size);
 
     int fd_ = -1;
+    mode_t fixedMode_ = NoFixedMode;
+    static constexpr mode_t NoFixedMode = mode_t(-1);
     int error_ = 0;  // errno of the first failed write
     std::string target_;
     std::string temporary_;

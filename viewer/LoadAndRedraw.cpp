@@ -61,6 +61,7 @@ void TRuvOruraz::LoadCurrentFile() {
         Redraw();
     }
     SetApplicationTitle(windowTitle());
+    emit PositionShown();
 }
 
 void TRuvOruraz::Redraw() {
