@@ -28,6 +28,15 @@ void GridTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QPalette& palette = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
     if (selected) painter->fillRect(tile, palette.brush(QPalette::Highlight));
+    // Under the picture: some styles fill the focus frame with a tint.
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = tile;
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.backgroundColor = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+        QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter);
+    }
 
     const QRect square(tile.x() + (tile.width() - PictureSide) / 2, tile.y() + Margin, PictureSide, PictureSide);
     const GridModel::Tile* picture = model_.TileOf(index.row());
@@ -59,13 +68,5 @@ void GridTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop, name);
 
-    if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.rect = tile;
-        focus.state |= QStyle::State_KeyboardFocusChange;
-        focus.backgroundColor = palette.color(selected ? QPalette::Highlight : QPalette::Base);
-        QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter);
-    }
     painter->restore();
 }
