@@ -8,11 +8,13 @@
 // longest gap between two ticks is the longest the window was blocked.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QStringListModel>
 #include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -49,34 +51,50 @@ protected:
     }
 };
 
-// The longest time the event loop did not come round, from Start to Stop.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest time the event loop did not come round, from Start to Stop:
+// in wall time, and in CPU time of the window's thread (the work it did
+// itself; the rest of a wall gap is waiting for a core).
 class BlockWatch : public QObject {
 public:
+    BlockWatch() {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    }
     void Start() {
-        longest_ = 0;
         clock_.start();
         last_ = 0;
-        timer_.setInterval(0);
-        QObject::connect(
-            &timer_, &QTimer::timeout, this, [this] { Tick(); }, Qt::UniqueConnection);
+        lastCpu_ = ThreadCpuMs();
         timer_.start();
     }
-    double Stop() {
+    void Stop() {
         Tick();
         timer_.stop();
-        return longest_;
     }
+    double LongestWall = 0, LongestCpu = 0;
 
 private:
     void Tick() {
-        const double now = double(clock_.nsecsElapsed()) / 1e6;
-        longest_ = std::max(longest_, now - last_);
+        const double now = double(clock_.nsecsElapsed()) / 1e6, cpu = ThreadCpuMs();
+        LongestWall = std::max(LongestWall, now - last_);
+        LongestCpu = std::max(LongestCpu, cpu - lastCpu_);
         last_ = now;
+        lastCpu_ = cpu;
     }
     QTimer timer_;
     QElapsedTimer clock_;
-    double last_ = 0, longest_ = 0;
+    double last_ = 0, lastCpu_ = 0;
 };
+
+void Report(benchmark::State& state, const BlockWatch& watch) {
+    state.counters["blocked_wall_ms"] = watch.LongestWall;
+    state.counters["blocked_cpu_ms"] = watch.LongestCpu;
+}
 
 std::string FreshCacheRoot(const char* name) {
     const std::string root = Root + "/cache-" + name;
@@ -90,31 +108,30 @@ void WaitForFirstPaint(QWidget& viewport, PaintCounter& paints) {
 
 // ShowFiles and show() until the grid has been painted once.
 void GridShown(benchmark::State& state) {
-    double longest = 0;
+    BlockWatch watch;
     for (auto _ : state) {
         state.PauseTiming();
         auto grid = std::make_unique<TFormGrid>(nullptr, ThumbnailCache(FreshCacheRoot("shown"), "bench"));
         PaintCounter paints(grid->TileView->viewport());
-        BlockWatch watch;
         watch.Start();
         state.ResumeTiming();
         grid->ShowFiles(Files, 0);
         grid->show();
         WaitForFirstPaint(*grid->TileView->viewport(), paints);
         state.PauseTiming();
-        longest = std::max(longest, watch.Stop());
+        watch.Stop();
         grid->Tiles->WaitForTiles();
         grid.reset();
         state.ResumeTiming();
     }
-    state.counters["gui_blocked_max_ms"] = longest;
+    Report(state, watch);
 }
 
 // The reference: a plain QListView of the names, same mode and tile size.
 void PlainListShown(benchmark::State& state) {
     QStringList names;
     for (const std::string& file : Files) names << QString::fromStdString(std::filesystem::path(file).filename());
-    double longest = 0;
+    BlockWatch watch;
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<QListView>();
@@ -126,7 +143,6 @@ void PlainListShown(benchmark::State& state) {
         view->setUniformItemSizes(true);
         view->setGridSize(QSize(144, 160));
         PaintCounter paints(view->viewport());
-        BlockWatch watch;
         watch.Start();
         state.ResumeTiming();
         model->setStringList(names);
@@ -134,11 +150,11 @@ void PlainListShown(benchmark::State& state) {
         view->show();
         WaitForFirstPaint(*view->viewport(), paints);
         state.PauseTiming();
-        longest = std::max(longest, watch.Stop());
+        watch.Stop();
         view.reset();
         state.ResumeTiming();
     }
-    state.counters["gui_blocked_max_ms"] = longest;
+    Report(state, watch);
 }
 
 // From ShowFiles until every tile on screen is in. `warm`: the cache holds
@@ -147,13 +163,15 @@ void GridFilled(benchmark::State& state, bool warm) {
     const std::string root = FreshCacheRoot(warm ? "warm" : "cold");
     if (warm) {
         TFormGrid grid(nullptr, ThumbnailCache(root, "bench"));
+        PaintCounter paints(grid.TileView->viewport());
         grid.ShowFiles(Files, 0);
         grid.show();
-        grid.TileView->viewport()->repaint();
+        WaitForFirstPaint(*grid.TileView->viewport(), paints);
         grid.Tiles->WaitForTiles();
     }
-    double longest = 0;
+    BlockWatch watch;
     uint64_t tiles = 0;
+    bool wrongWay = false;
     for (auto _ : state) {
         state.PauseTiming();
         if (!warm) std::filesystem::remove_all(root);
@@ -161,23 +179,24 @@ void GridFilled(benchmark::State& state, bool warm) {
         PaintCounter paints(grid->TileView->viewport());
         bool settled = false;
         QObject::connect(grid->Tiles, &GridModel::TilesSettled, [&] { settled = paints.Count > 0; });
-        BlockWatch watch;
         watch.Start();
         state.ResumeTiming();
         grid->ShowFiles(Files, 0);
         grid->show();
         while (!settled) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
-        longest = std::max(longest, watch.Stop());
+        watch.Stop();
         const GridModel::Counts tally = grid->Tiles->Tally();
         tiles = tally.Made + tally.FromCache;
-        if ((warm ? tally.FromCache : tally.Made) == 0) state.SkipWithError("no tile came the expected way");
+        wrongWay = wrongWay || (warm ? tally.FromCache : tally.Made) != tiles;
         grid.reset();
         state.ResumeTiming();
     }
+    if (wrongWay)
+        state.SkipWithError("tiles came from the wrong place (made instead of read, or read instead of made)");
     OnScreenRows = int(tiles);
     state.counters["tiles"] = double(tiles);
-    state.counters["gui_blocked_max_ms"] = longest;
+    Report(state, watch);
 }
 
 // The reference: the same thumbnails made one after another on one thread.

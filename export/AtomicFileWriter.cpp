@@ -145,7 +145,7 @@ bool AtomicFileWriter::Flush() {
 WriteResult AtomicFileWriter::Commit() {
     if (fd_ < 0) return WriteResult::Failure("Not opened");
     if (error_ == 0) Flush();
-    if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
+    if (error_ == 0 && synced_ && ::fsync(fd_) != 0) error_ = errno;
     if (error_ != 0) {
         const int error = error_;
         Discard();
@@ -164,6 +164,7 @@ WriteResult AtomicFileWriter::Commit() {
         return WriteResult::Failure(ErrorText(error));
     }
     temporary_.clear();
+    if (!synced_) return WriteResult::Success();
     // Makes the rename itself durable; the file is in place either way.
     const int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -32,6 +32,12 @@ public:
     // fixed mode may run on any thread. Call before Open.
     void SetFileMode(mode_t mode) { fixedMode_ = mode; }
 
+    // Without syncing (for a cache, whose files may be lost in a crash and
+    // are then made again), Commit neither syncs the file nor its folder: the
+    // rename still shows readers the old file or the whole new one, and a
+    // file goes in without waiting for the disk.
+    void SetSynced(bool synced) { synced_ = synced; }
+
     // Buffered; once a write has failed, the rest are dropped and Commit fails.
     void Write(const void* data, size_t size);
 
@@ -47,6 +53,7 @@ private:
 
     int fd_ = -1;
     mode_t fixedMode_ = NoFixedMode;
+    bool synced_ = true;
     static constexpr mode_t NoFixedMode = mode_t(-1);
     int error_ = 0;  // errno of the first failed write
     std::string target_;

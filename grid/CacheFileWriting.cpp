@@ -6,6 +6,8 @@
 bool WriteCacheFile(const std::string& path, const QByteArray& bytes, std::string& reason) {
     AtomicFileWriter writer;
     writer.SetFileMode(0600);
+    // A thumbnail lost in a crash is made again: no waiting for the disk.
+    writer.SetSynced(false);
     WriteResult result = writer.Open(path, std::string());
     if (result) {
         writer.Write(bytes.constData(), size_t(bytes.size()));

@@ -144,4 +144,21 @@ TEST(AtomicFileWriter, NothingChangesUntilCommit) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"t.bin"});
 }
 
+TEST(AtomicFileWriter, AFixedModeIsGivenToNewAndReplacedFilesAlike) {
+    TemporaryFolder folder;
+    const std::string replaced = folder.Write("old.png", OldContent);
+    ASSERT_EQ(::chmod(replaced.c_str(), 0644), 0);
+    for (const std::string& target : {folder.File("new.png"), replaced}) {
+        AtomicFileWriter writer;
+        writer.SetFileMode(0600);
+        writer.SetSynced(false);
+        ASSERT_TRUE(writer.Open(target, ""));
+        writer.Write("png", 3);
+        ASSERT_TRUE(writer.Commit());
+        EXPECT_EQ(ModeOf(target), 0600u) << target;
+        EXPECT_EQ(ReadBytes(target), (Bytes{'p', 'n', 'g'})) << target;
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.png", "old.png"}));
+}
+
 }  // namespace
