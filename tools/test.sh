@@ -22,12 +22,12 @@ LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer build and the plain C++ tests of the model, its worker and the platform"
+echo "== ThreadSanitizer build and the plain C++ tests of the model, its worker, the grid's workers and the platform"
 # Qt is not built for ThreadSanitizer, so the window tests stay out; the
 # codec's own tests are single-threaded and far too slow under it.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target library_tests platform_tests
-for suite in library_tests platform_tests; do
+cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests
+for suite in library_tests platform_tests grid_work_tests; do
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/$suite --gtest_brief=1
 done
 

@@ -62,6 +62,7 @@ void TRuvOruraz::LoadCurrentFile() {
         Redraw();
     }
     SetApplicationTitle(LiteralWindowTitle(*this));
+    emit PositionShown();
 }
 
 void TRuvOruraz::Redraw() {

@@ -102,6 +102,8 @@ const std::vector<MenuRow>& MenuRows() {
         Item(&T::Options1, "Last File", {Qt::Key_End}, Enabled, NoCheck, &T::LastFile1, &T::LastFile1Click),
         Item(&T::Options1, "Next File", {Qt::Key_Right}, Enabled, NoCheck, &T::nextFile1, &T::nextFile1Click),
         Item(&T::Options1, "Prev File", {Qt::Key_Left}, Enabled, NoCheck, &T::prevFile1, &T::prevFile1Click),
+        Item(&T::Options1, "Thumbnails", {Qt::CTRL | Qt::Key_T}, Enabled, NoCheck, &T::Thumbnails1,
+             &T::Thumbnails1Click),
         Separator(&T::Options1),
         // The "=/+" key gives Key_Equal on most layouts and Key_Plus on some.
         Item(&T::Options1, "Size In", {Qt::Key_Equal, Qt::Key_Plus}, Enabled, NoCheck, &T::SizeIn1, &T::SizeIn1Click),

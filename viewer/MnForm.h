@@ -24,6 +24,7 @@ class QScrollArea;
 class RowImageView;
 class StatusPanels;
 class TFormBrowser;
+class TFormGrid;
 class TextureModel;
 class unTextureLoader;
 
@@ -64,6 +65,7 @@ public:
     QMenuBar* MainMenu = nullptr;
     QFileDialog* OpenDialog = nullptr;
     TFormBrowser* FormBrowser = nullptr;  // set at start-up; not owned
+    TFormGrid* FormGrid = nullptr;        // made by the first Ctrl+T; a child window
 
     QMenu* File1 = nullptr;
     QAction* Open1 = nullptr;
@@ -86,6 +88,7 @@ public:
     QAction* LastFile1 = nullptr;
     QAction* nextFile1 = nullptr;
     QAction* prevFile1 = nullptr;
+    QAction* Thumbnails1 = nullptr;
     QAction* SizeIn1 = nullptr;
     QAction* SizeOut1 = nullptr;
     QMenu* About1 = nullptr;
@@ -129,6 +132,9 @@ signals:
     void ScanProgressed(int foldersScanned, int texturesFound);
     // Sent when a scan begins and when it has ended.
     void ScanRunning(bool running);
+    // Sent at the end of every LoadCurrentFile, loaded or not: FileList and
+    // FileIndex are then the ones on show.
+    void PositionShown();
 
 public:
     // The window's own commands and events (MnForm.cpp).
@@ -152,6 +158,12 @@ public:
 
     // Registers the program for .paa and .pac files (AssociateCommand.cpp).
     void Associate1Click();
+
+    // The thumbnail grid (GridCommands.cpp): Ctrl+T shows FileList as a grid
+    // whose selection follows FileIndex; the grid's Enter or double click
+    // opens the file at `index` of FileList, as the navigation commands do.
+    void Thumbnails1Click();
+    void OpenListedFile(int32_t index, const std::string& path);
 
 protected:
     bool event(QEvent* event) override;

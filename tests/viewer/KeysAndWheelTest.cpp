@@ -169,7 +169,8 @@ TEST_F(KeysAndWheelTest, MenuLayout) {
     EXPECT_EQ(captions(window.Edit1), (QStringList{"Copy"}));
     EXPECT_EQ(captions(window.Options1),
               (QStringList{"Show RGB", "Show Alpha", "-", "Maximize", "-", "First File", "Last File", "Next File",
-                           "Prev File", "-", "Size In", "Size Out"}));
+                           "Prev File", "Thumbnails", "-", "Size In", "Size Out"}));
+    EXPECT_EQ(window.Thumbnails1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     EXPECT_EQ(captions(window.About1).size(), 2);
     EXPECT_EQ(captions(window.About1).at(1), "for Community");
     EXPECT_EQ(window.Copy1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
