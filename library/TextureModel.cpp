@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "codec/unFile.h"
 #include "library/PreloadWorker.h"
 #include "platform/FileStamp.h"
 #include "platform/MonotonicClock.h"
 
 namespace {
+
+// Read access; the sharing bits have no meaning on this platform.
+constexpr uint8_t ReadAccess = 0x30;
 
 // The positions the navigation commands move to, wrapping as they do.
 int32_t NextIndex(int64_t index, int32_t count) { return index + 1 >= count || index + 1 < 0 ? 0 : int32_t(index + 1); }
@@ -105,6 +109,19 @@ TakenTexture TextureModel::Take(const std::string& path) {
     return taken;
 }
 
+std::unique_ptr<unMipmap> TextureModel::ReadLevel(int32_t index, LevelReadFailure& failure) {
+    failure = LevelReadFailure::NoSuchLevel;
+    const std::vector<LevelRecord>& levels = lent_.Rest.Levels;
+    if (!lent_.Texture || index < 1 || size_t(index) >= levels.size()) return nullptr;
+    failure = LevelReadFailure::FileChanged;
+    unFile file;
+    FileStamp now;
+    if (!lent_.Rest.Stable || !file.OpenExisting(lent_.Path, ReadAccess) || !StampOfHandle(file.Handle, now) ||
+        !(now == lent_.Rest.Stamp))
+        return nullptr;
+    return ::ReadLevel(file, *lent_.Texture, levels[size_t(index)], failure);
+}
+
 void TextureModel::GiveBack(TexturePtr texture) {
     // Anything but the texture handed out is simply released with its handle.
     if (!texture || texture.get() != lent_.Texture) return;
@@ -116,7 +133,8 @@ void TextureModel::GiveBack(TexturePtr texture) {
                         t.Mipmaps[0]->Data.get() == lent.Pixels && !t.Mipmaps[1];
     if (!asLent) return;
     lent.Rest.Texture = std::move(texture);
-    if (worker_ && lent.Rest.Stamp.Size >= settings_.PreloadMinFileBytes) cache_.push_back({std::move(lent.Path), std::move(lent.Rest)});
+    if (worker_ && lent.Rest.Stamp.Size >= settings_.PreloadMinFileBytes)
+        cache_.push_back({std::move(lent.Path), std::move(lent.Rest)});
     else Release(lent.Rest);
 }
 

@@ -24,13 +24,33 @@ constexpr long double SmallestSide = 2.0L;
 
 double AlphaFactor(uint8_t a) { return static_cast<double>(static_cast<long double>(a) * AlphaScale); }
 
-int WhiteLevel(double alpha) { return static_cast<int>((1.0L - static_cast<long double>(alpha)) * 255.0L); }
+// trunc((1 - alpha) * grey): the level behind a pixel, white for grey 255.
+int BackgroundLevel(double alpha, uint8_t grey) {
+    return static_cast<int>((1.0L - static_cast<long double>(alpha)) * static_cast<long double>(grey));
+}
 
-uint8_t BlendExactly(uint8_t c, uint8_t a) {
+uint8_t BlendExactly(uint8_t c, uint8_t a, uint8_t grey = 255) {
     const double alpha = AlphaFactor(a);
-    const long double white = WhiteLevel(alpha);
+    const long double background = BackgroundLevel(alpha, grey);
     return static_cast<uint8_t>(
-        static_cast<int>(static_cast<long double>(c) * static_cast<long double>(alpha) + white));
+        static_cast<int>(static_cast<long double>(c) * static_cast<long double>(alpha) + background));
+}
+
+// The blend over one checker grey, indexed by alpha * 256 + channel.
+using GreyBlendTable = std::array<uint8_t, 256 * 256>;
+
+GreyBlendTable MakeGreyBlends(uint8_t grey) {
+    GreyBlendTable table{};
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            table[a * 256 + c] = BlendExactly(static_cast<uint8_t>(c), static_cast<uint8_t>(a), grey);
+    return table;
+}
+
+const GreyBlendTable& CheckerBlends(uint8_t grey) {
+    static const GreyBlendTable light = MakeGreyBlends(CheckerLight);
+    static const GreyBlendTable dark = MakeGreyBlends(CheckerDark);
+    return grey == CheckerLight ? light : dark;
 }
 
 // The extended-precision blend has an exact integer form: white is 255 - a,
@@ -235,6 +255,57 @@ void CopyRuns(const uint8_t* src, uint8_t* dst, const std::vector<ColumnRun>& ru
 
 uint8_t BlendChannel(uint8_t c, uint8_t a) { return Blends().Results[a * 256 + c]; }
 
+uint8_t CheckerGrey(int32_t x, int32_t y) {
+    return ((x / CheckerSquare + y / CheckerSquare) & 1) == 0 ? CheckerLight : CheckerDark;
+}
+
+uint8_t BlendChannelOver(uint8_t c, uint8_t a, uint8_t grey) {
+    if (grey == CheckerLight || grey == CheckerDark) return CheckerBlends(grey)[a * 256 + c];
+    if (grey == 255) return BlendChannel(c, a);
+    return BlendExactly(c, a, grey);
+}
+
+namespace {
+
+void ComposeChannel(const uint8_t* bgra, int32_t count, uint8_t* bgr, size_t channel) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t v = bgra[4 * static_cast<size_t>(i) + channel];
+        uint8_t* out = bgr + 3 * static_cast<size_t>(i);
+        out[0] = v;
+        out[1] = v;
+        out[2] = v;
+    }
+}
+
+// The blend over the checkerboard, one run of pixels in the same square at a time.
+template <bool Colours>
+void ComposeOverChecker(const uint8_t* bgra, int32_t count, uint8_t* bgr, int32_t x, int32_t y) {
+    int32_t i = 0;
+    while (i < count) {
+        const int32_t column = x + i;
+        const int32_t runEnd = std::min<int64_t>(count, int64_t(i) + CheckerSquare - column % CheckerSquare);
+        const uint8_t* table = CheckerBlends(CheckerGrey(column, y)).data();
+        for (; i < runEnd; ++i)
+            StoreNarrow(bgr + 3 * static_cast<size_t>(i), BlendPixel<Colours>(table, LoadPixel(bgra + 4 * size_t(i))));
+    }
+}
+
+}  // namespace
+
+void ComposeViewPixels(const uint8_t* bgra, int32_t count, uint8_t* bgr, bool showRGB, bool showAlpha,
+                       const DisplayView& view, int32_t x, int32_t y) {
+    if (count <= 0) return;
+    switch (view.Channel) {
+        case ChannelView::Blue: return ComposeChannel(bgra, count, bgr, 0);
+        case ChannelView::Green: return ComposeChannel(bgra, count, bgr, 1);
+        case ChannelView::Red: return ComposeChannel(bgra, count, bgr, 2);
+        case ChannelView::All: break;
+    }
+    if (!view.Checkerboard || !showAlpha) return ComposePixels(bgra, count, bgr, showRGB, showAlpha);
+    if (showRGB) ComposeOverChecker<true>(bgra, count, bgr, x, y);
+    else ComposeOverChecker<false>(bgra, count, bgr, x, y);
+}
+
 void ComposePixels(const uint8_t* bgra, int32_t count, uint8_t* bgr, bool showRGB, bool showAlpha) {
     if (count <= 0) return;
     if (showRGB && showAlpha) BlendRow<true>(Blends(), bgra, bgr, count);
@@ -315,4 +386,19 @@ double ZoomStepOut(double zoom, int32_t width, int32_t height) {
         static_cast<long double>(height) * stepped < SmallestSide)
         return static_cast<double>(static_cast<long double>(stepped) + static_cast<long double>(ZoomStep));
     return stepped;
+}
+
+double FitZoom(int32_t width, int32_t height, int32_t areaWidth, int32_t areaHeight) {
+    if (width < 1 || height < 1 || areaWidth < 1 || areaHeight < 1) return 0;
+    const auto fits = [&](double factor) {
+        return static_cast<long double>(width) * factor <= static_cast<long double>(areaWidth) &&
+               static_cast<long double>(height) * factor <= static_cast<long double>(areaHeight);
+    };
+    // The nearest double to the smaller ratio lies within an ulp or two of
+    // the answer; step to it.
+    double factor = static_cast<double>(
+        std::min(static_cast<long double>(areaWidth) / width, static_cast<long double>(areaHeight) / height));
+    while (!fits(factor)) factor = std::nextafter(factor, 0.0);
+    for (double up = std::nextafter(factor, HUGE_VAL); fits(up); up = std::nextafter(factor, HUGE_VAL)) factor = up;
+    return factor;
 }
