@@ -267,27 +267,40 @@ uint8_t BlendChannelOver(uint8_t c, uint8_t a, uint8_t grey) {
 
 namespace {
 
+// As with the other row kernels, every pixel but the row's last is one
+// 4-byte store whose spare byte the next pixel overwrites.
 void ComposeChannel(const uint8_t* bgra, int32_t count, uint8_t* bgr, size_t channel) {
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t v = bgra[4 * static_cast<size_t>(i) + channel];
-        uint8_t* out = bgr + 3 * static_cast<size_t>(i);
-        out[0] = v;
-        out[1] = v;
-        out[2] = v;
-    }
+    for (int32_t i = 0; i + 1 < count; ++i) StoreWide(bgr + 3 * size_t(i), bgra[4 * size_t(i) + channel] * 0x010101u);
+    StoreNarrow(bgr + 3 * size_t(count - 1), bgra[4 * size_t(count - 1) + channel] * 0x010101u);
+}
+
+// One pixel over the checker grey: opaque keeps its colours (alpha is exactly
+// 1, the background 0), clear is the grey (alpha 0), the rest is looked up.
+template <bool Colours>
+inline uint32_t BlendOverGrey(const uint8_t* table, uint32_t greys, uint32_t bgra) {
+    const uint32_t a = bgra >> 24;
+    if (a == 255) return Colours ? bgra : 0;
+    if (a == 0) return greys;
+    return BlendPixel<Colours>(table, bgra);
 }
 
 // The blend over the checkerboard, one run of pixels in the same square at a time.
 template <bool Colours>
 void ComposeOverChecker(const uint8_t* bgra, int32_t count, uint8_t* bgr, int32_t x, int32_t y) {
+    const int32_t last = count - 1;
     int32_t i = 0;
-    while (i < count) {
+    while (i < last) {
         const int32_t column = x + i;
-        const int32_t runEnd = std::min<int64_t>(count, int64_t(i) + CheckerSquare - column % CheckerSquare);
-        const uint8_t* table = CheckerBlends(CheckerGrey(column, y)).data();
+        const int32_t runEnd = std::min<int64_t>(last, int64_t(i) + CheckerSquare - column % CheckerSquare);
+        const uint8_t grey = CheckerGrey(column, y);
+        const uint8_t* table = CheckerBlends(grey).data();
         for (; i < runEnd; ++i)
-            StoreNarrow(bgr + 3 * static_cast<size_t>(i), BlendPixel<Colours>(table, LoadPixel(bgra + 4 * size_t(i))));
+            StoreWide(bgr + 3 * size_t(i),
+                      BlendOverGrey<Colours>(table, grey * 0x010101u, LoadPixel(bgra + 4 * size_t(i))));
     }
+    const uint8_t grey = CheckerGrey(x + last, y);
+    StoreNarrow(bgr + 3 * size_t(last), BlendOverGrey<Colours>(CheckerBlends(grey).data(), grey * 0x010101u,
+                                                               LoadPixel(bgra + 4 * size_t(last))));
 }
 
 }  // namespace
