@@ -95,16 +95,17 @@ private:
             Result result = work_(job);
 
             lock.lock();
-            --running_;
             const bool wasEmpty = finished_.empty();
             finished_.push_back(std::move(result));
-            if (queue_.empty() && running_ == 0) idle_.notify_all();
             if (wasEmpty && resultsWaiting_) {
                 // Outside the lock: the owner's wake-up may take the results at once.
                 lock.unlock();
                 resultsWaiting_();
                 lock.lock();
             }
+            // Only now: the job counts as under way until its owner was woken.
+            --running_;
+            if (queue_.empty() && running_ == 0) idle_.notify_all();
         }
     }
 
