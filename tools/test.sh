@@ -28,7 +28,8 @@ echo "== ThreadSanitizer build and the plain C++ tests of the model, its worker,
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests
 for suite in library_tests platform_tests grid_work_tests; do
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/$suite --gtest_brief=1
+  # A hung suite fails the run instead of holding it until CI's limit.
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 600 build/tsan/tests/$suite --gtest_brief=1
 done
 
 echo "== Fuzzers (${fuzz_seconds} s each, from the committed corpus)"

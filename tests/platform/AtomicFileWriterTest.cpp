@@ -144,6 +144,12 @@ pid_t ChildWritingAndWaiting(const std::string& target, Temporary temporary, int
 }
 
 TEST_P(AtomicFileWriterTest, AWriteEndedBySignalLeavesTheOldFileAndNoTemporary) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds back the signal re-raised from the clean-up
+    // handler of a forked child, which then never ends; the plain and
+    // address-sanitized builds run this.
+    GTEST_SKIP() << "signals re-raised from a handler are held back under ThreadSanitizer";
+#endif
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         const std::string target = folder.Write("t.bin", OldContent);
