@@ -168,8 +168,9 @@ void WriteInputs() {
     WriteRandomDxtFile(dxt5b, 0xFF05, 4096, 4092, 0x9E3779B9u);
     WriteRandomDxtFile(dxt1, 0xFF01, 4096, 4096, 0x7F4A7C15u);
     WritePictureArgb8888File(argb, 2048);
-    SmallFile = root + "/e_dxt1_4x4.paa";
-    WriteRandomDxtFile(SmallFile, 0xFF01, 4, 4, 5);
+    // The smallest DXT1 file the viewer reads: a file under 32 bytes is no texture to it.
+    SmallFile = root + "/e_dxt1_8x8.paa";
+    WriteRandomDxtFile(SmallFile, 0xFF01, 8, 8, 5);
     LargeFile = dxt5a;
     const struct {
         const char* name;
@@ -277,7 +278,7 @@ void RegisterViewerStepBenchmarks() {
                 ->UseManualTime()
                 ->Iterations(3);
     }
-    benchmark::RegisterBenchmark("startup/dxt1_4x4", [](benchmark::State& s) { Startup(s, SmallFile); })
+    benchmark::RegisterBenchmark("startup/dxt1_8x8", [](benchmark::State& s) { Startup(s, SmallFile); })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(5);
@@ -310,11 +311,11 @@ void PrintViewerStepSummary(const MedianTimeReporter& reporter) {
         "reference = reading the target file from the page cache + memcpy of a 64 MiB picture "
         "(targets: must load <= 6x, preloaded <= 2x)\n",
         StepsPerProcess - 1);
-    const double small = reporter.Find("startup/dxt1_4x4"), large = reporter.Find("startup/dxt5_4096x4092");
+    const double small = reporter.Find("startup/dxt1_8x8"), large = reporter.Find("startup/dxt5_4096x4092");
     const double reference = reporter.Find("reference/dxt5_to_dxt5");
     if (small > 0 && large > 0 && reference > 0)
         std::printf(
-            "start-up to the first picture: 4x4 DXT1 %.1f ms, 4096x4092 DXT5 %.1f ms = 4x4 + %.2fx reference "
-            "(target <= 4x4 + 6x)\n",
+            "start-up to the first picture: 8x8 DXT1 %.1f ms, 4096x4092 DXT5 %.1f ms = 8x8 + %.2fx reference "
+            "(target <= 8x8 + 6x)\n",
             small, large, (large - small) / reference);
 }
