@@ -128,6 +128,11 @@ pid_t ChildWritingAndWaiting(const std::string& target, Temporary temporary, int
 }
 
 TEST_P(AtomicFileWriterTest, AWriteEndedBySignalLeavesTheOldFileAndNoTemporary) {
+#if defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer the child never ends: the signal the clean-up
+    // raises again, once the default action is back, is not delivered.
+    GTEST_SKIP() << "a signal raised again from its handler is not delivered under ThreadSanitizer";
+#endif
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         const std::string target = folder.Write("t.bin", OldContent);
