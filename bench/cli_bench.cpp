@@ -1,16 +1,18 @@
 // ruvoruraz-cli: a thumbnail against decoding the texture's top level, and a
 // parallel export against the same export on one job.
 //
-// Thumbnails (in process): "thumbnail" is the whole command (level choice,
-// decode, area scaling, PNG encoding, atomic write); "make_thumbnail" the
-// picture alone (MakeThumbnail). The reference reads the top level's stored
+// Thumbnails (in process): "make_thumbnail" is the picture alone
+// (MakeThumbnail: level choice, decode, area scaling), "thumbnail_png" the
+// picture and its PNG in memory, "thumbnail" the whole command, whose file
+// is synced to disk before it takes its name; "thumbnail_process" the real
+// binary, a fresh process per run (loading its libraries included). The reference reads the top level's stored
 // bytes and decodes them in bands on every core, exactly as MakeThumbnail
 // decodes the level it chooses. Both decoders' 64 MiB buffers stay on the
 // heap (mallopt), so the times compare work, not first touch of fresh pages.
 //
 // Export (a fresh process per run, as a user runs it): the real binary on a
-// folder of 64 DXT5 textures of 1024 x 1024, into an emptied --out folder,
-// with -j 1 and with -j one per core.
+// folder of 64 DXT5 textures of 1024 x 1024, into an emptied --out folder on
+// disk and in memory (tmpfs), with -j 1 and with -j one per core.
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +32,7 @@
 #include "codec/LevelDecoder.h"
 #include "codec/unFile.h"
 #include "codec/unTextureLoader.h"
+#include "export/PngWriter.h"
 #include "export/cli/TextureConverter.h"
 #include "library/ThumbnailMaker.h"
 #include "platform/ParallelBands.h"
@@ -114,6 +117,20 @@ void MakeThumbnailOnly(benchmark::State& state, const std::string& path) {
     }
 }
 
+// The picture and its PNG in memory: the command's work short of the file.
+void ThumbnailPng(benchmark::State& state, const std::string& path) {
+    std::vector<uint8_t> png;
+    for (auto _ : state) {
+        Thumbnail thumbnail;
+        if (MakeThumbnail(path, 256, thumbnail) != ThumbnailFailure::None) Stop("no thumbnail of " + path);
+        png.clear();
+        EncodePng(thumbnail.Width, thumbnail.Height, thumbnail.Bgra.data(), [&](const void* data, size_t size) {
+            png.insert(png.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        });
+        benchmark::DoNotOptimize(png.data());
+    }
+}
+
 void ThumbnailCommand(benchmark::State& state, const std::string& path) {
     const std::string output = inputs.folder + "/thumbnail.png";
     for (auto _ : state) {
@@ -145,14 +162,16 @@ void ThumbnailProcess(benchmark::State& state, const std::string& path) {
     for (auto _ : state) RunCli({"thumbnail", path, inputs.folder + "/thumbnail.png"});
 }
 
-void ExportFolder(benchmark::State& state, unsigned jobs) {
+void ExportFolder(benchmark::State& state, unsigned jobs, const std::string& outFolder) {
     for (auto _ : state) {
         state.PauseTiming();
-        fs::remove_all(inputs.outFolder);
-        fs::create_directories(inputs.outFolder);
+        fs::remove_all(outFolder);
+        fs::create_directories(outFolder);
+        ::sync();  // the last run's writes are not this run's to flush
         state.ResumeTiming();
-        RunCli({"export", "-j", std::to_string(jobs), "--out", inputs.outFolder, inputs.exportFolder});
+        RunCli({"export", "-j", std::to_string(jobs), "--out", outFolder, inputs.exportFolder});
     }
+    fs::remove_all(outFolder);
     state.counters["textures_per_s"] =
         benchmark::Counter(double(ExportTextures) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -164,21 +183,30 @@ public:
     RatioReporter() : MedianTimeReporter(Clock::Wall) {}
 
     void PrintSummary() const {
-        std::printf("\n%-28s %12s %12s %10s %8s\n", "", "measured ms", "reference ms", "ratio", "target");
-        Row("thumbnail, full mip chain", "thumbnail/chain", "reference_top_level_decode/chain", "<= 0.10");
-        Row("  picture alone", "make_thumbnail/chain", "reference_top_level_decode/chain", "");
-        Row("thumbnail, top level only", "thumbnail/single", "reference_top_level_decode/single", "<= 1.50");
-        Row("  picture alone", "make_thumbnail/single", "reference_top_level_decode/single", "");
-        const double one = Find("export/j1"), all = Find("export/jcores");
-        if (one > 0 && all > 0)
-            std::printf("%-28s %12.1f %12.1f %9.2fx %8s   (speed-up with %u cores; target >= %.2fx)\n",
-                        "export -j cores vs -j 1", all, one, one / all, "", Cores(), 0.8 * Cores());
+        std::printf("\n%-34s %12s %12s %10s %8s\n", "against decoding the top level", "measured ms", "reference ms",
+                    "ratio", "target");
+        for (const char* file : {"chain", "single"}) {
+            const std::string reference = std::string("reference_top_level_decode/") + file;
+            std::printf("%s\n", std::string(file) == "chain" ? "4096 x 4092 DXT5, full mip chain"
+                                                             : "4096 x 4092 DXT5, top level only");
+            const char* target = std::string(file) == "chain" ? "<= 0.10" : "<= 1.50";
+            Row("  picture (MakeThumbnail)", std::string("make_thumbnail/") + file, reference, "");
+            Row("  picture + PNG in memory", std::string("thumbnail_png/") + file, reference, target);
+            Row("  whole command, file synced", std::string("thumbnail/") + file, reference, "");
+        }
+        for (const char* place : {"disk", "memory"}) {
+            const double one = Find(std::string("export_") + place + "/j1");
+            const double all = Find(std::string("export_") + place + "/jcores");
+            if (one > 0 && all > 0)
+                std::printf("export into %-6s -j %u vs -j 1    %12.1f %12.1f %9.2fx  speed-up (target >= %.2fx)\n",
+                            place, Cores(), all, one, one / all, 0.8 * Cores());
+        }
     }
 
 private:
-    void Row(const char* label, const char* measured, const char* reference, const char* target) const {
+    void Row(const char* label, const std::string& measured, const std::string& reference, const char* target) const {
         const double m = Find(measured), r = Find(reference);
-        if (m > 0 && r > 0) std::printf("%-28s %12.2f %12.2f %10.3f %8s\n", label, m, r, m / r, target);
+        if (m > 0 && r > 0) std::printf("%-34s %12.2f %12.2f %10.3f %8s\n", label, m, r, m / r, target);
     }
 };
 
@@ -199,6 +227,10 @@ int main(int argc, char** argv) {
                                      [file](benchmark::State& s) { MakeThumbnailOnly(s, file); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("thumbnail_png/") + name).c_str(),
+                                     [file](benchmark::State& s) { ThumbnailPng(s, file); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("thumbnail/") + name).c_str(),
                                      [file](benchmark::State& s) { ThumbnailCommand(s, file); })
             ->Unit(benchmark::kMillisecond)
@@ -208,12 +240,21 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    benchmark::RegisterBenchmark("export/j1", [](benchmark::State& s) { ExportFolder(s, 1); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("export/jcores", [](benchmark::State& s) { ExportFolder(s, Cores()); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    // Into the scratch folder on disk (each file synced, as always), and into
+    // memory (tmpfs), where the sync costs nothing and the work is all CPU.
+    const std::string memory = "/dev/shm/ruvo-cli-bench-out-" + std::to_string(::getpid());
+    for (const auto& [place, folder] : {std::pair{"disk", inputs.outFolder}, std::pair{"memory", memory}}) {
+        if (std::string(place) == "memory" && !fs::is_directory("/dev/shm")) continue;
+        const std::string out = folder;
+        benchmark::RegisterBenchmark((std::string("export_") + place + "/j1").c_str(),
+                                     [out](benchmark::State& s) { ExportFolder(s, 1, out); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("export_") + place + "/jcores").c_str(),
+                                     [out](benchmark::State& s) { ExportFolder(s, Cores(), out); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::array<uint8_t, 8> Signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr size_t MaxChunkData = size_t(256) << 10;
-constexpr uint8_t SubFilter = 1;
+constexpr uint8_t NoFilter = 0;
 constexpr uint8_t RgbaColourType = 6;
 
 void PutU32(uint8_t* at, uint32_t value) {
@@ -36,17 +36,15 @@ void PutChunk(const char (&type)[5], const uint8_t* data, size_t size,
     sink(tail, sizeof tail);
 }
 
-// One row as stored: the filter byte, then RGBA with the Sub filter.
-void FilterRow(const uint8_t* bgra, int32_t width, uint8_t* row) {
-    row[0] = SubFilter;
-    uint8_t left[4] = {0, 0, 0, 0};
+// One row as stored: the filter byte, then the pixels as RGBA.
+void StoreRow(const uint8_t* bgra, int32_t width, uint8_t* row) {
+    row[0] = NoFilter;
     uint8_t* out = row + 1;
     for (int32_t x = 0; x < width; ++x, bgra += 4, out += 4) {
-        const uint8_t rgba[4] = {bgra[2], bgra[1], bgra[0], bgra[3]};
-        for (int c = 0; c < 4; ++c) {
-            out[c] = static_cast<uint8_t>(rgba[c] - left[c]);
-            left[c] = rgba[c];
-        }
+        out[0] = bgra[2];
+        out[1] = bgra[1];
+        out[2] = bgra[0];
+        out[3] = bgra[3];
     }
 }
 
@@ -63,7 +61,7 @@ bool EncodePng(int32_t width, int32_t height, const uint8_t* bgra,
     PutChunk("IHDR", header, sizeof header, sink);
 
     z_stream stream{};
-    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) return false;
+    if (deflateInit(&stream, Z_NO_COMPRESSION) != Z_OK) return false;
     const size_t rowBytes = 1 + size_t(width) * 4;
     std::vector<uint8_t> row(rowBytes);
     std::vector<uint8_t> chunk(MaxChunkData);
@@ -88,7 +86,7 @@ bool EncodePng(int32_t width, int32_t height, const uint8_t* bgra,
     };
     bool ok = true;
     for (int32_t y = 0; y < height && ok; ++y) {
-        FilterRow(bgra + size_t(y) * size_t(width) * 4, width, row.data());
+        StoreRow(bgra + size_t(y) * size_t(width) * 4, width, row.data());
         ok = deflateAll(row.data(), row.size(), Z_NO_FLUSH);
     }
     ok = ok && deflateAll(nullptr, 0, Z_FINISH);

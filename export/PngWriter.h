@@ -12,11 +12,13 @@
 
 // Encodes a BGRA picture (rows top down, 4 bytes per pixel: blue, green, red,
 // straight alpha) as a PNG of 8-bit RGBA (colour type 6), not interlaced,
-// each row with the Sub filter (every byte minus the same byte of the pixel
-// to its left, modulo 256), compressed by zlib at its fastest level and
-// split into IDAT chunks of at most 256 KiB. The bytes go to sink in order.
-// False, with part of the file given to sink, only when zlib fails (out of
-// memory); width and height must be from 1 to 2^31 - 1.
+// rows unfiltered and kept in deflate's stored blocks, without compression:
+// a thumbnail is read back at once, most often by a file manager that saves
+// a copy of its own, so the time it takes counts, not its size (4 bytes a
+// pixel; entropy coding alone took longer than scaling the picture). The
+// zlib stream goes into IDAT chunks of at most 256 KiB. The bytes go to sink
+// in order. False, with part of the file given to sink, only when zlib fails
+// (out of memory); width and height must be from 1 to 2^31 - 1.
 bool EncodePng(int32_t width, int32_t height, const uint8_t* bgra,
                const std::function<void(const void* data, size_t size)>& sink);
 

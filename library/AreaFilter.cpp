@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <vector>
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -47,15 +49,16 @@ std::vector<Span> Spans(int32_t from, int32_t to) {
     return spans;
 }
 
-// Sums over row[begin, end) of the eight values, each pixel weighing 1. Each
-// sum is below end - begin times 65025, which the spans keep below 2^32.
-void RunSums(const uint8_t* row, int32_t begin, int32_t end, uint32_t* sums) {
-    const uint8_t* p = row + size_t(begin) * 4;
-    int32_t count = end - begin;
+// The sums of RunSums from p[0, count) on, the vectors holding what went
+// before: two pixels at a time, [b0 b1 g0 g1 r0 r1 a0 a1] in 16-bit lanes,
+// whose products with [a0 a1 ...] and with ones add up pairwise into 32 bits.
+inline void FinishRunSums(const uint8_t* p, int32_t count, uint32_t* sums
 #if defined(__SSE2__)
-    // Two pixels at a time: [b0 b1 g0 g1 r0 r1 a0 a1] in 16-bit lanes, whose
-    // products with [a0 a1 ...] and with ones add up pairwise into 32 bits.
-    __m128i premultiplied = _mm_setzero_si128(), plain = _mm_setzero_si128();
+                          ,
+                          __m128i premultiplied, __m128i plain
+#endif
+) {
+#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1);
     const auto addPair = [&](__m128i pair) {
         const __m128i channels = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
@@ -85,6 +88,52 @@ void RunSums(const uint8_t* row, int32_t begin, int32_t end, uint32_t* sums) {
         }
 }
 
+// For each span of a row, the sums over its pixels of the eight values,
+// each pixel weighing 1: below (End - Begin) * 65025, which the spans keep
+// below 2^32.
+void RowSumsPlain(const uint8_t* row, const Span* spans, size_t count, uint32_t* out) {
+    for (size_t o = 0; o < count; ++o, out += Values)
+        FinishRunSums(row + size_t(spans[o].Begin) * 4, spans[o].End - spans[o].Begin, out
+#if defined(__SSE2__)
+                      ,
+                      _mm_setzero_si128(), _mm_setzero_si128()
+#endif
+        );
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same eight pixels at a time with 256-bit registers, where the
+// processor has them: the steps of the pairs in both 128-bit halves at once.
+__attribute__((target("avx2"))) void RowSumsAvx2(const uint8_t* row, const Span* spans, size_t count, uint32_t* out) {
+    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi16(1);
+    for (size_t o = 0; o < count; ++o, out += Values) {
+        const uint8_t* p = row + size_t(spans[o].Begin) * 4;
+        int32_t n = spans[o].End - spans[o].Begin;
+        __m256i wide = _mm256_setzero_si256(), widePlain = _mm256_setzero_si256();
+        for (; n >= 8; n -= 8, p += 32) {
+            const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i low = _mm256_unpacklo_epi8(eight, zero), high = _mm256_unpackhi_epi8(eight, zero);
+            const __m256i lowChannels = _mm256_unpacklo_epi16(low, _mm256_srli_si256(low, 8));
+            const __m256i highChannels = _mm256_unpacklo_epi16(high, _mm256_srli_si256(high, 8));
+            wide = _mm256_add_epi32(wide, _mm256_madd_epi16(lowChannels, _mm256_shuffle_epi32(lowChannels, 0xFF)));
+            wide = _mm256_add_epi32(wide, _mm256_madd_epi16(highChannels, _mm256_shuffle_epi32(highChannels, 0xFF)));
+            widePlain = _mm256_add_epi32(widePlain, _mm256_madd_epi16(lowChannels, ones));
+            widePlain = _mm256_add_epi32(widePlain, _mm256_madd_epi16(highChannels, ones));
+        }
+        FinishRunSums(p, n, out, _mm_add_epi32(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1)),
+                      _mm_add_epi32(_mm256_castsi256_si128(widePlain), _mm256_extracti128_si256(widePlain, 1)));
+    }
+}
+#endif
+
+void RowSums(const uint8_t* row, const std::vector<Span>& spans, uint32_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return RowSumsAvx2(row, spans.data(), spans.size(), out);
+#endif
+    RowSumsPlain(row, spans.data(), spans.size(), out);
+}
+
 // The eight values of one pixel times weight, taken from sums.
 void SubtractPixel(const uint8_t* p, uint32_t weight, uint32_t* sums) {
     for (int c = 0; c < 4; ++c) {
@@ -101,25 +150,30 @@ uint8_t RoundedRatio(uint64_t numerator, uint64_t denominator) {
 struct Geometry {
     int32_t Width, Height, OutWidth, OutHeight;
     std::vector<Span> Across, Down;
-    uint64_t Weight;  // of every output pixel: width * height
+    uint64_t Weight;                   // of every output pixel: width * height
+    std::vector<int32_t> Partial;      // the columns whose span is not whole
+    std::vector<uint32_t> Multiplier;  // per column: `to` when whole, else 1
+    // Every column whole, and the rows of an output row add up below 2^32.
+    bool InsideFits = false;
 
     // The first output row source row y reaches; it may reach the next too.
     int32_t FirstOut(int32_t y) const { return static_cast<int32_t>(int64_t(y) * OutHeight / Height); }
     uint32_t WeightIn(int32_t y, int32_t o) const { return Inside(y, o, Height, OutHeight); }
 
     // One source row reduced across: for each output column, the sums of its
-    // pixels' values as Across weighs them. Every pixel of a span first
-    // counts `to` times; the first and the last are then taken back to their
-    // own weight. Unsigned arithmetic wraps, and a column's true sum stays
-    // below width * 65025 < 2^32, so the result is exact.
+    // pixels' values as Across weighs them, divided by Multiplier[o]. In a
+    // whole span every pixel weighs `to`, which Multiplier keeps; in the
+    // others every pixel first counts `to` times, and the first and the last
+    // are then taken back to their own weight. Unsigned arithmetic wraps,
+    // and a column's true sum stays below width * 65025 < 2^32, so the
+    // result is exact.
     void ReduceRow(const uint8_t* row, uint32_t* columns) const {
+        RowSums(row, Across, columns);
         const uint32_t to = uint32_t(OutWidth);
-        for (size_t o = 0; o < Across.size(); ++o) {
-            const Span& span = Across[o];
-            uint32_t* sums = columns + o * Values;
-            RunSums(row, span.Begin, span.End, sums);
+        for (const int32_t o : Partial) {
+            const Span& span = Across[size_t(o)];
+            uint32_t* sums = columns + size_t(o) * Values;
             for (int v = 0; v < Values; ++v) sums[v] *= to;
-            if (span.Whole) continue;
             SubtractPixel(row + size_t(span.Begin) * 4, to - span.FirstWeight, sums);
             if (span.End - span.Begin > 1) SubtractPixel(row + size_t(span.End - 1) * 4, to - span.LastWeight, sums);
         }
@@ -135,10 +189,14 @@ struct Geometry {
     }
 };
 
-// An output row being summed, and the output row it is.
+// An output row being summed, and the output row it is. Rows inside its
+// span (weight `to` down, as across when every span is whole) are first
+// added up in 32 bits, where the geometry allows, and weighed once on close.
 struct OpenRow {
     int32_t Row = -1;
     std::vector<uint64_t> Sums;
+    std::vector<uint32_t> Inside;
+    bool AnyInside = false;
 };
 
 // The output rows a band could not finish: their sums so far.
@@ -164,7 +222,12 @@ public:
             if (y < span.Begin || y >= span.End) continue;
             OpenRow& open = Open(o);
             const uint64_t weight = geometry_.WeightIn(y, o);
-            for (size_t i = 0; i < reduced_.size(); ++i) open.Sums[i] += weight * reduced_[i];
+            if (geometry_.InsideFits && weight == uint64_t(geometry_.OutHeight)) {
+                for (size_t i = 0; i < reduced_.size(); ++i) open.Inside[i] += reduced_[i];
+                open.AnyInside = true;
+            } else {
+                AddWeighted(open.Sums, weight, reduced_.data());
+            }
             if (y == span.End - 1) Close(open, span.Begin >= firstRow_);
         }
     }
@@ -176,6 +239,14 @@ public:
     }
 
 private:
+    void AddWeighted(std::vector<uint64_t>& sums, uint64_t weight, const uint32_t* values) const {
+        for (size_t column = 0; column < geometry_.Multiplier.size(); ++column) {
+            const uint64_t factor = weight * geometry_.Multiplier[column];
+            const size_t at = column * Values;
+            for (int v = 0; v < Values; ++v) sums[at + v] += factor * values[at + v];
+        }
+    }
+
     // A source row reaches at most two output rows, so two are ever open.
     OpenRow& Open(int32_t o) {
         for (OpenRow& open : open_)
@@ -183,10 +254,13 @@ private:
         OpenRow& open = open_[0].Row < 0 ? open_[0] : open_[1];
         open.Row = o;
         open.Sums.assign(reduced_.size(), 0);
+        if (geometry_.InsideFits) open.Inside.assign(reduced_.size(), 0);
+        open.AnyInside = false;
         return open;
     }
 
     void Close(OpenRow& open, bool whole) {
+        if (open.AnyInside) AddWeighted(open.Sums, uint64_t(geometry_.OutHeight), open.Inside.data());
         if (whole) geometry_.FinishRow(open.Sums.data(), out_ + size_t(open.Row) * size_t(geometry_.OutWidth) * 4);
         else partial_.push_back(open);
         open.Row = -1;
@@ -212,7 +286,19 @@ void AreaScaleInBands(const uint8_t* source, int32_t width, int32_t height, int3
                       outHeight,
                       Spans(width, outWidth),
                       Spans(height, outHeight),
-                      uint64_t(width) * uint64_t(height)};
+                      uint64_t(width) * uint64_t(height),
+                      {},
+                      {}};
+    for (size_t o = 0; o < geometry.Across.size(); ++o) {
+        const bool whole = geometry.Across[o].Whole;
+        if (!whole) geometry.Partial.push_back(int32_t(o));
+        geometry.Multiplier.push_back(whole ? uint32_t(outWidth) : 1);
+    }
+    // A whole span's sums stay below its pixels times 65025; an output row
+    // adds up at most height / outHeight + 2 source rows.
+    const uint64_t spanPixels = uint64_t(width / outWidth) + 1;
+    const uint64_t rows = uint64_t(height / outHeight) + 2;
+    geometry.InsideFits = geometry.Partial.empty() && spanPixels * 65025 * rows < (uint64_t(1) << 32);
     const auto rowOf = [&](uint32_t unit) { return int32_t(std::min<uint64_t>(uint64_t(unit) * rowsPerUnit, height)); };
     // Each band's leftovers in the slot of its first unit: no two bands share one.
     std::vector<PartialRows> leftovers(units);

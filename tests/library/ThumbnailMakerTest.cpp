@@ -183,10 +183,9 @@ TEST(MakeThumbnail, ScalingBlockRowsAsTheyAreDecodedChangesNoByte) {
         uint16_t type;
         int width, height, size;
     } cases[] = {
-        {TextureType::DXT5, 512, 298, 100},
-        {TextureType::DXT1, 1024, 64, 60},
-        {TextureType::DXT5, 300, 1000, 33},
-        {TextureType::DXT1, 640, 480, 7},
+        {TextureType::DXT5, 512, 298, 100}, {TextureType::DXT1, 1024, 64, 60},   {TextureType::DXT5, 300, 1000, 33},
+        {TextureType::DXT1, 640, 480, 7},   {TextureType::DXT5, 1024, 1000, 64},  // whole spans across: rows inside
+                                                                                  // added up in 32 bits
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
