@@ -80,16 +80,25 @@ std::string WriteClaimedArgb8888File(const std::string& name, int side) {
     return WriteFile(name, file);
 }
 
-void WriteRandomDxtFile(const std::string& path, uint16_t type, int width, int height, uint32_t seed) {
-    const size_t stored = size_t(width / 4) * size_t(height / 4) * (type == 0xFF05 ? 16 : 8);
-    if (stored >= (size_t(1) << 24)) throw std::length_error("the level does not fit its 24-bit size");
-    std::vector<uint8_t> file = OneLevelHeader(type, width, height, stored);
-    file.reserve(file.size() + stored);
-    for (size_t i = 0; i < stored; i += 4) {
-        const uint32_t r = NextRandom(seed);
-        file.insert(file.end(), {uint8_t(r), uint8_t(r >> 8), uint8_t(r >> 16), uint8_t(r >> 24)});
+void WriteRandomDxtLevelsFile(const std::string& path, uint16_t type, const std::vector<LevelSize>& levels,
+                              uint32_t seed) {
+    std::vector<uint8_t> file = {uint8_t(type), uint8_t(type >> 8), 0, 0};
+    for (const LevelSize& level : levels) {
+        const size_t stored = size_t(level.Width / 4) * size_t(level.Height / 4) * (type == 0xFF05 ? 16 : 8);
+        if (stored >= (size_t(1) << 24)) throw std::length_error("the level does not fit its 24-bit size");
+        const std::vector<uint8_t> header = OneLevelHeader(type, level.Width, level.Height, stored);
+        file.insert(file.end(), header.begin() + 4, header.end());
+        file.reserve(file.size() + stored);
+        for (size_t i = 0; i < stored; i += 4) {
+            const uint32_t r = NextRandom(seed);
+            file.insert(file.end(), {uint8_t(r), uint8_t(r >> 8), uint8_t(r >> 16), uint8_t(r >> 24)});
+        }
     }
     WriteAt(path, file);
+}
+
+void WriteRandomDxtFile(const std::string& path, uint16_t type, int width, int height, uint32_t seed) {
+    WriteRandomDxtLevelsFile(path, type, {{width, height}}, seed);
 }
 
 void WriteRandomDxt5MipChainFile(const std::string& path, int width, int height, uint32_t seed) {

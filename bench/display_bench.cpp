@@ -104,9 +104,9 @@ void Memcpy(benchmark::State& state, int64_t bytes) {
 
 // The picture on show, composed whole (as Copy asks for it) or over a
 // maximized window's area, into a warm buffer; on one thread or in bands.
-void Picture(benchmark::State& state, int32_t side, double factor, int32_t areaWidth, int32_t areaHeight,
-             bool inBands) {
-    const ComposedLevel level(Level().data(), side, side, true, true);
+void Picture(benchmark::State& state, int32_t side, double factor, int32_t areaWidth, int32_t areaHeight, bool inBands,
+             DisplayView view) {
+    const ComposedLevel level(Level().data(), side, side, true, true, view);
     const ShownPicture picture(level, factor);
     const int32_t w = areaWidth > 0 ? std::min(areaWidth, picture.Width()) : picture.Width();
     const int32_t h = areaHeight > 0 ? std::min(areaHeight, picture.Height()) : picture.Height();
@@ -136,9 +136,14 @@ struct BandComparison {
 };
 
 const BandComparison BandComparisons[] = {
-    {"picture/4096", "memcpy/compose_bytes"},         {"picture/4096_at_1.1", "memcpy/zoom_1.1_bytes"},
-    {"picture/4096_at_0.9", "memcpy/zoom_0.9_bytes"}, {"picture/2048_at_1.9", "memcpy/zoom_2048_1.9_bytes"},
-    {"picture/1920x1080_of_4096", nullptr},           {"picture/1920x1080_of_4096_at_1.1", nullptr},
+    {"picture/4096", "memcpy/compose_bytes"},
+    {"picture/4096_at_1.1", "memcpy/zoom_1.1_bytes"},
+    {"picture/4096_at_0.9", "memcpy/zoom_0.9_bytes"},
+    {"picture/2048_at_1.9", "memcpy/zoom_2048_1.9_bytes"},
+    {"picture/1920x1080_of_4096", nullptr},
+    {"picture/1920x1080_of_4096_at_1.1", nullptr},
+    {"picture/4096_checkerboard", "memcpy/compose_bytes"},
+    {"picture/4096_green_alone", "memcpy/compose_bytes"},
 };
 
 struct Comparison {
@@ -172,6 +177,7 @@ void RegisterAll() {
         int32_t Side;
         double Factor;
         int32_t AreaWidth, AreaHeight;  // 0: the whole picture
+        DisplayView View;
     };
     const PictureCase pictures[] = {
         {"picture/4096", Side, 1.0, 0, 0},
@@ -180,11 +186,13 @@ void RegisterAll() {
         {"picture/2048_at_1.9", 2048, LargestZoomOf2048, 0, 0},
         {"picture/1920x1080_of_4096", Side, 1.0, 1920, 1080},
         {"picture/1920x1080_of_4096_at_1.1", Side, 1.1, 1920, 1080},
+        {"picture/4096_checkerboard", Side, 1.0, 0, 0, {ChannelView::All, true}},
+        {"picture/4096_green_alone", Side, 1.0, 0, 0, {ChannelView::Green, false}},
     };
     for (const PictureCase& p : pictures)
         for (const bool inBands : {false, true})
             benchmark::RegisterBenchmark((std::string(p.Name) + (inBands ? "/bands" : "/one_thread")).c_str(), Picture,
-                                         p.Side, p.Factor, p.AreaWidth, p.AreaHeight, inBands)
+                                         p.Side, p.Factor, p.AreaWidth, p.AreaHeight, inBands, p.View)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
 }
@@ -217,8 +225,10 @@ public:
             if (reference > 0) std::printf(" %13.2fx", bands / reference);
             std::printf("\n");
         }
-        std::printf("bands over %u threads; the same bytes as ComposeRows (+ ResampleRows), checked before timing\n",
-                    BandThreads());
+        std::printf(
+            "bands over %u threads; the same bytes as ComposeRows (+ ResampleRows), checked before timing\n"
+            "(the checkerboard and channel views are checked against their formulas by the viewer tests)\n",
+            BandThreads());
     }
 };
 

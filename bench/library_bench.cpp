@@ -6,6 +6,10 @@
 // minor page faults are counted with getrusage; before the benchmarks run,
 // the first steps of a fresh process are shown fault by fault.
 //
+// PageDown's read of a further level (TextureModel::ReadLevel, decoded on
+// demand) is timed against reading that level's stored bytes from the page
+// cache plus one memcpy of its decoded size.
+//
 // RUVO_PRELOAD=0 in the environment is not needed here: every model is built
 // with preloading set explicitly.
 #include <benchmark/benchmark.h>
@@ -45,7 +49,7 @@ long MinorFaults() {
 }
 
 struct Inputs {
-    std::string dxt5a, dxt5b, dxt1, argb8888;
+    std::string dxt5a, dxt5b, dxt1, argb8888, dxt5Levels;
 };
 Inputs Files;
 
@@ -62,6 +66,46 @@ void WriteInputs() {
     WriteRandomDxtFile(Files.dxt5b, 0xFF05, 4096, 4092, 0x9E3779B9u);
     WriteRandomDxtFile(Files.dxt1, 0xFF01, 4096, 4096, 0x7F4A7C15u);
     WritePictureArgb8888File(Files.argb8888, 2048);
+    Files.dxt5Levels = dir + "/e_dxt5_levels.paa";
+    // A 4096 x 4092 level followed by a 2048 x 2048 one.
+    WriteRandomDxtLevelsFile(Files.dxt5Levels, 0xFF05, {{4096, 4092}, {2048, 2048}}, 0x6C078965u);
+}
+
+constexpr int SecondLevelSide = 2048;
+constexpr size_t SecondLevelStored = size_t(SecondLevelSide / 4) * (SecondLevelSide / 4) * 16;
+constexpr size_t SecondLevelPixels = size_t(SecondLevelSide) * SecondLevelSide * 4;
+
+// Level 1 of the texture on show, read and decoded as PageDown asks for it.
+void LevelRead(benchmark::State& state) {
+    TextureModelSettings settings;
+    settings.Preload = false;
+    TextureModel model(settings);
+    model.FileList = {Files.dxt5Levels};
+    TakenTexture taken = model.Take(Files.dxt5Levels);
+    if (taken.Levels.size() != 2) Fail("the level file does not hold two levels");
+    for (auto _ : state) {
+        LevelReadFailure failure = LevelReadFailure::None;
+        std::unique_ptr<unMipmap> level = model.ReadLevel(1, failure);
+        if (!level) Fail(std::string("level 1: ") + LevelReadFailureText(failure));
+        benchmark::DoNotOptimize(level->Data.get());
+    }
+}
+
+// Its reference: the stored bytes read from the page cache into a warm
+// buffer, and one memcpy of the decoded level's size between warm buffers.
+void LevelReference(benchmark::State& state) {
+    std::vector<uint8_t> stored(SecondLevelStored);
+    std::vector<uint8_t> from(SecondLevelPixels, 1), to(SecondLevelPixels, 2);
+    const int handle = ::open(Files.dxt5Levels.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) Fail("cannot open " + Files.dxt5Levels);
+    const off_t at = off_t(std::filesystem::file_size(Files.dxt5Levels) - SecondLevelStored);
+    for (auto _ : state) {
+        if (::pread(handle, stored.data(), stored.size(), at) != ssize_t(stored.size())) Fail("short read");
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    ::close(handle);
 }
 
 // The reference: the file read from the page cache into a warm buffer, and
@@ -197,6 +241,13 @@ public:
         }
         std::printf(
             "ms of wall time; reference = reading the target file from the page cache + memcpy of a 64 MiB picture\n");
+        const double level = Find("level_read/dxt5_2048");
+        const double levelReference = Find("level_reference/dxt5_2048");
+        if (level > 0 && levelReference > 0)
+            std::printf(
+                "\nPageDown to a 2048 x 2048 DXT5 level 1: %.2f ms, reference %.2f ms, %.2fx\n"
+                "reference = its 4 MiB of stored bytes read from the page cache + memcpy of 16 MiB\n",
+                level, levelReference, level / levelReference);
     }
 };
 
@@ -225,6 +276,10 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("level_reference/dxt5_2048", LevelReference)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("level_read/dxt5_2048", LevelRead)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

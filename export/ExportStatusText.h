@@ -5,3 +5,5 @@
 // existedBefore: a regular file was at the path before the export ran.
 std::string TgaStatusPrefix(bool existedBefore, bool saved);
 std::string BmpStatusPrefix(bool existedBefore);
+// The TGA texts with "to PNG:" in front.
+std::string PngStatusPrefix(bool existedBefore, bool saved);

@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "codec/unFile.h"
 #include "library/PreloadWorker.h"
 #include "platform/FileStamp.h"
 #include "platform/MonotonicClock.h"
 
 namespace {
+
+// Read access; the sharing bits have no meaning on this platform.
+constexpr uint8_t ReadAccess = 0x30;
 
 // The positions the navigation commands move to, wrapping as they do.
 int32_t NextIndex(int64_t index, int32_t count) { return index + 1 >= count || index + 1 < 0 ? 0 : int32_t(index + 1); }
@@ -103,6 +107,19 @@ TakenTexture TextureModel::Take(const std::string& path) {
     lent_.Rest = std::move(read);
     PlanAround(path);
     return taken;
+}
+
+std::unique_ptr<unMipmap> TextureModel::ReadLevel(int32_t index, LevelReadFailure& failure) {
+    failure = LevelReadFailure::NoSuchLevel;
+    const std::vector<LevelRecord>& levels = lent_.Rest.Levels;
+    if (!lent_.Texture || index < 1 || size_t(index) >= levels.size()) return nullptr;
+    failure = LevelReadFailure::FileChanged;
+    unFile file;
+    FileStamp now;
+    if (!lent_.Rest.Stable || !file.OpenExisting(lent_.Path, ReadAccess) || !StampOfHandle(file.Handle, now) ||
+        !(now == lent_.Rest.Stamp))
+        return nullptr;
+    return ::ReadLevel(file, *lent_.Texture, levels[size_t(index)], failure);
 }
 
 void TextureModel::GiveBack(TexturePtr texture) {

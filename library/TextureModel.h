@@ -8,6 +8,7 @@
 
 #include "codec/TextureDirectory.h"
 #include "codec/TexturePtr.h"
+#include "library/LevelReading.h"
 #include "library/TopLevelReading.h"
 #include "platform/BufferPool.h"
 
@@ -102,6 +103,15 @@ public:
     // further in the direction of travel; queued work for anything else is
     // dropped.
     TakenTexture Take(const std::string& path);
+
+    // Level `index` (1 up to its Levels.size() - 1) of the texture last
+    // handed out by Take, while the owner still holds it: read now from its
+    // file and decoded exactly as a full load decodes that level, on the
+    // caller's thread. Null with `failure` set when there is no such level
+    // (or the texture was given back), the file is no longer the one the
+    // texture was read from (its stamp differs, or it was written to during
+    // that read), its bytes cannot be read, or memory runs short.
+    std::unique_ptr<unMipmap> ReadLevel(int32_t index, LevelReadFailure& failure);
 
     // The texture the owner showed, once it moves on. The model may keep it
     // as a neighbour; anything else (a texture it did not hand out, or one

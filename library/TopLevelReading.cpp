@@ -1,28 +1,14 @@
 #include "library/TopLevelReading.h"
 
-#include "codec/LevelDecoder.h"
+#include "library/LevelReading.h"
+
 #include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
-#include "platform/ParallelBands.h"
 
 namespace {
 
 // Read access; the sharing bits have no meaning on this platform.
 constexpr uint8_t ReadAccess = 0x30;
-// 16 DXT block rows: 64 pixel rows, 1 MiB of a 4096-wide level per band.
-constexpr uint32_t MinBandUnits = 16;
-
-void DecodeInBands(const unTexture& header, const LevelRecord& level, const uint8_t* stored, uint8_t* pixels) {
-    const uint32_t units = LevelDecodeUnits(header.Type, level.Height);
-    if (units <= MinBandUnits) {
-        DecodeLevelInto(header, level.Width, level.Height, stored, level.StoredSize, pixels);
-        return;
-    }
-    // Units touch disjoint pixels, so the bands give the one-thread bytes.
-    RunInBands(units, MinBandUnits, [&](uint32_t begin, uint32_t end) {
-        DecodeLevelInto(header, level.Width, level.Height, stored, level.StoredSize, pixels, begin, end);
-    });
-}
 
 }  // namespace
 
@@ -65,7 +51,7 @@ TopLevelRead ReadTopLevel(const std::string& path, BufferPool& pool, const Level
         if (stored.Data && unTextureLoader::ReadStoredLevel(loader.File, top, stored.Data.get())) {
             PooledBuffer pixels = pool.Acquire(pixelBytes);
             if (pixels.Data) {
-                DecodeInBands(texture, top, stored.Data.get(), pixels.Data.get());
+                DecodeLevelInBands(texture, top, stored.Data.get(), pixels.Data.get());
                 auto mip = std::make_unique<unMipmap>();
                 mip->Width = top.Width;
                 mip->Height = top.Height;

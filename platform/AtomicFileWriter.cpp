@@ -178,9 +178,9 @@ WriteResult AtomicFileWriter::Open(const std::string& targetPath, LinkAtTarget l
         // Root passes access(); the mode bits still say the file is not to be written.
         if ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
             return WriteResult::Failure("Read-only file");
-        mode = existing.st_mode & 0777;
+        mode = fixedMode_ != NoFixedMode ? fixedMode_ : existing.st_mode & 0777;
     } else {
-        mode = ModeForNewFile();
+        mode = fixedMode_ != NoFixedMode ? fixedMode_ : ModeForNewFile();
     }
 
     target_ = target;
@@ -281,7 +281,7 @@ WriteResult AtomicFileWriter::LinkUnnamedTemporary() {
 WriteResult AtomicFileWriter::Commit() {
     if (fd_ < 0) return WriteResult::Failure("Not opened");
     if (error_ == 0) Flush();
-    if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
+    if (error_ == 0 && synced_ && ::fsync(fd_) != 0) error_ = errno;
     if (error_ != 0) {
         const int error = error_;
         Discard();
@@ -306,6 +306,7 @@ WriteResult AtomicFileWriter::Commit() {
         return WriteResult::Failure(ErrorText(error));
     }
     ForgetNamedTemporary();
+    if (!synced_) return WriteResult::Success();
     // Makes the rename itself durable; the file is in place either way.
     const int folder = ::open(FolderOfPath(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -54,6 +54,18 @@ public:
     // gets 0666 less the umask.
     WriteResult Open(const std::string& targetPath, LinkAtTarget link, const KeptFile& kept = {});
 
+    // Gives the written file exactly `mode` (0600 for a private cache) instead
+    // of the replaced file's mode or the umask's default for a new one. The
+    // umask is then never read, which takes setting it; so a writer with a
+    // fixed mode may run on any thread. Call before Open.
+    void SetFileMode(mode_t mode) { fixedMode_ = mode; }
+
+    // Without syncing (for a cache, whose files may be lost in a crash and
+    // are then made again), Commit neither syncs the file nor its folder: the
+    // rename still shows readers the old file or the whole new one, and a
+    // file goes in without waiting for the disk.
+    void SetSynced(bool synced) { synced_ = synced; }
+
     // Buffered; once a write has failed, the rest are dropped and Commit fails.
     void Write(const void* data, size_t size);
 
@@ -72,7 +84,11 @@ private:
     WriteResult LinkUnnamedTemporary();
     void ForgetNamedTemporary();
 
+    static constexpr mode_t NoFixedMode = mode_t(-1);
+
     Temporary temporaryKind_;
+    mode_t fixedMode_ = NoFixedMode;
+    bool synced_ = true;
     int fd_ = -1;
     int error_ = 0;         // errno of the first failed write
     bool unnamed_ = false;  // the open temporary has no name yet

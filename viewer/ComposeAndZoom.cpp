@@ -1,4 +1,6 @@
 // TRuvOruraz: composing the picture of the current texture, and zoom.
+#include <cmath>
+
 #include "codec/unTextureLoader.h"
 #include "platform/qt/WindowTitle.h"
 #include "viewer/ImageComposition.h"
@@ -7,39 +9,57 @@
 #include "viewer/ShownPicture.h"
 #include "viewer/StatusPanels.h"
 
+namespace {
+
+bool StepTaken(double before, double after) { return std::fabs(after - before) > 0.05; }
+
+}  // namespace
+
+const unMipmap* TRuvOruraz::ShownLevel() const {
+    if (!Loader || !Loader->Texture) return nullptr;
+    if (LevelShown <= 0) return Loader->Texture->Mipmaps[0].get();
+    return size_t(LevelShown) < furtherLevels_.size() ? furtherLevels_[size_t(LevelShown)].get() : nullptr;
+}
+
 void TRuvOruraz::ComposeImage() {
-    const unMipmap& top = *Loader->Texture->Mipmaps[0];
-    const int32_t width = top.Width;
-    const int32_t height = top.Height;
-    SetPanelText(StatusPanel::Size, QString::number(width) + QLatin1Char('x') + QString::number(height) +
-                                        QLatin1Char(' ') + FormatText(Loader->Texture->Type));
+    const unMipmap& level = *ShownLevel();
+    SetPanelText(StatusPanel::Size, SizeText());
     // Replacing the rows cuts off the picture made from the old ones.
-    RgbRows = ComposedLevel(top.Data.get(), width, height, ShowRGB, ShowAlpha);
+    RgbRows = ComposedLevel(level.Data.get(), level.Width, level.Height, ShowRGB, ShowAlpha,
+                            DisplayView{Channel, Checkerboard});
     if (Zoom != 1) ShowZoomed(Zoom);
     else Img->ShowPicture(ShownPicture(RgbRows, 1));
     // The part on screen is composed now, so the render time counts it.
     Img->repaint();
+    ShowReadout();
 }
 
 void TRuvOruraz::ShowZoomed(double factor) {
     Img->ShowPicture(ShownPicture(RgbRows, factor));
     SetLiteralWindowTitle(*this, FileCaption(factor != 1));
+    ShowReadout();
 }
 
 void TRuvOruraz::SizeOut1Click() {
     if (!Loaded) return;
-    const unMipmap& top = *Loader->Texture->Mipmaps[0];
-    const double stepped = ZoomStepOut(Zoom, top.Width, top.Height);
+    const unMipmap& level = *ShownLevel();
+    const double stepped = ZoomStepOut(Zoom, level.Width, level.Height);
     if (stepped == Zoom) return;
+    // A refused step can still move the last bit; only a step taken leaves
+    // the fitted zoom.
+    if (StepTaken(Zoom, stepped)) LeaveFit();
     Zoom = stepped;
     ShowZoomed(Zoom);
 }
 
 void TRuvOruraz::SizeIn1Click() {
     if (!Loaded) return;
-    const unMipmap& top = *Loader->Texture->Mipmaps[0];
-    const double stepped = ZoomStepIn(Zoom, top.Width, top.Height);
+    const unMipmap& level = *ShownLevel();
+    const double stepped = ZoomStepIn(Zoom, level.Width, level.Height);
     if (stepped == Zoom) return;
+    // A refused step can still move the last bit; only a step taken leaves
+    // the fitted zoom.
+    if (StepTaken(Zoom, stepped)) LeaveFit();
     Zoom = stepped;
     ShowZoomed(Zoom);
 }

@@ -1,7 +1,8 @@
 #include "viewer/ComposedLevel.h"
 
-ComposedLevel::ComposedLevel(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB, bool showAlpha)
-    : source_(std::make_shared<Source>(Source{bgra, width, height, showRGB, showAlpha})) {}
+ComposedLevel::ComposedLevel(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB, bool showAlpha,
+                             DisplayView view)
+    : source_(std::make_shared<Source>(Source{bgra, width, height, showRGB, showAlpha, view})) {}
 
 ComposedLevel& ComposedLevel::operator=(ComposedLevel&& other) noexcept {
     if (this != &other) {

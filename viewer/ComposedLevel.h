@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "viewer/ImageComposition.h"
+
 // A decoded level as the display flags show it, at scale 1: the picture that
 // the window's RgbRows stands for. Nothing is composed up front; pictures made
 // from it (ShownPicture) compose the pixels they are asked for, when asked.
@@ -21,12 +23,15 @@ public:
         int32_t Height = 0;
         bool ShowRGB = true;
         bool ShowAlpha = true;
+        DisplayView View;
     };
 
     ComposedLevel() = default;
-    // The W x H BGRA level at bgra under the display flags. Sides below 1 (or
-    // no pixels) give a level with no rows that still knows its sides.
-    ComposedLevel(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB, bool showAlpha);
+    // The W x H BGRA level at bgra under the display flags and view. Sides
+    // below 1 (or no pixels) give a level with no rows that still knows its
+    // sides.
+    ComposedLevel(const uint8_t* bgra, int32_t width, int32_t height, bool showRGB, bool showAlpha,
+                  DisplayView view = {});
     ComposedLevel(ComposedLevel&& other) noexcept = default;
     ComposedLevel& operator=(ComposedLevel&& other) noexcept;
     ComposedLevel(const ComposedLevel&) = delete;

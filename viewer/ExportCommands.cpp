@@ -1,5 +1,5 @@
-// TRuvOruraz: the TGA and BMP exports of the top level, and the copy of the
-// picture on show to the clipboard.
+// TRuvOruraz: the TGA, BMP and PNG exports of the top level, and the copy of
+// the picture on show to the clipboard.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -9,6 +9,7 @@
 #include "export/BmpSaver.h"
 #include "export/ExportPath.h"
 #include "export/ExportStatusText.h"
+#include "export/ImageFileWriter.h"
 #include "export/PictureOfLevel.h"
 #include "export/TgaWriter.h"
 #include "platform/FileServices.h"
@@ -24,6 +25,7 @@ const unMipmap* TopLevel(const unTextureLoader* loader) {
 }
 
 const char* const BmpEmptyLevelText = "to BMP:Empty level, nothing saved";
+const char* const PngEmptyLevelText = "to PNG:Empty level, nothing saved";
 const char* const CopyEmptyPictureText = "Copy:Empty picture, nothing copied";
 
 QString StatusText(const std::string& prefix, const std::string& path) {
@@ -70,6 +72,22 @@ void TRuvOruraz::inBMP1Click() {
     // event loop shows that in the exception box and the status bar stays.
     SaveBmp(picture, path, FileName);
     SetPanelText(StatusPanel::Timings, StatusText(BmpStatusPrefix(existed), path));
+}
+
+void TRuvOruraz::inPNG1Click() {
+    if (!Loaded) return;
+    // A PNG cannot have a side of 0: say so, as the BMP export does.
+    const unMipmap* top = TopLevel(Loader.get());
+    if (!top || top->Width <= 0 || top->Height <= 0) {
+        SetPanelText(StatusPanel::Timings, QString::fromLatin1(PngEmptyLevelText));
+        return;
+    }
+    const std::string path = ExportPath(".png");
+    const bool existed = FileExists(path);
+    // Written to a temporary file and renamed over the target, never over
+    // the texture itself (FileName).
+    const bool saved = WriteImageFile(PictureOfLevelWithAlpha(*top), path, "PNG", FileName).Ok;
+    SetPanelText(StatusPanel::Timings, StatusText(PngStatusPrefix(existed, saved), path));
 }
 
 void TRuvOruraz::Copy1Click() {

@@ -24,13 +24,33 @@ constexpr long double SmallestSide = 2.0L;
 
 double AlphaFactor(uint8_t a) { return static_cast<double>(static_cast<long double>(a) * AlphaScale); }
 
-int WhiteLevel(double alpha) { return static_cast<int>((1.0L - static_cast<long double>(alpha)) * 255.0L); }
+// trunc((1 - alpha) * grey): the level behind a pixel, white for grey 255.
+int BackgroundLevel(double alpha, uint8_t grey) {
+    return static_cast<int>((1.0L - static_cast<long double>(alpha)) * static_cast<long double>(grey));
+}
 
-uint8_t BlendExactly(uint8_t c, uint8_t a) {
+uint8_t BlendExactly(uint8_t c, uint8_t a, uint8_t grey = 255) {
     const double alpha = AlphaFactor(a);
-    const long double white = WhiteLevel(alpha);
+    const long double background = BackgroundLevel(alpha, grey);
     return static_cast<uint8_t>(
-        static_cast<int>(static_cast<long double>(c) * static_cast<long double>(alpha) + white));
+        static_cast<int>(static_cast<long double>(c) * static_cast<long double>(alpha) + background));
+}
+
+// The blend over one checker grey, indexed by alpha * 256 + channel.
+using GreyBlendTable = std::array<uint8_t, 256 * 256>;
+
+GreyBlendTable MakeGreyBlends(uint8_t grey) {
+    GreyBlendTable table{};
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            table[a * 256 + c] = BlendExactly(static_cast<uint8_t>(c), static_cast<uint8_t>(a), grey);
+    return table;
+}
+
+const GreyBlendTable& CheckerBlends(uint8_t grey) {
+    static const GreyBlendTable light = MakeGreyBlends(CheckerLight);
+    static const GreyBlendTable dark = MakeGreyBlends(CheckerDark);
+    return grey == CheckerLight ? light : dark;
 }
 
 // The extended-precision blend has an exact integer form: white is 255 - a,
@@ -235,6 +255,70 @@ void CopyRuns(const uint8_t* src, uint8_t* dst, const std::vector<ColumnRun>& ru
 
 uint8_t BlendChannel(uint8_t c, uint8_t a) { return Blends().Results[a * 256 + c]; }
 
+uint8_t CheckerGrey(int32_t x, int32_t y) {
+    return ((x / CheckerSquare + y / CheckerSquare) & 1) == 0 ? CheckerLight : CheckerDark;
+}
+
+uint8_t BlendChannelOver(uint8_t c, uint8_t a, uint8_t grey) {
+    if (grey == CheckerLight || grey == CheckerDark) return CheckerBlends(grey)[a * 256 + c];
+    if (grey == 255) return BlendChannel(c, a);
+    return BlendExactly(c, a, grey);
+}
+
+namespace {
+
+// As with the other row kernels, every pixel but the row's last is one
+// 4-byte store whose spare byte the next pixel overwrites.
+void ComposeChannel(const uint8_t* bgra, int32_t count, uint8_t* bgr, size_t channel) {
+    for (int32_t i = 0; i + 1 < count; ++i) StoreWide(bgr + 3 * size_t(i), bgra[4 * size_t(i) + channel] * 0x010101u);
+    StoreNarrow(bgr + 3 * size_t(count - 1), bgra[4 * size_t(count - 1) + channel] * 0x010101u);
+}
+
+// One pixel over the checker grey: opaque keeps its colours (alpha is exactly
+// 1, the background 0), clear is the grey (alpha 0), the rest is looked up.
+template <bool Colours>
+inline uint32_t BlendOverGrey(const uint8_t* table, uint32_t greys, uint32_t bgra) {
+    const uint32_t a = bgra >> 24;
+    if (a == 255) return Colours ? bgra : 0;
+    if (a == 0) return greys;
+    return BlendPixel<Colours>(table, bgra);
+}
+
+// The blend over the checkerboard, one run of pixels in the same square at a time.
+template <bool Colours>
+void ComposeOverChecker(const uint8_t* bgra, int32_t count, uint8_t* bgr, int32_t x, int32_t y) {
+    const int32_t last = count - 1;
+    int32_t i = 0;
+    while (i < last) {
+        const int32_t column = x + i;
+        const int32_t runEnd = std::min<int64_t>(last, int64_t(i) + CheckerSquare - column % CheckerSquare);
+        const uint8_t grey = CheckerGrey(column, y);
+        const uint8_t* table = CheckerBlends(grey).data();
+        for (; i < runEnd; ++i)
+            StoreWide(bgr + 3 * size_t(i),
+                      BlendOverGrey<Colours>(table, grey * 0x010101u, LoadPixel(bgra + 4 * size_t(i))));
+    }
+    const uint8_t grey = CheckerGrey(x + last, y);
+    StoreNarrow(bgr + 3 * size_t(last), BlendOverGrey<Colours>(CheckerBlends(grey).data(), grey * 0x010101u,
+                                                               LoadPixel(bgra + 4 * size_t(last))));
+}
+
+}  // namespace
+
+void ComposeViewPixels(const uint8_t* bgra, int32_t count, uint8_t* bgr, bool showRGB, bool showAlpha,
+                       const DisplayView& view, int32_t x, int32_t y) {
+    if (count <= 0) return;
+    switch (view.Channel) {
+        case ChannelView::Blue: return ComposeChannel(bgra, count, bgr, 0);
+        case ChannelView::Green: return ComposeChannel(bgra, count, bgr, 1);
+        case ChannelView::Red: return ComposeChannel(bgra, count, bgr, 2);
+        case ChannelView::All: break;
+    }
+    if (!view.Checkerboard || !showAlpha) return ComposePixels(bgra, count, bgr, showRGB, showAlpha);
+    if (showRGB) ComposeOverChecker<true>(bgra, count, bgr, x, y);
+    else ComposeOverChecker<false>(bgra, count, bgr, x, y);
+}
+
 void ComposePixels(const uint8_t* bgra, int32_t count, uint8_t* bgr, bool showRGB, bool showAlpha) {
     if (count <= 0) return;
     if (showRGB && showAlpha) BlendRow<true>(Blends(), bgra, bgr, count);
@@ -315,4 +399,19 @@ double ZoomStepOut(double zoom, int32_t width, int32_t height) {
         static_cast<long double>(height) * stepped < SmallestSide)
         return static_cast<double>(static_cast<long double>(stepped) + static_cast<long double>(ZoomStep));
     return stepped;
+}
+
+double FitZoom(int32_t width, int32_t height, int32_t areaWidth, int32_t areaHeight) {
+    if (width < 1 || height < 1 || areaWidth < 1 || areaHeight < 1) return 0;
+    const auto fits = [&](double factor) {
+        return static_cast<long double>(width) * factor <= static_cast<long double>(areaWidth) &&
+               static_cast<long double>(height) * factor <= static_cast<long double>(areaHeight);
+    };
+    // The nearest double to the smaller ratio lies within an ulp or two of
+    // the answer; step to it.
+    double factor = static_cast<double>(
+        std::min(static_cast<long double>(areaWidth) / width, static_cast<long double>(areaHeight) / height));
+    while (!fits(factor)) factor = std::nextafter(factor, 0.0);
+    for (double up = std::nextafter(factor, HUGE_VAL); fits(up); up = std::nextafter(factor, HUGE_VAL)) factor = up;
+    return factor;
 }

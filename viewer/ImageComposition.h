@@ -21,6 +21,55 @@ void ComposePixels(const uint8_t* bgra, int32_t count, uint8_t* bgr, bool showRG
 // The blend of one channel value c at alpha a: c * alpha + white, truncated.
 uint8_t BlendChannel(uint8_t c, uint8_t a);
 
+// The views beyond the picture above, chosen in the window's Inspect menu.
+// The plain view (every channel, white behind) is that picture byte for byte.
+//
+// One channel alone (Red, Green or Blue): v := the pixel's stored byte of
+// that channel (blue byte 0, green byte 1, red byte 2) and the pixel shows
+// the grey (v, v, v). Alpha, the display flags and the background play no
+// part.
+//
+// The checkerboard (every channel, ShowAlpha on): the blend above with the
+// grey g of the picture pixel in place of white:
+//   alpha      := a * k, stored as a double (k = 1/255 rounded to a double)
+//   background := trunc((1 - alpha) * g)
+//   channel    := trunc(c * alpha + background), c = 0 without ShowRGB
+// in extended precision, so g = 255 gives BlendChannel exactly. g is
+// CheckerLight or CheckerDark by CheckerGrey of the picture pixel (after
+// zoom, counted from the picture's top-left pixel, so the squares keep their
+// size on the screen at every zoom). With ShowAlpha off nothing is blended
+// and the checkerboard does not show.
+enum class ChannelView : uint8_t { All, Red, Green, Blue };
+
+struct DisplayView {
+    ChannelView Channel = ChannelView::All;
+    bool Checkerboard = false;
+
+    bool Plain() const { return Channel == ChannelView::All && !Checkerboard; }
+    bool operator==(const DisplayView&) const = default;
+};
+
+constexpr int32_t CheckerSquare = 8;  // picture pixels per side of a square
+constexpr uint8_t CheckerLight = 238;
+constexpr uint8_t CheckerDark = 204;
+static_assert(CheckerDark < CheckerLight && CheckerLight < 255, "two light greys, neither of them white");
+
+// The checker grey behind picture pixel (x, y), x and y >= 0: CheckerLight
+// where x / 8 + y / 8 is even (the square at the top-left corner), else
+// CheckerDark.
+uint8_t CheckerGrey(int32_t x, int32_t y);
+
+// The blend of channel value c at alpha a over the grey g, as above.
+// BlendChannelOver(c, a, 255) == BlendChannel(c, a) for every c and a.
+uint8_t BlendChannelOver(uint8_t c, uint8_t a, uint8_t grey);
+
+// ComposePixels under a view: `count` BGRA pixels, consecutive at `bgra`,
+// which the picture shows at pixels (x, y) to (x + count - 1, y), to
+// count * 3 bytes at bgr. The plain view gives exactly ComposePixels's
+// bytes. Writes nothing outside those bytes; nothing when count < 1.
+void ComposeViewPixels(const uint8_t* bgra, int32_t count, uint8_t* bgr, bool showRGB, bool showAlpha,
+                       const DisplayView& view, int32_t x, int32_t y);
+
 // trunc(side * factor), evaluated in extended precision.
 int32_t ZoomedSide(int32_t side, double factor);
 
@@ -43,3 +92,9 @@ std::vector<int32_t> SamplingPositions(int32_t count, double factor, int32_t sou
 // bit (a refused Size In from 7.9999999999999885 gives 7.9999999999999893).
 double ZoomStepIn(double zoom, int32_t width, int32_t height);
 double ZoomStepOut(double zoom, int32_t width, int32_t height);
+
+// Fit to window: the largest double factor f with width * f <= areaWidth and
+// height * f <= areaHeight, both products in extended precision, so the
+// whole level, scaled, lies inside the area; the picture shown at f is
+// trunc(width * f) x trunc(height * f). 0 when a side or the area is below 1.
+double FitZoom(int32_t width, int32_t height, int32_t areaWidth, int32_t areaHeight);

@@ -23,6 +23,7 @@ void TRuvOruraz::LoadCurrentFile() {
     // The rows first: they are only valid while their texture exists. The
     // model may keep the texture as a neighbour of the next position.
     RgbRows.clear();
+    furtherLevels_.clear();
     Model->GiveBack(TexturePtr(std::exchange(Loader->Texture, nullptr)));
 
     // The time this step waited for the decoded level: a preloaded
@@ -30,6 +31,11 @@ void TRuvOruraz::LoadCurrentFile() {
     TakenTexture taken = Model->Take(FileName);
     LoadTime = MeasuredDuration(0, taken.WaitedMs);
     Loader->Texture = taken.Texture.release();
+    // A new texture shows its top level; the others are read when asked for.
+    LevelShown = 0;
+    Levels = std::move(taken.Levels);
+    furtherLevels_.resize(Levels.size());
+    LeaveFit();
 
     SetPanelText(StatusPanel::Position, QString::number(FileIndex + 1) + QLatin1Char('/') +
                                             QString::number(static_cast<qint64>(FileList.size())));
@@ -45,6 +51,9 @@ void TRuvOruraz::LoadCurrentFile() {
         // copy of it) nor its path and timings.
         Img->Clear();
         SetPanelText(StatusPanel::Timings, QString());
+        Levels.clear();
+        furtherLevels_.clear();
+        ShowReadout();
     }
     if (!texture) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
@@ -62,6 +71,7 @@ void TRuvOruraz::LoadCurrentFile() {
         Redraw();
     }
     SetApplicationTitle(LiteralWindowTitle(*this));
+    emit PositionShown();
 }
 
 void TRuvOruraz::Redraw() {
@@ -74,6 +84,29 @@ void TRuvOruraz::Redraw() {
                                            GeneralNumberText(LoadTime) + QStringLiteral(" ms, Rendered in ") +
                                            GeneralNumberText(RenderTime) + QStringLiteral(" ms, Total ") +
                                            GeneralNumberText(RenderTime + LoadTime) + QStringLiteral(" ms)"));
+}
+
+QString TRuvOruraz::SizeText() const {
+    const unMipmap& level = *ShownLevel();
+    const unTexture& texture = *Loader->Texture;
+    QString text = QString::number(level.Width) + QLatin1Char('x') + QString::number(level.Height) + QLatin1Char(' ');
+    const auto append = [&text](const QString& part) {
+        if (!text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
+        text += part;
+    };
+    // One channel alone ignores the display flags, so it names itself
+    // where their "(Draw: ...)" would stand.
+    if (Channel == ChannelView::All) {
+        text += FormatText(texture.Type);
+    } else {
+        text += QString::fromStdString(TextureFormatLabel(texture.Type, texture.PaletteSize));
+        const char* name = Channel == ChannelView::Red ? "Red" : Channel == ChannelView::Green ? "Green" : "Blue";
+        append(QLatin1Char('(') + QLatin1String(name) + QStringLiteral(" channel)"));
+    }
+    if (LevelShown != 0)
+        append(QStringLiteral("(level ") + QString::number(LevelShown) + QStringLiteral(" of ") +
+               QString::number(static_cast<qint64>(Levels.size())) + QLatin1Char(')'));
+    return text;
 }
 
 QString TRuvOruraz::FormatText(uint16_t type) const {
@@ -94,8 +127,10 @@ QString TRuvOruraz::PanelText(int panel) const { return StatusBar->PanelText(pan
 QString TRuvOruraz::FileCaption(bool withSize) const {
     QString caption =
         QString::fromLatin1(BaseCaption) + QStringLiteral(" [") + QFile::decodeName(FileNamePart(FileName).c_str());
+    // The picture's own pixels: at a device pixel ratio above 1 the control
+    // is smaller in logical units.
     if (withSize)
-        caption += QLatin1Char('(') + QString::number(Img->width()) + QLatin1Char('x') +
-                   QString::number(Img->height()) + QLatin1Char(')');
+        caption += QLatin1Char('(') + QString::number(Img->PictureSize().width()) + QLatin1Char('x') +
+                   QString::number(Img->PictureSize().height()) + QLatin1Char(')');
     return caption + QLatin1Char(']');
 }

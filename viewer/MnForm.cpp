@@ -11,10 +11,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 #include <utility>
 
 #include "browser/BrForm.h"
@@ -80,6 +82,7 @@ const std::vector<MenuRow>& MenuRows() {
         Item(&T::SaveAss1, "BMP", {Qt::Key_2}, Enabled, NoCheck, &T::inBMP1, &T::inBMP1Click),
         Item(&T::SaveAss1, "TGA", {Qt::Key_3}, Enabled, NoCheck, &T::inTGA1, &T::inTGA1Click),
         Item(&T::SaveAss1, "JPG", {Qt::Key_4}, Disabled, NoCheck, &T::inJPG1, nullptr),
+        Item(&T::SaveAss1, "PNG", {Qt::Key_5}, Enabled, NoCheck, &T::inPNG1, &T::inPNG1Click),
         Item(&T::File1, "Browse with subdir", {Qt::CTRL | Qt::Key_B}, Enabled, NoCheck, &T::Browserwithsubdir1,
              &T::Browserwithsubdir1Click),
         Separator(&T::File1),
@@ -102,10 +105,26 @@ const std::vector<MenuRow>& MenuRows() {
         Item(&T::Options1, "Last File", {Qt::Key_End}, Enabled, NoCheck, &T::LastFile1, &T::LastFile1Click),
         Item(&T::Options1, "Next File", {Qt::Key_Right}, Enabled, NoCheck, &T::nextFile1, &T::nextFile1Click),
         Item(&T::Options1, "Prev File", {Qt::Key_Left}, Enabled, NoCheck, &T::prevFile1, &T::prevFile1Click),
+        Item(&T::Options1, "Thumbnails", {Qt::CTRL | Qt::Key_T}, Enabled, NoCheck, &T::Thumbnails1,
+             &T::Thumbnails1Click),
         Separator(&T::Options1),
         // The "=/+" key gives Key_Equal on most layouts and Key_Plus on some.
         Item(&T::Options1, "Size In", {Qt::Key_Equal, Qt::Key_Plus}, Enabled, NoCheck, &T::SizeIn1, &T::SizeIn1Click),
         Item(&T::Options1, "Size Out", {Qt::Key_Minus}, Enabled, NoCheck, &T::SizeOut1, &T::SizeOut1Click),
+
+        Menu(nullptr, "Inspect", &T::Inspect1),
+        Item(&T::Inspect1, "Next Level", {Qt::Key_PageDown}, Enabled, NoCheck, &T::NextLevel1, &T::NextLevel1Click),
+        Item(&T::Inspect1, "Prev Level", {Qt::Key_PageUp}, Enabled, NoCheck, &T::PrevLevel1, &T::PrevLevel1Click),
+        Separator(&T::Inspect1),
+        Item(&T::Inspect1, "Red Channel", {Qt::Key_R}, Enabled, Unchecked, &T::RedChannel1, &T::RedChannel1Click),
+        Item(&T::Inspect1, "Green Channel", {Qt::Key_G}, Enabled, Unchecked, &T::GreenChannel1, &T::GreenChannel1Click),
+        Item(&T::Inspect1, "Blue Channel", {Qt::Key_B}, Enabled, Unchecked, &T::BlueChannel1, &T::BlueChannel1Click),
+        Item(&T::Inspect1, "Checkerboard", {Qt::Key_C}, Enabled, Unchecked, &T::Checkerboard1, &T::Checkerboard1Click),
+        Separator(&T::Inspect1),
+        Item(&T::Inspect1, "Fit to Window", {Qt::Key_F}, Enabled, Unchecked, &T::FitToWindow1, &T::FitToWindow1Click),
+        Separator(&T::Inspect1),
+        Item(&T::Inspect1, "Copy Pixel Value", {Qt::CTRL | Qt::SHIFT | Qt::Key_C}, Enabled, NoCheck,
+             &T::CopyPixelValue1, &T::CopyPixelValue1Click),
 
         Menu(nullptr, "About", &T::About1),
         Item(&T::About1, "Vorel RuvOruraz, by its authors", {}, Enabled, NoCheck, &T::Credit1, nullptr),
@@ -127,8 +146,9 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
 }
 
 TRuvOruraz::~TRuvOruraz() {
-    // The rows go before the texture they were built from.
+    // The rows go before the texture and levels they were built from.
     RgbRows.clear();
+    furtherLevels_.clear();
     if (Loader) {
         const TexturePtr shown(std::exchange(Loader->Texture, nullptr));
     }
@@ -157,6 +177,9 @@ void TRuvOruraz::BuildComponents() {
     // control, and without one the scroll box's grey shows through.
     Img->setAutoFillBackground(false);
     setCentralWidget(ScrollBox);
+    // The readout follows the pointer over the picture without a button held.
+    Img->setMouseTracking(true);
+    setAcceptDrops(true);
 
     // The wheel steps through files wherever it turns; it never scrolls.
     for (QObject* part : {static_cast<QObject*>(ScrollBox), static_cast<QObject*>(ScrollBox->viewport()),
@@ -302,6 +325,11 @@ void TRuvOruraz::wheelEvent(QWheelEvent* event) {
 }
 
 bool TRuvOruraz::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Img) {
+        if (event->type() == QEvent::MouseMove) PointAt(static_cast<QMouseEvent*>(event)->position());
+        else if (event->type() == QEvent::Leave) PointAt(std::nullopt);
+    }
+    if (watched == ScrollBox && event->type() == QEvent::Resize && Fitted) FitZoomToArea();
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         TurnWheel(wheel->angleDelta().y());
@@ -315,6 +343,10 @@ void TRuvOruraz::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (placedOnScreen_) return;
     placedOnScreen_ = true;
+    // On another screen the device pixel ratio may differ; the picture keeps
+    // one pixel per device pixel.
+    if (QWindow* handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, [this] { Img->FitToDevicePixels(); });
     // The outer size, frame included, is 823 x 540, centred on the desktop.
     const QSize frameExtra = frameGeometry().size() - geometry().size();
     resize(QSize(OuterWidth, OuterHeight) - frameExtra);

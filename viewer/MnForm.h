@@ -6,16 +6,24 @@
 // Associate, a picture too large to allocate) is thrown on to the exception
 // box. Nothing is logged.
 #include <QMainWindow>
+#include <QPointF>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "codec/TextureDirectory.h"
 #include "viewer/ComposedLevel.h"
+#include "viewer/ImageComposition.h"
 #include "viewer/WheelNotches.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QImage;
 class QFileDialog;
 class QMenu;
@@ -24,6 +32,7 @@ class QScrollArea;
 class RowImageView;
 class StatusPanels;
 class TFormBrowser;
+class TFormGrid;
 class TextureModel;
 class unTextureLoader;
 
@@ -57,6 +66,15 @@ public:
     bool ShowRGB = true;
     std::vector<std::string>& FileList;  // the model's
 
+    // The views beyond the plain picture (InspectCommands.cpp). With all of
+    // them off -- level 0, every channel, white behind -- every picture and
+    // text is the plain one.
+    std::vector<LevelRecord> Levels;  // of the current texture, level 0 first; empty while none is shown
+    int32_t LevelShown = 0;           // index into Levels; a new texture shows 0
+    ChannelView Channel = ChannelView::All;
+    bool Checkerboard = false;
+    bool Fitted = false;  // Zoom was set by Fit to Window and follows the visible area
+
     // Components.
     QScrollArea* ScrollBox = nullptr;
     RowImageView* Img = nullptr;
@@ -64,6 +82,7 @@ public:
     QMenuBar* MainMenu = nullptr;
     QFileDialog* OpenDialog = nullptr;
     TFormBrowser* FormBrowser = nullptr;  // set at start-up; not owned
+    TFormGrid* FormGrid = nullptr;        // made by the first Ctrl+T; a child window
 
     QMenu* File1 = nullptr;
     QAction* Open1 = nullptr;
@@ -73,6 +92,7 @@ public:
     QAction* inBMP1 = nullptr;
     QAction* inTGA1 = nullptr;
     QAction* inJPG1 = nullptr;
+    QAction* inPNG1 = nullptr;
     QAction* Browserwithsubdir1 = nullptr;
     QAction* Associate1 = nullptr;
     QAction* Exit1 = nullptr;
@@ -86,8 +106,18 @@ public:
     QAction* LastFile1 = nullptr;
     QAction* nextFile1 = nullptr;
     QAction* prevFile1 = nullptr;
+    QAction* Thumbnails1 = nullptr;
     QAction* SizeIn1 = nullptr;
     QAction* SizeOut1 = nullptr;
+    QMenu* Inspect1 = nullptr;
+    QAction* NextLevel1 = nullptr;
+    QAction* PrevLevel1 = nullptr;
+    QAction* RedChannel1 = nullptr;
+    QAction* GreenChannel1 = nullptr;
+    QAction* BlueChannel1 = nullptr;
+    QAction* Checkerboard1 = nullptr;
+    QAction* FitToWindow1 = nullptr;
+    QAction* CopyPixelValue1 = nullptr;
     QMenu* About1 = nullptr;
     QAction* Credit1 = nullptr;
     QAction* forCommunity1 = nullptr;
@@ -96,11 +126,13 @@ public:
     void LoadCurrentFile();
     void Redraw();
     QString FormatText(uint16_t type) const;
-    // panel: StatusPanel::Size, Position or Timings (0, 1, 2).
+    // panel: StatusPanel::Size, Position, Timings or Readout (0 to 3).
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
 
     // Composition and zoom (ComposeAndZoom.cpp).
+    // The level on show: Levels[LevelShown], decoded; the top level at 0.
+    const unMipmap* ShownLevel() const;
     void ComposeImage();
     void ShowZoomed(double factor);
     void SizeIn1Click();
@@ -129,6 +161,9 @@ signals:
     void ScanProgressed(int foldersScanned, int texturesFound);
     // Sent when a scan begins and when it has ended.
     void ScanRunning(bool running);
+    // Sent at the end of every LoadCurrentFile, loaded or not: FileList and
+    // FileIndex are then the ones on show.
+    void PositionShown();
 
 public:
     // The window's own commands and events (MnForm.cpp).
@@ -149,9 +184,28 @@ public:
     QImage MakePicture() const;  // null when nothing is loaded
     void inBMP1Click();
     void Copy1Click();
+    void inPNG1Click();
 
     // Registers the program for .paa and .pac files (AssociateCommand.cpp).
     void Associate1Click();
+
+    // The thumbnail grid (GridCommands.cpp): Ctrl+T shows FileList as a grid
+    // whose selection follows FileIndex; the grid's Enter or double click
+    // opens the file at `index` of FileList, as the navigation commands do.
+    void Thumbnails1Click();
+    void OpenListedFile(int32_t index, const std::string& path);
+    // The Inspect menu (InspectCommands.cpp).
+    void NextLevel1Click();
+    void PrevLevel1Click();
+    void RedChannel1Click();
+    void GreenChannel1Click();
+    void BlueChannel1Click();
+    void Checkerboard1Click();
+    void FitToWindow1Click();
+    void CopyPixelValue1Click();
+    // The pixel readout for the pointer at `point` on Img (none: it left the
+    // picture), shown in the Readout panel.
+    void PointAt(std::optional<QPointF> point);
 
 protected:
     bool event(QEvent* event) override;
@@ -160,6 +214,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Drops of a texture file or a folder (DropOpening.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildComponents();
@@ -167,8 +225,24 @@ private:
     void TurnWheel(int angleDeltaY);
     // The caption "Vorel RuvOruraz [name]" or, zoomed, "... [name(WxH)]".
     QString FileCaption(bool withSize) const;
+    // Panel 0 for the shown level: "WxH " and the format, then the views on.
+    QString SizeText() const;
+    void ShowLevel(int32_t index);
+    void ChooseChannel(ChannelView channel);
+    void CheckViewItems();
+    // The visible area in device pixels, which Fit to Window fills.
+    QSize VisibleArea() const;
+    void FitZoomToArea();
+    void LeaveFit();
+    void ShowReadout();
+    // What a drop would open: a texture file or a folder; empty when refused.
+    std::string DropTarget(const QMimeData* data, bool& folder) const;
 
     WheelNotches wheel_;
+    // The decoded levels beyond the first of the current texture, by index
+    // (entry 0 unused: that is the texture's own); RgbRows may read one.
+    std::vector<std::unique_ptr<unMipmap>> furtherLevels_;
+    std::optional<QPointF> pointer_;  // on Img, while it is over it
     int scanDepth_ = 0;
     bool placedOnScreen_ = false;
 };

@@ -5,5 +5,7 @@ class QWidget;
 // For tools/screenshot-viewer.sh: when RUVO_SCREENSHOT names a PNG path, the
 // window's on-screen pixels are saved there once it has been shown for
 // RUVO_SCREENSHOT_DELAY_MS milliseconds (default 1500), and the program ends.
-// Without the variable nothing happens.
+// RUVO_SCREENSHOT_KEYS lists menu keys to press first, as a key sequence
+// ("PgDown, C, F": the next level over the checkerboard, fitted); each runs
+// the menu item whose shortcut it is. Without RUVO_SCREENSHOT nothing happens.
 void ScheduleScreenshotIfRequested(QWidget& window);

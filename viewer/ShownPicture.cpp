@@ -27,6 +27,16 @@ ShownPicture::ShownPicture(const ComposedLevel& level, double factor) : source_(
     }
 }
 
+bool ShownPicture::TexelAt(int32_t x, int32_t y, Texel& texel) const {
+    if (!Readable() || !Covers(x, y, 1, 1)) return false;
+    texel.Column = zoomed_ ? columns_[static_cast<size_t>(x)] : x;
+    texel.Row = zoomed_ ? rows_[static_cast<size_t>(y)] : y;
+    const uint8_t* pixel =
+        source_->Bgra + (static_cast<size_t>(texel.Row) * static_cast<size_t>(source_->Width) + texel.Column) * 4;
+    std::memcpy(texel.Bgra, pixel, 4);
+    return true;
+}
+
 bool ShownPicture::Covers(int32_t x, int32_t y, int32_t w, int32_t h) const {
     return x >= 0 && y >= 0 && w > 0 && h > 0 && w <= width_ - x && h <= height_ - y;
 }
@@ -56,25 +66,31 @@ void ShownPicture::ComposeBand(const uint8_t* bgra, int32_t x, int32_t y, int32_
     // composed by the same row kernel as the level itself.
     std::unique_ptr<uint8_t[]> gathered;
     if (zoomed_) gathered = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(w) * 4);
+    // The checkerboard differs between rows of different squares, even where
+    // they show the same source row.
+    const bool rowsOfOneSquareAlike = !level.View.Checkerboard;
     int32_t previousSourceRow = -1;
     for (int32_t i = 0; i < h; ++i) {
         uint8_t* out = bgr + static_cast<size_t>(i) * stride;
-        const int32_t sourceRow = zoomed_ ? rows_[static_cast<size_t>(y + i)] : y + i;
+        const int32_t row = y + i;
+        const int32_t sourceRow = zoomed_ ? rows_[static_cast<size_t>(row)] : row;
         // Zoomed in, neighbouring rows often sample the same source row.
-        if (sourceRow == previousSourceRow) {
+        if (sourceRow == previousSourceRow &&
+            (rowsOfOneSquareAlike || row / CheckerSquare == (row - 1) / CheckerSquare)) {
             std::memcpy(out, out - stride, rowBytes);
             continue;
         }
         previousSourceRow = sourceRow;
         const uint8_t* sourceRowPixels = bgra + static_cast<size_t>(sourceRow) * sourceStride;
         if (!zoomed_) {
-            ComposePixels(sourceRowPixels + static_cast<size_t>(x) * 4, w, out, level.ShowRGB, level.ShowAlpha);
+            ComposeViewPixels(sourceRowPixels + static_cast<size_t>(x) * 4, w, out, level.ShowRGB, level.ShowAlpha,
+                              level.View, x, row);
             continue;
         }
         const int32_t* columns = columns_.data() + x;
         for (int32_t k = 0; k < w; ++k)
             std::memcpy(gathered.get() + static_cast<size_t>(k) * 4,
                         sourceRowPixels + static_cast<size_t>(columns[k]) * 4, 4);
-        ComposePixels(gathered.get(), w, out, level.ShowRGB, level.ShowAlpha);
+        ComposeViewPixels(gathered.get(), w, out, level.ShowRGB, level.ShowAlpha, level.View, x, row);
     }
 }

@@ -9,7 +9,9 @@
 // The picture on show: a composed level at a zoom factor, with its pixels
 // composed only for the areas asked for. Every pixel is byte for byte the one
 // that ResampleRows(ComposeRows(level), factor) holds (at factor 1, the one
-// ComposeRows holds): the same blend and the same sampling positions.
+// ComposeRows holds): the same blend and the same sampling positions. Under
+// a view other than the plain one, each pixel is the view's (ImageComposition.h)
+// of the texel that the same sampling positions pick.
 //
 // Holds no pixels of its own, only the sampling positions of each output
 // column and row (none at factor 1). Once the level it was made from is
@@ -27,6 +29,16 @@ public:
     // True while the level is still there to compose from (also for a
     // picture of no pixels).
     bool Readable() const { return source_ && source_->Bgra; }
+
+    // The level texel that picture pixel (x, y) shows, with its stored bytes.
+    struct Texel {
+        int32_t Column = 0;
+        int32_t Row = 0;
+        uint8_t Bgra[4] = {0, 0, 0, 0};
+    };
+    // False, leaving `texel` alone, outside the picture or once the level is
+    // no longer Readable.
+    bool TexelAt(int32_t x, int32_t y, Texel& texel) const;
 
     // Writes the pixels of columns [x, x + w) and rows [y, y + h) as BGR
     // rows of w * 3 bytes, `stride` bytes apart, starting at bgr; nothing

@@ -70,6 +70,22 @@ TEST_P(AtomicFileWriterTest, CommitReplacesTheFileKeepingItsMode) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.bin", "t.bin"}));
 }
 
+TEST_P(AtomicFileWriterTest, AFixedModeIsGivenToNewAndReplacedFilesAlikeWithoutSyncing) {
+    const std::string replaced = folder.Write("old.png", OldContent);
+    ASSERT_EQ(::chmod(replaced.c_str(), 0644), 0);
+    for (const std::string& target : {folder.File("new.png"), replaced}) {
+        AtomicFileWriter writer(GetParam());
+        writer.SetFileMode(0600);
+        writer.SetSynced(false);
+        ASSERT_TRUE(writer.Open(target, Link::Replace));
+        writer.Write(NewContent.data(), NewContent.size());
+        ASSERT_TRUE(writer.Commit());
+        EXPECT_EQ(ModeOf(target), 0600u) << target;
+        EXPECT_EQ(ReadBytes(target), NewContent) << target;
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"new.png", "old.png"}));
+}
+
 TEST_P(AtomicFileWriterTest, ALinkIsReplacedOrFollowedAsAsked) {
     const std::string real = folder.Write("real.bin", OldContent);
     fs::create_symlink("real.bin", folder.File("replaced.bin"));
@@ -129,9 +145,10 @@ pid_t ChildWritingAndWaiting(const std::string& target, Temporary temporary, int
 
 TEST_P(AtomicFileWriterTest, AWriteEndedBySignalLeavesTheOldFileAndNoTemporary) {
 #if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer the child never ends: the signal the clean-up
-    // raises again, once the default action is back, is not delivered.
-    GTEST_SKIP() << "a signal raised again from its handler is not delivered under ThreadSanitizer";
+    // ThreadSanitizer holds back the signal re-raised from the clean-up
+    // handler of a forked child, which then never ends; the plain and
+    // address-sanitized builds run this.
+    GTEST_SKIP() << "signals re-raised from a handler are held back under ThreadSanitizer";
 #endif
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));

@@ -70,6 +70,14 @@ void WriteArgb8888(const std::string& path, int width, int height, const std::ve
     PadAndWrite(path, std::move(file));
 }
 
+void WriteArgb8888Levels(const std::string& path, const std::vector<TinyLevel>& levels) {
+    std::vector<uint8_t> file;
+    Put16(file, 0x8888);
+    Put16(file, 0);
+    for (const TinyLevel& level : levels) PutLevel(file, level.Width, level.Height, LiteralLzss(level.Bgra));
+    PadAndWrite(path, std::move(file));
+}
+
 void WriteCoordinateTexture(const std::string& path, int width, int height) {
     std::vector<uint8_t> bgra;
     for (int y = 0; y < height; ++y)

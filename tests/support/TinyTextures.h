@@ -10,6 +10,18 @@ std::vector<uint8_t> LiteralLzss(const std::vector<uint8_t>& bytes);
 // A typed ARGB 8-8-8-8 texture whose one level holds `bgra` (w * h * 4 bytes).
 void WriteArgb8888(const std::string& path, int width, int height, const std::vector<uint8_t>& bgra);
 
+// One level of a texture written below: w * h BGRA pixels.
+struct TinyLevel {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Bgra;
+};
+
+// A typed ARGB 8-8-8-8 texture with these levels, top level first, stored one
+// after another (every side at least 2: a record with a side below 2 ends
+// the list).
+void WriteArgb8888Levels(const std::string& path, const std::vector<TinyLevel>& levels);
+
 // An opaque ARGB 8-8-8-8 texture whose pixel (x, y) is blue x, green y, red 0.
 void WriteCoordinateTexture(const std::string& path, int width, int height);
 

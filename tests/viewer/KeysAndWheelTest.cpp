@@ -156,7 +156,7 @@ TEST_F(KeysAndWheelTest, NumpadZoomDoesNothingWithoutATexture) {
 TEST_F(KeysAndWheelTest, MenuLayout) {
     QStringList titles;
     for (QAction* menu : window.MainMenu->actions()) titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "About"}));
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Inspect", "About"}));
 
     auto captions = [](QMenu* menu) {
         QStringList texts;
@@ -165,11 +165,12 @@ TEST_F(KeysAndWheelTest, MenuLayout) {
     };
     EXPECT_EQ(captions(window.File1),
               (QStringList{"Open", "Save", "Save Ass", "Browse with subdir", "-", "Associate", "-", "Exit"}));
-    EXPECT_EQ(captions(window.SaveAss1), (QStringList{"PAA", "BMP", "TGA", "JPG"}));
+    EXPECT_EQ(captions(window.SaveAss1), (QStringList{"PAA", "BMP", "TGA", "JPG", "PNG"}));
     EXPECT_EQ(captions(window.Edit1), (QStringList{"Copy"}));
     EXPECT_EQ(captions(window.Options1),
               (QStringList{"Show RGB", "Show Alpha", "-", "Maximize", "-", "First File", "Last File", "Next File",
-                           "Prev File", "-", "Size In", "Size Out"}));
+                           "Prev File", "Thumbnails", "-", "Size In", "Size Out"}));
+    EXPECT_EQ(window.Thumbnails1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     EXPECT_EQ(captions(window.About1).size(), 2);
     EXPECT_EQ(captions(window.About1).at(1), "for Community");
     EXPECT_EQ(window.Copy1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));

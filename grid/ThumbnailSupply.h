@@ -1,0 +1,34 @@
+#pragma once
+#include <QImage>
+#include <string>
+
+#include "grid/ThumbnailCache.h"
+
+// One tile's picture, as a worker thread gets it.
+struct SuppliedThumbnail {
+    enum class Origin {
+        Cache,   // a current thumbnail of the shared cache (of this or another program)
+        Made,    // made from the texture now (and stored, unless the cache refused it)
+        Broken,  // no picture: the file cannot be read, or its failure is recorded
+    };
+    Origin From = Origin::Broken;
+    // Premultiplied ARGB, ready to paint; null when broken.
+    QImage Picture;
+    // Why a tile is broken, or why a made thumbnail was not stored; else empty.
+    std::string Reason;
+};
+
+// The thumbnail of the texture at `path` (made absolute and normal first) for
+// `flavour`:
+// 1. A file that cannot be opened for reading is broken, and nothing is
+//    written about it.
+// 2. A current thumbnail of the cache is used; for Normal a current Large one
+//    scaled down serves as well.
+// 3. A failure this program recorded for this version of the file (same
+//    mtime and size) is broken at once: it is not retried until the file changes.
+// 4. Otherwise it is made from the texture (MakeThumbnail) and stored; a
+//    texture that cannot be made into one (unknown format, no readable or an
+//    empty level) gets its failure recorded and is broken. Nothing is stored
+//    for files inside the cache itself, or for a file that changed meanwhile.
+// Runs on any thread; reads and writes only files.
+SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string& path, ThumbnailFlavour flavour);

@@ -1,0 +1,324 @@
+// The shared freedesktop thumbnail cache: names (MD5 of the escaped file
+// URI), tags, modes and atomic writes; stale thumbnails remade; failures
+// recorded and not retried until the file changes; other programs'
+// thumbnails reused.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QUrl>
+#include <filesystem>
+#include <map>
+
+#include "grid/FileUri.h"
+#include "grid/PngTextChunks.h"
+#include "grid/ThumbnailCache.h"
+#include "grid/ThumbnailSupply.h"
+#include "tests/grid/TemporaryCacheHome.h"
+#include "tests/support/TinyTextures.h"
+
+namespace {
+
+using Origin = SuppliedThumbnail::Origin;
+
+struct UriCase {
+    const char* path;
+    const char* uri;
+    const char* md5;  // of the URI; "" when not checked
+};
+
+// The expected URIs are those GLib's g_filename_to_uri gives (the names file
+// managers hash); the first MD5 is the example of the freedesktop standard.
+TEST(FileUriTest, EscapesAsFileManagersDoAndHashesToTheStandardsExample) {
+    const UriCase cases[] = {
+        {"/home/jens/photos/me.png", "file:///home/jens/photos/me.png", "c6ee772d9e49320e97ec29a7eb5b1697"},
+        {"/tmp/tex dir/50% grey/\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88.paa",
+         "file:///tmp/tex%20dir/50%25%20grey/%C5%BElu%C5%A5ou%C4%8Dk%C3%BD%20k%C5%AF%C5%88.paa",
+         "e5834a74971697ccf246d2cd2a2cdeab"},
+        {"/a/ !\"#$%&'()*+,-.0123456789:;<=>?@AZ[\\]^_`az{|}~",
+         "file:///a/%20!%22%23$%25&'()*+,-.0123456789:%3B%3C=%3E%3F@AZ%5B%5C%5D%5E_%60az%7B%7C%7D~", ""},
+        {"/x/\x01\x7F\xFF", "file:///x/%01%7F%FF", ""},
+    };
+    for (const UriCase& c : cases) {
+        const std::string uri = FileUriOfPath(c.path);
+        EXPECT_EQ(uri, c.uri) << c.path;
+        if (*c.md5) EXPECT_EQ(ThumbnailCache::FileName(uri), std::string(c.md5) + ".png") << c.path;
+    }
+}
+
+TEST(FileUriTest, PathsAreMadeAbsoluteAndNormal) {
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(AbsoluteNormalPath("/a/./b//c/../d.paa"), "/a/b/d.paa");
+    EXPECT_EQ(AbsoluteNormalPath("./t.paa"), here + "/t.paa");
+    EXPECT_EQ(AbsoluteNormalPath("/a/b/"), "/a/b");
+}
+
+TEST(PngTextChunksTest, KeysGoInAsPlainTextAfterTheHeaderAndQtReadsThem) {
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(qRgba(10, 20, 30, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "png").write(image));
+    const std::string longValue(300, 'u');
+    const QByteArray tagged = WithPngTextChunks(png, {{"Thumb::URI", longValue}, {"Thumb::MTime", "17"}});
+    ASSERT_FALSE(tagged.isEmpty());
+    // Right after IHDR: signature 8 bytes, IHDR 25.
+    EXPECT_EQ(tagged.mid(33 + 4, 4), QByteArray("tEXt"));
+    EXPECT_EQ(PngTextChunks(tagged), (PngTexts{{"Thumb::URI", longValue}, {"Thumb::MTime", "17"}}));
+    QImage read;
+    ASSERT_TRUE(read.loadFromData(tagged, "png"));
+    EXPECT_EQ(read.text("Thumb::URI").toStdString(), longValue);
+    EXPECT_EQ(read.pixel(2, 1), qRgba(10, 20, 30, 40));
+    // Refused: not a PNG, an empty or too long key, a NUL in a value.
+    EXPECT_TRUE(WithPngTextChunks("GIF89a", {{"k", "v"}}).isEmpty());
+    EXPECT_TRUE(WithPngTextChunks(png, {{"", "v"}}).isEmpty());
+    EXPECT_TRUE(WithPngTextChunks(png, {{std::string(80, 'k'), "v"}}).isEmpty());
+    EXPECT_TRUE(WithPngTextChunks(png, {{"k", std::string("a\0b", 3)}}).isEmpty());
+}
+
+class ThumbnailCacheTest : public ::testing::Test {
+protected:
+    // A folder and a name that both need escaping.
+    std::string Texture(const std::string& name = "r\xC3\xA1ma 100%.paa") const {
+        const std::string path = sources.File("tex dir/" + name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        return path;
+    }
+
+    static std::map<std::string, std::string> Tags(const std::string& pngPath) {
+        QFile file(QString::fromStdString(pngPath));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        std::map<std::string, std::string> tags;
+        for (const auto& [key, value] : PngTextChunks(file.readAll())) tags[key] = value;
+        return tags;
+    }
+
+    static int Mode(const std::string& path) {
+        struct stat facts {};
+        return ::stat(path.c_str(), &facts) == 0 ? int(facts.st_mode & 07777) : -1;
+    }
+
+    static void SetMTime(const std::string& path, int64_t seconds) {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+
+    static int64_t MTime(const std::string& path) {
+        struct stat facts {};
+        ::stat(path.c_str(), &facts);
+        return int64_t(facts.st_mtim.tv_sec);
+    }
+
+    // Files in the cache folder other than the expected ones: leftovers of
+    // a write show up here.
+    std::vector<std::string> CacheNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Thumbnails()))
+            if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(home.Thumbnails()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TemporaryFolder sources;
+    TemporaryCacheHome home;
+    ThumbnailCache cache = ThumbnailCache::FromEnvironment();
+};
+
+TEST_F(ThumbnailCacheTest, MadeThumbnailIsStoredUnderTheMd5OfTheEscapedUriWithItsTags) {
+    const std::string path = Texture();
+    WriteCoordinateTexture(path, 300, 150);
+    ASSERT_EQ(cache.Root(), home.Thumbnails());
+
+    const SuppliedThumbnail made = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
+    ASSERT_EQ(made.From, Origin::Made) << made.Reason;
+    EXPECT_EQ(made.Picture.size(), QSize(128, 64));
+
+    // The URI as Qt's own URL class escapes this path (it agrees with GLib
+    // for spaces, '%' and non-ASCII bytes), hashed by the test itself.
+    const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded();
+    ASSERT_TRUE(uri.contains("tex%20dir/r%C3%A1ma%20100%25.paa")) << uri.toStdString();
+    const std::string name = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex().toStdString() + ".png";
+    const std::string stored = home.Thumbnails() + "/normal/" + name;
+    EXPECT_EQ(CacheNames(), std::vector<std::string>{"normal/" + name});
+
+    const auto tags = Tags(stored);
+    ASSERT_TRUE(tags.count("Thumb::URI")) << "no tEXt Thumb::URI in " << stored;
+    EXPECT_EQ(tags.at("Thumb::URI"), uri.toStdString());
+    EXPECT_EQ(tags.at("Thumb::MTime"), std::to_string(MTime(path)));
+    EXPECT_EQ(tags.at("Thumb::Size"), std::to_string(std::filesystem::file_size(path)));
+    EXPECT_EQ(tags.at("Thumb::Mimetype"), "image/x-paa");
+    EXPECT_EQ(Mode(stored), 0600);
+    for (const char* folder : {"", "/normal"}) EXPECT_EQ(Mode(home.Thumbnails() + folder), 0700) << folder;
+
+    // The stored pixels are the picture handed to the tile: straight alpha
+    // on disk, premultiplied in memory, and the texture is opaque.
+    QImage onDisk(QString::fromStdString(stored));
+    ASSERT_EQ(onDisk.size(), QSize(128, 64));
+    EXPECT_EQ(onDisk.convertToFormat(QImage::Format_ARGB32_Premultiplied), made.Picture);
+
+    // Asked again: read from the cache, not made.
+    EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Cache);
+    // Large is its own folder and size.
+    const SuppliedThumbnail large = SupplyThumbnail(cache, path, ThumbnailFlavour::Large);
+    EXPECT_EQ(large.From, Origin::Made);
+    EXPECT_EQ(large.Picture.size(), QSize(256, 128));
+    EXPECT_TRUE(std::filesystem::exists(home.Thumbnails() + "/large/" + name));
+}
+
+TEST_F(ThumbnailCacheTest, AThumbnailWhoseFileChangedIsRemade) {
+    const std::string path = Texture();
+    WriteCoordinateTexture(path, 64, 64);
+    SetMTime(path, 1'600'000'000);
+    ASSERT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Made);
+    const std::string stored = cache.ThumbnailPath(ThumbnailFlavour::Normal, FileUriOfPath(path));
+    ASSERT_EQ(Tags(stored)["Thumb::MTime"], "1600000000");
+
+    // Same size, other pixels, an older time (a file moved over it): the
+    // time differs, so it is remade, not only when the time is later.
+    std::vector<uint8_t> red(64 * 64 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i + 2] = red[i + 3] = 255;
+    WriteArgb8888(path, 64, 64, red);
+    SetMTime(path, 1'500'000'000);
+    const SuppliedThumbnail remade = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
+    EXPECT_EQ(remade.From, Origin::Made);
+    EXPECT_EQ(remade.Picture.pixel(10, 10), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(Tags(stored)["Thumb::MTime"], "1500000000");
+    EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Cache);
+}
+
+TEST_F(ThumbnailCacheTest, ThumbnailsOfOtherProgramsAreUsedWhenTheirKeysMatch) {
+    const std::string path = Texture();
+    WriteCoordinateTexture(path, 32, 32);
+    const std::string uri = FileUriOfPath(path);
+    const std::string stored = cache.ThumbnailPath(ThumbnailFlavour::Normal, uri);
+    std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
+
+    // Written by Qt with its own text chunks (a long value becomes zTXt),
+    // without Thumb::Size, as another program might.
+    const auto writeForeign = [&](const std::string& keyUri, int64_t mtime) {
+        QImage other(16, 16, QImage::Format_ARGB32);
+        other.fill(qRgba(0, 0, 255, 255));
+        other.setText("Thumb::URI", QString::fromStdString(keyUri));
+        other.setText("Thumb::MTime", QString::number(mtime));
+        ASSERT_TRUE(other.save(QString::fromStdString(stored), "png"));
+    };
+    writeForeign(uri, MTime(path));
+    SuppliedThumbnail found = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
+    EXPECT_EQ(found.From, Origin::Cache);
+    EXPECT_EQ(found.Picture.pixel(0, 0), qRgba(0, 0, 255, 255));
+
+    // Another file's URI under this name (a collision, or a renamed file):
+    // not this file's thumbnail.
+    writeForeign(uri + "x", MTime(path));
+    EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Made);
+
+    // A file that is no PNG at all is replaced.
+    ASSERT_TRUE(std::filesystem::remove(stored));
+    WriteBytes(stored, {'n', 'o', 't', ' ', 'p', 'n', 'g'});
+    EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Made);
+    EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Cache);
+
+    // A current large thumbnail serves the normal size when no normal one is there.
+    const std::string other = Texture("other.pac");
+    WriteCoordinateTexture(other, 400, 400);
+    ASSERT_EQ(SupplyThumbnail(cache, other, ThumbnailFlavour::Large).From, Origin::Made);
+    const SuppliedThumbnail scaled = SupplyThumbnail(cache, other, ThumbnailFlavour::Normal);
+    EXPECT_EQ(scaled.From, Origin::Cache);
+    EXPECT_EQ(scaled.Picture.size(), QSize(128, 128));
+    EXPECT_EQ(Tags(cache.ThumbnailPath(ThumbnailFlavour::Large, FileUriOfPath(other)))["Thumb::Mimetype"],
+              "image/x-pac");
+}
+
+TEST_F(ThumbnailCacheTest, AFailureIsRecordedAndNotRetriedUntilTheFileChanges) {
+    const std::string path = Texture("broken file%.paa");
+    WriteTruncatedTexture(path);
+    SetMTime(path, 1'600'000'000);
+
+    const SuppliedThumbnail first = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
+    EXPECT_EQ(first.From, Origin::Broken);
+    EXPECT_EQ(first.Reason, "unknown format");
+    EXPECT_TRUE(first.Picture.isNull());
+    const std::string uri = FileUriOfPath(path);
+    const std::string failure =
+        home.Thumbnails() + "/fail/ruvoruraz-" RUVO_TEST_VERSION "/" + ThumbnailCache::FileName(uri);
+    EXPECT_EQ(cache.FailurePath(uri), failure);
+    EXPECT_EQ(CacheNames(),
+              std::vector<std::string>{"fail/ruvoruraz-" RUVO_TEST_VERSION "/" + ThumbnailCache::FileName(uri)});
+    const auto tags = Tags(failure);
+    EXPECT_EQ(tags.at("Thumb::URI"), uri);
+    EXPECT_EQ(tags.at("Thumb::MTime"), "1600000000");
+    EXPECT_EQ(Mode(failure), 0600);
+    EXPECT_EQ(Mode(home.Thumbnails() + "/fail"), 0700);
+    EXPECT_EQ(QImage(QString::fromStdString(failure)).size(), QSize(1, 1));
+
+    // Not read again: the recorded failure answers. Shown by a texture that
+    // the reader would take now, with the recorded time and size kept.
+    std::vector<uint8_t> bytes(std::filesystem::file_size(path));
+    WriteSolidDxt1(path, 4, 4);
+    ASSERT_GT(std::filesystem::file_size(path), bytes.size());
+    std::filesystem::resize_file(path, bytes.size());
+    SetMTime(path, 1'600'000'000);
+    const SuppliedThumbnail again = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
+    EXPECT_EQ(again.From, Origin::Broken);
+    EXPECT_EQ(again.Reason, "failed before");
+
+    // Changed (a whole texture, a new time): made, and stored.
+    WriteSolidDxt1(path, 8, 8);
+    SetMTime(path, 1'600'000'001);
+    EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Made);
+    EXPECT_TRUE(std::filesystem::exists(cache.ThumbnailPath(ThumbnailFlavour::Normal, uri)));
+}
+
+TEST_F(ThumbnailCacheTest, AFileThatCannotBeOpenedLeavesNothingInTheCache) {
+    const std::string missing = Texture("missing.paa");
+    const std::string folder = Texture("folder.paa");
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {missing, folder}) {
+        const SuppliedThumbnail supplied = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
+        EXPECT_EQ(supplied.From, Origin::Broken) << path;
+        EXPECT_EQ(supplied.Reason, "cannot open") << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.Thumbnails()));
+    EXPECT_FALSE(std::filesystem::exists(missing));  // never created
+}
+
+TEST_F(ThumbnailCacheTest, ACacheThatCannotBeWrittenStillGivesThePictureAndLeavesNoPartialFile) {
+    const std::string path = Texture();
+    WriteCoordinateTexture(path, 16, 16);
+    // A file where the normal/ folder belongs.
+    std::filesystem::create_directories(home.Thumbnails());
+    WriteBytes(home.Thumbnails() + "/normal", {'x'});
+    const SuppliedThumbnail made = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
+    EXPECT_EQ(made.From, Origin::Made);
+    EXPECT_EQ(made.Picture.size(), QSize(16, 16));
+    EXPECT_FALSE(made.Reason.empty());
+    EXPECT_EQ(CacheNames(), std::vector<std::string>{"normal"});
+}
+
+TEST_F(ThumbnailCacheTest, FilesInsideTheCacheGetNoThumbnailStored) {
+    const std::string inside = home.Thumbnails() + "/normal/texture.paa";
+    std::filesystem::create_directories(home.Thumbnails() + "/normal");
+    WriteCoordinateTexture(inside, 8, 8);
+    EXPECT_TRUE(cache.Holds(inside));
+    EXPECT_FALSE(cache.Holds(home.Thumbnails() + "x/a.paa"));
+    EXPECT_EQ(SupplyThumbnail(cache, inside, ThumbnailFlavour::Normal).From, Origin::Made);
+    EXPECT_EQ(CacheNames(), std::vector<std::string>{"normal/texture.paa"});
+}
+
+TEST_F(ThumbnailCacheTest, TheCacheFolderFollowsTheBaseDirectoryRules) {
+    EXPECT_EQ(ThumbnailCache::FromEnvironment().Root(), home.Path() + "/thumbnails");
+    // A relative XDG_CACHE_HOME is ignored for $HOME/.cache.
+    const std::string saved = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(ThumbnailCache::FromEnvironment().Root(), "/home/someone/.cache/thumbnails");
+    setenv("HOME", saved.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// TRuvOruraz: the Inspect menu -- mip levels, one channel alone, the
+// checkerboard, fit to window -- and the pixel readout under the pointer.
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScrollArea>
+#include <cmath>
+
+#include "codec/unTextureLoader.h"
+#include "library/TextureModel.h"
+#include "viewer/ImageComposition.h"
+#include "viewer/MnForm.h"
+#include "viewer/RowImageView.h"
+#include "viewer/StatusPanels.h"
+
+void TRuvOruraz::NextLevel1Click() {
+    if (Loaded && size_t(LevelShown) + 1 < Levels.size()) ShowLevel(LevelShown + 1);
+}
+
+void TRuvOruraz::PrevLevel1Click() {
+    if (Loaded && LevelShown > 0) ShowLevel(LevelShown - 1);
+}
+
+void TRuvOruraz::ShowLevel(int32_t index) {
+    if (index > 0 && !furtherLevels_[size_t(index)]) {
+        LevelReadFailure failure = LevelReadFailure::None;
+        furtherLevels_[size_t(index)] = Model->ReadLevel(index, failure);
+        if (!furtherLevels_[size_t(index)]) {
+            // The level on show stays; the status bar says what went wrong.
+            SetPanelText(StatusPanel::Timings, QStringLiteral("Level ") + QString::number(index) +
+                                                   QStringLiteral(": ") + QLatin1String(LevelReadFailureText(failure)) +
+                                                   QStringLiteral(", ") + QFile::decodeName(FileName.c_str()));
+            return;
+        }
+    }
+    LevelShown = index;
+    if (Fitted) {
+        // Redraw composes at the zoom that fits the new level.
+        const unMipmap& level = *ShownLevel();
+        const QSize area = VisibleArea();
+        const double factor = FitZoom(level.Width, level.Height, area.width(), area.height());
+        if (factor > 0) Zoom = factor;
+    }
+    Redraw();
+}
+
+void TRuvOruraz::ChooseChannel(ChannelView channel) {
+    // The same key again returns to every channel.
+    Channel = Channel == channel ? ChannelView::All : channel;
+    CheckViewItems();
+    Redraw();
+}
+
+void TRuvOruraz::RedChannel1Click() { ChooseChannel(ChannelView::Red); }
+void TRuvOruraz::GreenChannel1Click() { ChooseChannel(ChannelView::Green); }
+void TRuvOruraz::BlueChannel1Click() { ChooseChannel(ChannelView::Blue); }
+
+void TRuvOruraz::Checkerboard1Click() {
+    Checkerboard = !Checkerboard;
+    CheckViewItems();
+    Redraw();
+}
+
+void TRuvOruraz::CheckViewItems() {
+    // A checkable item turns its own mark when triggered; the state decides.
+    RedChannel1->setChecked(Channel == ChannelView::Red);
+    GreenChannel1->setChecked(Channel == ChannelView::Green);
+    BlueChannel1->setChecked(Channel == ChannelView::Blue);
+    Checkerboard1->setChecked(Checkerboard);
+    FitToWindow1->setChecked(Fitted);
+}
+
+QSize TRuvOruraz::VisibleArea() const {
+    // The viewport without scroll bars: a fitted picture needs none.
+    const QSize logical = ScrollBox->maximumViewportSize();
+    const qreal ratio = ScrollBox->devicePixelRatioF();
+    return {static_cast<int>(std::floor(logical.width() * ratio)),
+            static_cast<int>(std::floor(logical.height() * ratio))};
+}
+
+void TRuvOruraz::FitToWindow1Click() {
+    if (!Loaded) {
+        CheckViewItems();
+        return;
+    }
+    if (Fitted) {
+        LeaveFit();
+        Zoom = 1;
+        ShowZoomed(Zoom);
+        return;
+    }
+    Fitted = true;
+    CheckViewItems();
+    FitZoomToArea();
+}
+
+void TRuvOruraz::FitZoomToArea() {
+    if (!Loaded || !Fitted) return;
+    const unMipmap& level = *ShownLevel();
+    const QSize area = VisibleArea();
+    const double factor = FitZoom(level.Width, level.Height, area.width(), area.height());
+    if (factor <= 0 || factor == Zoom) return;
+    Zoom = factor;
+    ShowZoomed(Zoom);
+}
+
+void TRuvOruraz::LeaveFit() {
+    Fitted = false;
+    if (FitToWindow1) FitToWindow1->setChecked(false);
+}
+
+void TRuvOruraz::PointAt(std::optional<QPointF> point) {
+    pointer_ = point;
+    ShowReadout();
+}
+
+void TRuvOruraz::ShowReadout() {
+    ShownPicture::Texel texel;
+    if (!Loaded || !pointer_ || !Img->TexelUnder(*pointer_, texel)) {
+        SetPanelText(StatusPanel::Readout, QString());
+        return;
+    }
+    SetPanelText(StatusPanel::Readout,
+                 QLatin1Char('(') + QString::number(texel.Column) + QStringLiteral(", ") + QString::number(texel.Row) +
+                     QStringLiteral(") B=") + QString::number(texel.Bgra[0]) + QStringLiteral(" G=") +
+                     QString::number(texel.Bgra[1]) + QStringLiteral(" R=") + QString::number(texel.Bgra[2]) +
+                     QStringLiteral(" A=") + QString::number(texel.Bgra[3]));
+}
+
+void TRuvOruraz::CopyPixelValue1Click() {
+    const QString readout = PanelText(StatusPanel::Readout);
+    if (!readout.isEmpty()) QGuiApplication::clipboard()->setText(readout);
+}
