@@ -1,5 +1,6 @@
 #include "bench/BenchTextures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -98,6 +99,21 @@ void WriteRandomDxtLevelsFile(const std::string& path, uint16_t type, const std:
 
 void WriteRandomDxtFile(const std::string& path, uint16_t type, int width, int height, uint32_t seed) {
     WriteRandomDxtLevelsFile(path, type, {{width, height}}, seed);
+}
+
+void WriteRandomDxt5MipChainFile(const std::string& path, int width, int height, uint32_t seed) {
+    std::vector<uint8_t> file = {0x05, 0xFF, 0, 0};
+    for (int w = width, h = height;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+        const size_t stored = size_t(w) * size_t(h);
+        if (stored >= (size_t(1) << 24)) throw std::length_error("the level does not fit its 24-bit size");
+        file.insert(file.end(), {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), uint8_t(stored),
+                                 uint8_t(stored >> 8), uint8_t(stored >> 16)});
+        for (size_t i = 0; i < stored; ++i) file.push_back(uint8_t(NextRandom(seed)));
+        if (w == 1 && h == 1) break;
+    }
+    file.insert(file.end(), {0, 0});
+    file.resize(std::max<size_t>(file.size(), 32), 0);
+    WriteAt(path, file);
 }
 
 void WritePictureArgb8888File(const std::string& path, int side) {

@@ -32,6 +32,11 @@ struct LevelSize {
 void WriteRandomDxtLevelsFile(const std::string& path, uint16_t type, const std::vector<LevelSize>& levels,
                               uint32_t seed);
 
+// A DXT5 file of random blocks with the full chain of levels: width x
+// height, then each side halved (down to 1) to 1 x 1, every level holding
+// the byte count its decoder expects (width x height), at `path`.
+void WriteRandomDxt5MipChainFile(const std::string& path, int width, int height, uint32_t seed);
+
 // An ARGB 8-8-8-8 file of the procedural picture (bench/Picture.h), side x
 // side pixels, compressed by the sample encoder's LZSS, at `path`.
 void WritePictureArgb8888File(const std::string& path, int side);

@@ -59,7 +59,8 @@ std::string TemporaryPrefix(const std::string& target) {
 
 std::string RandomSuffix() {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937_64 generator{std::random_device{}()};
+    // One per thread: exports on several threads name temporaries at once.
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     std::string suffix(6, 'X');
     for (char& c : suffix) c = Letters[generator() % (sizeof Letters - 1)];
     return suffix;

@@ -12,5 +12,7 @@ inline constexpr const char* MimePackageFile = "vorel-ruvoruraz.xml";
 inline constexpr const char* PaaMimeType = "image/x-paa";
 inline constexpr const char* PacMimeType = "image/x-pac";
 inline constexpr const char* InstalledProgram = "ruvoruraz";
+inline constexpr const char* InstalledConverter = "ruvoruraz-cli";
+inline constexpr const char* ThumbnailerFile = "ruvoruraz.thumbnailer";
 
 }  // namespace FileTypeNames

@@ -1,10 +1,12 @@
 // Writes the files the package installs under share/: the desktop entry, the
-// MIME package and the icon at every size, laid out as under the prefix.
+// MIME package, the icon at every size and the thumbnailer entry, laid out as
+// under the prefix.
 #include "platform/WholeFiles.h"
 #include "shell/DesktopEntry.h"
 #include "shell/FileTypeNames.h"
 #include "shell/MimePackage.h"
 #include "shell/ProgramIcon.h"
+#include "shell/ThumbnailerEntry.h"
 
 #include <exception>
 #include <iostream>
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
                 share + "/icons/hicolor/" + sizeFolder + "/apps/" + FileTypeNames::IconName + ".png",
                 ProgramIconPng(size).toStdString());
         }
+        WriteWholeFileAtomically(share + "/thumbnailers/" + FileTypeNames::ThumbnailerFile,
+                                 InstalledThumbnailerEntry());
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << "\n";
         return 1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what a build installs: `cmake --install` into a staging folder must
-# lay down exactly the programs, desktop entry, MIME package and icons, and
-# those must pass the desktop tools; then, when dpkg-dev is there, the .deb
+# lay down exactly the programs, desktop entry, MIME package, icons and
+# thumbnailer entry, and those must pass the desktop tools; then, when dpkg-dev is there, the .deb
 # from `cpack -G DEB` must hold the same files and name its dependencies.
 #   tools/check-package.sh <build folder> [installed program...]
 set -euo pipefail
@@ -22,6 +22,7 @@ expected="$stage/expected.txt"
   for size in 16 24 32 48 64 128 256; do
     echo "usr/share/icons/hicolor/${size}x${size}/apps/vorel-ruvoruraz.png"
   done
+  echo usr/share/thumbnailers/ruvoruraz.thumbnailer
 } | sort >"$expected"
 
 echo "== cmake --install into a staging folder"
@@ -43,6 +44,20 @@ fi
 for program in "${programs[@]}"; do
   [ -x "$stage/root/usr/bin/$program" ] || fail "usr/bin/$program is not executable"
 done
+thumbnailer="$share/thumbnailers/ruvoruraz.thumbnailer"
+grep -qx 'TryExec=ruvoruraz-cli' "$thumbnailer" || fail "thumbnailer entry lacks TryExec=ruvoruraz-cli"
+grep -qx 'MimeType=image/x-paa;image/x-pac;' "$thumbnailer" || fail "thumbnailer entry lacks the MIME types"
+# The installed entry's command, as a file manager runs it, with the installed converter.
+if [[ " ${programs[*]} " == *" ruvoruraz-cli "* ]]; then
+  exec_line=$(sed -n 's/^Exec=//p' "$thumbnailer")
+  sample=$(cd "$(dirname "$0")/../samples" && pwd)/rings_dxt5.paa
+  command=${exec_line//%s/128}
+  command=${command//%i/\'$sample\'}
+  command=${command//%o/\'$stage/thumbnail.png\'}
+  PATH="$stage/root/usr/bin:$PATH" sh -c "$command" || fail "the thumbnailer's command failed: $command"
+  [ "$(head -c 8 "$stage/thumbnail.png" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+    fail "the thumbnailer's command wrote no PNG"
+fi
 
 if ! command -v dpkg-shlibdeps >/dev/null || ! command -v dpkg-deb >/dev/null; then
   echo "dpkg-dev is not installed: the Debian package is not checked"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every test: the suite plainly, the suite under ASan+UBSan, the texture model
-# and its worker under ThreadSanitizer, and each fuzzer.
+# Every test: the suite plainly, the suite under ASan+UBSan, the texture model,
+# its worker, the grid's workers and the converter's jobs under
+# ThreadSanitizer, and each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,12 +23,14 @@ LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer build and the plain C++ tests of the model, its worker, the grid's workers and the platform"
-# Qt is not built for ThreadSanitizer, so the window tests stay out; the
+echo "== ThreadSanitizer build and the tests of the model, its worker, the grid's workers, the platform and the converter"
+# Qt is not built for ThreadSanitizer, so the window tests stay out (the
+# converter's workers use Qt only for BMP and PNG pictures of their own); the
 # codec's own tests are single-threaded and far too slow under it.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests
-for suite in library_tests platform_tests grid_work_tests; do
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_CLI=ON \
+  -DRUVO_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests cli_tests
+for suite in library_tests platform_tests grid_work_tests cli_tests; do
   # A hung suite fails the run instead of holding it until CI's limit.
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 600 build/tsan/tests/$suite --gtest_brief=1
 done

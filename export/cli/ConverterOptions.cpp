@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <limits>
 
 namespace {
 
@@ -11,6 +13,27 @@ bool ParseFormat(std::string name, ExportFormat& format) {
     else if (name == "bmp") format = ExportFormat::Bmp;
     else if (name == "png") format = ExportFormat::Png;
     else return false;
+    return true;
+}
+
+// A whole number of decimal digits alone (no sign, blank or other text)
+// from low to high.
+bool ParseWholeNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return problem == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+bool ParseMip(const std::string& text, ConverterOptions& options) {
+    if (text == "all") {
+        options.Mip = MipChoice::All;
+        return true;
+    }
+    int64_t level = 0;
+    if (!ParseWholeNumber(text, 0, std::numeric_limits<int32_t>::max(), level)) return false;
+    options.Mip = MipChoice::One;
+    options.MipLevel = static_cast<int32_t>(level);
     return true;
 }
 
@@ -52,6 +75,7 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
 
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    bool mipGiven = false, jobsGiven = false, sizeGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -60,6 +84,10 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
         }
         if (arg == "--") {
             optionsEnded = true;
+            continue;
+        }
+        if (arg == "--json") {
+            options.Json = true;
             continue;
         }
         bool matched = false;
@@ -82,6 +110,43 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
             options.OutDir = value;
             continue;
         }
+        if (!TakeValue(args, i, "--mip", "--mip", value, matched, error)) return false;
+        if (matched) {
+            if (!ParseMip(value, options)) {
+                error = "--mip needs a level number or 'all', not '" + value + "'";
+                return false;
+            }
+            mipGiven = true;
+            continue;
+        }
+        // "-j4" as well, as make takes it.
+        if (arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '-') {
+            matched = true;
+            value = arg.substr(2);
+        } else if (!TakeValue(args, i, "--jobs", "-j", value, matched, error)) {
+            return false;
+        }
+        if (matched) {
+            int64_t jobs = 0;
+            if (!ParseWholeNumber(value, 1, MaxJobs, jobs)) {
+                error = "-j needs a whole number from 1 to " + std::to_string(MaxJobs) + ", not '" + value + "'";
+                return false;
+            }
+            options.Jobs = static_cast<uint32_t>(jobs);
+            jobsGiven = true;
+            continue;
+        }
+        if (!TakeValue(args, i, "--size", "-s", value, matched, error)) return false;
+        if (matched) {
+            int64_t size = 0;
+            if (!ParseWholeNumber(value, 1, std::numeric_limits<int32_t>::max(), size)) {
+                error = "-s needs a whole number of pixels from 1 up, not '" + value + "'";
+                return false;
+            }
+            options.ThumbnailSize = static_cast<int32_t>(size);
+            sizeGiven = true;
+            continue;
+        }
         error = "unknown option '" + arg + "'";
         return false;
     }
@@ -93,17 +158,41 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
     const std::string& command = positional.front();
     if (command == "info") {
         options.Command = ConverterCommand::Info;
-        if (options.FormatGiven || !options.OutDir.empty()) {
-            error = "--format and --out belong to export";
-            return false;
-        }
     } else if (command == "export") {
         options.Command = ConverterCommand::Export;
+    } else if (command == "thumbnail") {
+        options.Command = ConverterCommand::Thumbnail;
     } else {
         error = "unknown command '" + command + "'";
         return false;
     }
+    const bool exporting = options.Command == ConverterCommand::Export;
+    if (!exporting && (options.FormatGiven || !options.OutDir.empty())) {
+        error = "--format and --out belong to export";
+        return false;
+    }
+    if (!exporting && mipGiven) {
+        error = "--mip belongs to export";
+        return false;
+    }
+    if (options.Command != ConverterCommand::Info && options.Json) {
+        error = "--json belongs to info";
+        return false;
+    }
+    if (options.Command == ConverterCommand::Thumbnail && jobsGiven) {
+        error = "-j belongs to info and export";
+        return false;
+    }
+    if (options.Command != ConverterCommand::Thumbnail && sizeGiven) {
+        error = "-s belongs to thumbnail";
+        return false;
+    }
     options.Paths.assign(positional.begin() + 1, positional.end());
+    if (options.Command == ConverterCommand::Thumbnail && options.Paths.size() != 2) {
+        error =
+            options.Paths.size() < 2 ? "thumbnail needs INPUT and OUTPUT" : "thumbnail takes one INPUT and one OUTPUT";
+        return false;
+    }
     if (options.Paths.empty()) {
         error = "no texture or folder given";
         return false;

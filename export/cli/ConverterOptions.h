@@ -1,16 +1,29 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
-enum class ConverterCommand { Info, Export, Help, Version };
+enum class ConverterCommand { Info, Export, Thumbnail, Help, Version };
 enum class ExportFormat { Tga, Bmp, Png };
+
+// Which levels an export writes.
+enum class MipChoice {
+    TopOnly,  // no --mip: level 0 as NAME.EXT
+    One,      // --mip N: level N as NAME_mipN.EXT
+    All,      // --mip all: every level K as NAME_mipK.EXT
+};
 
 struct ConverterOptions {
     ConverterCommand Command = ConverterCommand::Help;
     ExportFormat Format = ExportFormat::Tga;
     bool FormatGiven = false;
     std::string OutDir;  // empty: beside each texture
-    std::vector<std::string> Paths;
+    MipChoice Mip = MipChoice::TopOnly;
+    int32_t MipLevel = 0;  // with MipChoice::One
+    bool Json = false;     // info as one JSON object per line
+    uint32_t Jobs = 0;     // textures converted at once; 0: one per core
+    int32_t ThumbnailSize = 256;
+    std::vector<std::string> Paths;  // thumbnail: INPUT and OUTPUT
 };
 
 // Parses the arguments after the program name. --help and --version win over
@@ -19,3 +32,6 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
 
 // ".tga", ".bmp" or ".png".
 const char* ExtensionOf(ExportFormat format);
+
+// The most textures -j lets run at once.
+constexpr uint32_t MaxJobs = 1024;

@@ -33,6 +33,14 @@ const char* const Words[] = {
 };
 constexpr size_t WordCount = sizeof Words / sizeof Words[0];
 
+// More words, for an argument that starts with 0x7F: its second byte picks
+// one (an argument of 0x7F alone, or with any other second byte, stays as it is).
+const char* const MoreWords[] = {
+    "thumbnail", "-s",  "--size=64", "1", "256", "0",   "out.png", "out.paa",  "a.tga",
+    "--mip",     "all", "--mip=1",   "9", "-j",  "-j1", "-j3",     "--jobs=2", "--json",
+};
+constexpr size_t MoreWordCount = sizeof MoreWords / sizeof MoreWords[0];
+
 // The scratch folder, made once per process, and what it holds at rest.
 class Scratch {
 public:
@@ -82,8 +90,9 @@ private:
 };
 
 // Arguments are separated by 0 bytes; one that starts with a byte below
-// 0x20 is a word of the list, any other is taken as it is unless it could
-// name something outside the scratch folder. Paths resolve against the
+// 0x20 is a word of the list (0x7F and a small byte: of the second list),
+// any other is taken as it is unless it could name something outside the
+// scratch folder. Paths resolve against the
 // scratch folder, the working directory from the first run on: give the
 // fuzzer absolute corpus and artifact paths.
 std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
@@ -95,6 +104,10 @@ std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
         start = i + 1;
         if (!arg.empty() && static_cast<unsigned char>(arg[0]) < 0x20) {
             args.push_back(Words[(static_cast<unsigned char>(arg[0]) - 1) % WordCount]);
+            continue;
+        }
+        if (arg.size() >= 2 && arg[0] == 0x7F && static_cast<unsigned char>(arg[1]) < MoreWordCount) {
+            args.push_back(MoreWords[static_cast<unsigned char>(arg[1])]);
             continue;
         }
         if (arg.find('/') != std::string::npos || arg.find("..") != std::string::npos) continue;

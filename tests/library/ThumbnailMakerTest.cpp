@@ -1,10 +1,14 @@
 // Thumbnails: the level chosen, the size, the area filter, and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "codec/LevelLoader.h"
 #include "codec/TextureTypes.h"
+#include "codec/unTextureLoader.h"
 #include "library/ThumbnailMaker.h"
 #include "tests/codec/fixtures/ByteBuilder.h"
 #include "tests/codec/fixtures/LzssStream.h"
@@ -90,6 +94,129 @@ TEST(AreaScale, AveragesCoveredAreasWeightedByAlpha) {
     std::vector<uint8_t> one(4);
     AreaScale(clear.data(), 2, 1, 1, 1, one.data());
     EXPECT_EQ(one, (std::vector<uint8_t>{20, 30, 40, 0}));
+}
+
+// The area filter from its definition, one output pixel at a time: source
+// pixel (x, y) weighs the overlap of [x * ow, (x + 1) * ow) with
+// [ox * w, (ox + 1) * w), times the same down the rows.
+std::vector<uint8_t> AreaScaleByDefinition(const std::vector<uint8_t>& bgra, int w, int h, int ow, int oh) {
+    const auto overlap = [](int64_t i, int64_t o, int64_t from, int64_t to) {
+        return std::max<int64_t>(0, std::min((i + 1) * to, (o + 1) * from) - std::max(i * to, o * from));
+    };
+    std::vector<uint8_t> out(size_t(ow) * oh * 4);
+    for (int oy = 0; oy < oh; ++oy)
+        for (int ox = 0; ox < ow; ++ox) {
+            uint64_t weight = 0, alpha = 0, premultiplied[3] = {}, plain[3] = {};
+            for (int y = 0; y < h; ++y) {
+                const int64_t wy = overlap(y, oy, h, oh);
+                if (wy == 0) continue;
+                for (int x = 0; x < w; ++x) {
+                    const uint64_t wxy = uint64_t(overlap(x, ox, w, ow) * wy);
+                    const uint8_t* p = bgra.data() + (size_t(y) * w + x) * 4;
+                    weight += wxy;
+                    alpha += wxy * p[3];
+                    for (int c = 0; c < 3; ++c) {
+                        premultiplied[c] += wxy * p[3] * p[c];
+                        plain[c] += wxy * p[c];
+                    }
+                }
+            }
+            const auto rounded = [](uint64_t n, uint64_t d) { return uint8_t((2 * n + d) / (2 * d)); };
+            uint8_t* o = out.data() + (size_t(oy) * ow + ox) * 4;
+            for (int c = 0; c < 3; ++c) o[c] = alpha > 0 ? rounded(premultiplied[c], alpha) : rounded(plain[c], weight);
+            o[3] = rounded(alpha, weight);
+        }
+    return out;
+}
+
+TEST(AreaScale, EqualsItsDefinitionForEveryShape) {
+    std::mt19937 random(3);
+    const struct {
+        int w, h, ow, oh;
+    } cases[] = {
+        {64, 64, 4, 4},
+        {64, 64, 64, 64},
+        {63, 17, 5, 3},
+        {100, 7, 33, 7},
+        {7, 100, 7, 33},
+        {300, 2, 256, 1},
+        {1, 9, 1, 2},
+        {37, 41, 36, 40},
+        {129, 65, 8, 4},
+        {5, 5, 1, 1},
+        {255, 3, 254, 2},
+        {48, 1, 3, 1},
+        // Output rows that span several bands of source rows.
+        {31, 1000, 3, 3},
+        {17, 2000, 5, 7},
+        {2000, 40, 3, 1},
+        {9, 1500, 9, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> source(size_t(c.w) * c.h * 4);
+        for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(random());
+        // Some runs of transparent pixels, some all-opaque ones.
+        for (size_t i = 3; i < source.size(); i += 4) {
+            const size_t pixel = i / 4;
+            if (pixel % 23 < 5) source[i] = 0;
+            if (pixel % 31 > 24) source[i] = 255;
+        }
+        std::vector<uint8_t> out(size_t(c.ow) * c.oh * 4);
+        AreaScale(source.data(), c.w, c.h, c.ow, c.oh, out.data());
+        EXPECT_EQ(out, AreaScaleByDefinition(source, c.w, c.h, c.ow, c.oh))
+            << c.w << "x" << c.h << " to " << c.ow << "x" << c.oh;
+    }
+    // A transparent area keeps the plain average of its colours.
+    std::vector<uint8_t> clear(16 * 16 * 4);
+    for (size_t i = 0; i < clear.size(); ++i) clear[i] = (i % 4 == 3) ? 0 : uint8_t(random());
+    std::vector<uint8_t> out(4 * 4 * 4);
+    AreaScale(clear.data(), 16, 16, 4, 4, out.data());
+    EXPECT_EQ(out, AreaScaleByDefinition(clear, 16, 16, 4, 4));
+}
+
+// A DXT level of random blocks, scaled as its block rows are decoded: the
+// same bytes as the whole level decoded first and then scaled.
+TEST(MakeThumbnail, ScalingBlockRowsAsTheyAreDecodedChangesNoByte) {
+    std::mt19937 random(5);
+    TemporaryFolder folder;
+    const struct {
+        uint16_t type;
+        int width, height, size;
+    } cases[] = {
+        {TextureType::DXT5, 512, 298, 100}, {TextureType::DXT1, 1024, 64, 60},   {TextureType::DXT5, 300, 1000, 33},
+        {TextureType::DXT1, 640, 480, 7},   {TextureType::DXT5, 1024, 1000, 64},  // whole spans across: rows inside
+                                                                                  // added up in 32 bits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const uint32_t stored =
+            c.type == TextureType::DXT5 ? uint32_t(c.width * c.height) : uint32_t(c.width * c.height / 2);
+        std::vector<uint8_t> blocks(stored);
+        for (uint8_t& b : blocks) b = uint8_t(random());
+        const std::string path = folder.Write("t.paa", ByteBuilder()
+                                                           .U16(c.type)
+                                                           .U16(0)
+                                                           .Level(uint16_t(c.width), uint16_t(c.height), blocks)
+                                                           .U16(0)
+                                                           .PadTo(32)
+                                                           .Data());
+        Thumbnail thumbnail;
+        ASSERT_EQ(MakeThumbnail(path, c.size, thumbnail), ThumbnailFailure::None);
+
+        unTextureLoader loader;
+        loader.CreateMissing = false;
+        TextureDirectory directory;
+        ASSERT_TRUE(loader.LoadDirectory(path, directory));
+        unMipmap level;
+        ASSERT_EQ(LoadLevel(path, directory, 0, level), LevelLoad::Loaded);
+        int w = 0, h = 0;
+        ThumbnailSize(c.width, c.height, c.size, w, h);
+        std::vector<uint8_t> expected(size_t(w) * h * 4);
+        AreaScale(level.Data.get(), c.width, c.height, w, h, expected.data());
+        EXPECT_EQ(thumbnail.Width, w);
+        EXPECT_EQ(thumbnail.Height, h);
+        EXPECT_EQ(thumbnail.Bgra, expected);
+    }
 }
 
 // An ARGB8888 texture of the given levels, each one solid grey `10 * (i + 1)`.

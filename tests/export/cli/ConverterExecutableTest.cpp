@@ -110,13 +110,14 @@ TEST(ConverterExecutable, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.paa", "a.tga"}));
 }
 
-// AddressSanitizer reserves terabytes of address space at start, so a
-// program built with it cannot run under an address-space limit at all.
+// AddressSanitizer and ThreadSanitizer reserve terabytes of address space
+// at start, so a program built with them cannot run under an address-space
+// limit at all.
 bool CanLimitAddressSpace() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
     return false;
 #endif
 #endif
@@ -135,7 +136,7 @@ TEST(ConverterExecutable, InfoCountsLevelsWithoutDecodingThemWhateverTheMemory) 
     const ProcessOutcome plain = RunCli(folder, {"info", texture});
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(plain.out, expected);
-    if (!CanLimitAddressSpace()) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    if (!CanLimitAddressSpace()) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
     const ProcessOutcome limited = RunCli(folder, {"info", texture}, std::nullopt, SmallAddressSpace);
     EXPECT_EQ(limited.exitCode, 0) << limited.err;
     EXPECT_EQ(limited.out, expected);
@@ -144,7 +145,7 @@ TEST(ConverterExecutable, InfoCountsLevelsWithoutDecodingThemWhateverTheMemory) 
 // The one level an export writes cannot be decoded in 512 MiB: that is
 // reported as such, and nothing is written.
 TEST(ConverterExecutable, ALevelTooLargeForMemoryFailsAsOutOfMemory) {
-    if (!CanLimitAddressSpace()) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    if (!CanLimitAddressSpace()) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
     TemporaryFolder folder;
     const std::string texture = folder.Write("huge.paa", HugeLevelsTexture(1));
     const ProcessOutcome run = RunCli(folder, {"export", texture}, std::nullopt, SmallAddressSpace);

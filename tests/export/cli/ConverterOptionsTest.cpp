@@ -27,6 +27,33 @@ TEST(ParseConverterOptions, ReadsCommandOptionsAndPathsInAnyOrder) {
     EXPECT_EQ(options.Paths, (Args{"-", "y"}));
 }
 
+TEST(ParseConverterOptions, ReadsTheLevelJobJsonAndThumbnailOptions) {
+    ConverterOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseConverterOptions({"export", "--mip", "all", "-j", "3", "a.paa"}, options, error)) << error;
+    EXPECT_EQ(options.Mip, MipChoice::All);
+    EXPECT_EQ(options.Jobs, 3u);
+    ASSERT_TRUE(ParseConverterOptions({"--mip=12", "export", "--jobs=7", "a.paa"}, options, error)) << error;
+    EXPECT_EQ(options.Mip, MipChoice::One);
+    EXPECT_EQ(options.MipLevel, 12);
+    EXPECT_EQ(options.Jobs, 7u);
+    ASSERT_TRUE(ParseConverterOptions({"export", "-j16", "a.paa"}, options, error)) << error;
+    EXPECT_EQ(options.Mip, MipChoice::TopOnly);
+    EXPECT_EQ(options.Jobs, 16u);
+
+    ASSERT_TRUE(ParseConverterOptions({"info", "--json", "a.paa"}, options, error)) << error;
+    EXPECT_TRUE(options.Json);
+    EXPECT_EQ(options.Jobs, 0u) << "one per core";
+
+    ASSERT_TRUE(ParseConverterOptions({"thumbnail", "in.paa", "out.png"}, options, error)) << error;
+    EXPECT_EQ(options.Command, ConverterCommand::Thumbnail);
+    EXPECT_EQ(options.ThumbnailSize, 256);
+    EXPECT_EQ(options.Paths, (Args{"in.paa", "out.png"}));
+    ASSERT_TRUE(ParseConverterOptions({"thumbnail", "-s", "128", "--", "-in.paa", "out.png"}, options, error)) << error;
+    EXPECT_EQ(options.ThumbnailSize, 128);
+    EXPECT_EQ(options.Paths, (Args{"-in.paa", "out.png"}));
+}
+
 TEST(ParseConverterOptions, HelpAndVersionWinOverEverythingBeforeTheEndOfOptions) {
     ConverterOptions options;
     std::string error;
@@ -54,6 +81,16 @@ TEST(ParseConverterOptions, BadUsageIsRefusedWithAReason) {
         {{"export", "a.paa", "-o"}, "--out needs a value"},
         {{"export", "--out=", "a.paa"}, "--out needs a folder"},
         {{"export", "--verbose", "a.paa"}, "unknown option '--verbose'"},
+        {{"export", "--mip", "x", "a.paa"}, "--mip needs a level number or 'all', not 'x'"},
+        {{"info", "--mip", "1", "a.paa"}, "--mip belongs to export"},
+        {{"thumbnail", "--out", "d", "a.paa", "b.png"}, "--format and --out belong to export"},
+        {{"export", "--json", "a.paa"}, "--json belongs to info"},
+        {{"export", "-j", "0", "a.paa"}, "-j needs a whole number from 1 to 1024, not '0'"},
+        {{"thumbnail", "-j", "2", "a.paa", "b.png"}, "-j belongs to info and export"},
+        {{"export", "-s", "64", "a.paa"}, "-s belongs to thumbnail"},
+        {{"thumbnail", "-s", "0", "a.paa", "b.png"}, "-s needs a whole number of pixels from 1 up, not '0'"},
+        {{"thumbnail", "a.paa"}, "thumbnail needs INPUT and OUTPUT"},
+        {{"thumbnail", "a.paa", "b.png", "c.png"}, "thumbnail takes one INPUT and one OUTPUT"},
     };
     for (const auto& c : cases) {
         ConverterOptions options;

@@ -1,0 +1,323 @@
+#include "library/AreaFilter.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/ParallelBands.h"
+
+namespace {
+
+// Weighted sums of one pixel's values, in this order: blue, green, red and
+// alpha each times alpha (the last unused), then plain blue, green, red and
+// alpha. Colours are averaged weighted by alpha; the plain sums serve where
+// everything is transparent, and the plain alpha is the alpha sum.
+constexpr int Values = 8;
+constexpr int AlphaSum = 7;
+
+// The source pixels one output pixel covers along a side of `from` source
+// pixels scaled to `to` (to <= from). Measured in units of 1/from of an
+// output pixel (and 1/to of a source pixel), output pixel o covers
+// [o * from, (o + 1) * from) and source pixel i covers [i * to, (i + 1) * to):
+// so pixels [Begin, End) reach o, each inside one weighs `to`, and only the
+// first and the last may weigh less (the part of them inside o).
+struct Span {
+    int32_t Begin = 0, End = 0;
+    uint32_t FirstWeight = 0, LastWeight = 0;  // equal when End - Begin == 1
+    bool Whole = false;                        // every pixel weighs `to`
+};
+
+uint32_t Inside(int64_t i, int64_t o, int64_t from, int64_t to) {
+    return static_cast<uint32_t>(std::min((i + 1) * to, (o + 1) * from) - std::max(i * to, o * from));
+}
+
+std::vector<Span> Spans(int32_t from, int32_t to) {
+    std::vector<Span> spans(static_cast<size_t>(to));
+    for (int32_t o = 0; o < to; ++o) {
+        Span& span = spans[static_cast<size_t>(o)];
+        span.Begin = static_cast<int32_t>(int64_t(o) * from / to);
+        span.End = static_cast<int32_t>((int64_t(o + 1) * from + to - 1) / to);
+        span.FirstWeight = Inside(span.Begin, o, from, to);
+        span.LastWeight = Inside(span.End - 1, o, from, to);
+        span.Whole = span.FirstWeight == uint32_t(to) && span.LastWeight == uint32_t(to);
+    }
+    return spans;
+}
+
+// The sums of RunSums from p[0, count) on, the vectors holding what went
+// before: two pixels at a time, [b0 b1 g0 g1 r0 r1 a0 a1] in 16-bit lanes,
+// whose products with [a0 a1 ...] and with ones add up pairwise into 32 bits.
+inline void FinishRunSums(const uint8_t* p, int32_t count, uint32_t* sums
+#if defined(__SSE2__)
+                          ,
+                          __m128i premultiplied, __m128i plain
+#endif
+) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1);
+    const auto addPair = [&](__m128i pair) {
+        const __m128i channels = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+        const __m128i alphas = _mm_shuffle_epi32(channels, 0xFF);
+        premultiplied = _mm_add_epi32(premultiplied, _mm_madd_epi16(channels, alphas));
+        plain = _mm_add_epi32(plain, _mm_madd_epi16(channels, ones));
+    };
+    for (; count >= 4; count -= 4, p += 16) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        addPair(_mm_unpacklo_epi8(four, zero));
+        addPair(_mm_unpackhi_epi8(four, zero));
+    }
+    if (count >= 2) {
+        addPair(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
+        count -= 2;
+        p += 8;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), premultiplied);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4), plain);
+#else
+    for (int v = 0; v < Values; ++v) sums[v] = 0;
+#endif
+    for (; count > 0; --count, p += 4)
+        for (int c = 0; c < 4; ++c) {
+            sums[c] += uint32_t(p[3]) * p[c];
+            sums[4 + c] += p[c];
+        }
+}
+
+// For each span of a row, the sums over its pixels of the eight values,
+// each pixel weighing 1: below (End - Begin) * 65025, which the spans keep
+// below 2^32.
+void RowSumsPlain(const uint8_t* row, const Span* spans, size_t count, uint32_t* out) {
+    for (size_t o = 0; o < count; ++o, out += Values)
+        FinishRunSums(row + size_t(spans[o].Begin) * 4, spans[o].End - spans[o].Begin, out
+#if defined(__SSE2__)
+                      ,
+                      _mm_setzero_si128(), _mm_setzero_si128()
+#endif
+        );
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same eight pixels at a time with 256-bit registers, where the
+// processor has them: the steps of the pairs in both 128-bit halves at once.
+__attribute__((target("avx2"))) void RowSumsAvx2(const uint8_t* row, const Span* spans, size_t count, uint32_t* out) {
+    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi16(1);
+    for (size_t o = 0; o < count; ++o, out += Values) {
+        const uint8_t* p = row + size_t(spans[o].Begin) * 4;
+        int32_t n = spans[o].End - spans[o].Begin;
+        __m256i wide = _mm256_setzero_si256(), widePlain = _mm256_setzero_si256();
+        for (; n >= 8; n -= 8, p += 32) {
+            const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i low = _mm256_unpacklo_epi8(eight, zero), high = _mm256_unpackhi_epi8(eight, zero);
+            const __m256i lowChannels = _mm256_unpacklo_epi16(low, _mm256_srli_si256(low, 8));
+            const __m256i highChannels = _mm256_unpacklo_epi16(high, _mm256_srli_si256(high, 8));
+            wide = _mm256_add_epi32(wide, _mm256_madd_epi16(lowChannels, _mm256_shuffle_epi32(lowChannels, 0xFF)));
+            wide = _mm256_add_epi32(wide, _mm256_madd_epi16(highChannels, _mm256_shuffle_epi32(highChannels, 0xFF)));
+            widePlain = _mm256_add_epi32(widePlain, _mm256_madd_epi16(lowChannels, ones));
+            widePlain = _mm256_add_epi32(widePlain, _mm256_madd_epi16(highChannels, ones));
+        }
+        FinishRunSums(p, n, out, _mm_add_epi32(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1)),
+                      _mm_add_epi32(_mm256_castsi256_si128(widePlain), _mm256_extracti128_si256(widePlain, 1)));
+    }
+}
+#endif
+
+void RowSums(const uint8_t* row, const std::vector<Span>& spans, uint32_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return RowSumsAvx2(row, spans.data(), spans.size(), out);
+#endif
+    RowSumsPlain(row, spans.data(), spans.size(), out);
+}
+
+// The eight values of one pixel times weight, taken from sums.
+void SubtractPixel(const uint8_t* p, uint32_t weight, uint32_t* sums) {
+    for (int c = 0; c < 4; ++c) {
+        sums[c] -= weight * (uint32_t(p[3]) * p[c]);
+        sums[4 + c] -= weight * p[c];
+    }
+}
+
+uint8_t RoundedRatio(uint64_t numerator, uint64_t denominator) {
+    return static_cast<uint8_t>((2 * numerator + denominator) / (2 * denominator));
+}
+
+// Everything the bands share, read only.
+struct Geometry {
+    int32_t Width, Height, OutWidth, OutHeight;
+    std::vector<Span> Across, Down;
+    uint64_t Weight;                   // of every output pixel: width * height
+    std::vector<int32_t> Partial;      // the columns whose span is not whole
+    std::vector<uint32_t> Multiplier;  // per column: `to` when whole, else 1
+    // Every column whole, and the rows of an output row add up below 2^32.
+    bool InsideFits = false;
+
+    // The first output row source row y reaches; it may reach the next too.
+    int32_t FirstOut(int32_t y) const { return static_cast<int32_t>(int64_t(y) * OutHeight / Height); }
+    uint32_t WeightIn(int32_t y, int32_t o) const { return Inside(y, o, Height, OutHeight); }
+
+    // One source row reduced across: for each output column, the sums of its
+    // pixels' values as Across weighs them, divided by Multiplier[o]. In a
+    // whole span every pixel weighs `to`, which Multiplier keeps; in the
+    // others every pixel first counts `to` times, and the first and the last
+    // are then taken back to their own weight. Unsigned arithmetic wraps,
+    // and a column's true sum stays below width * 65025 < 2^32, so the
+    // result is exact.
+    void ReduceRow(const uint8_t* row, uint32_t* columns) const {
+        RowSums(row, Across, columns);
+        const uint32_t to = uint32_t(OutWidth);
+        for (const int32_t o : Partial) {
+            const Span& span = Across[size_t(o)];
+            uint32_t* sums = columns + size_t(o) * Values;
+            for (int v = 0; v < Values; ++v) sums[v] *= to;
+            SubtractPixel(row + size_t(span.Begin) * 4, to - span.FirstWeight, sums);
+            if (span.End - span.Begin > 1) SubtractPixel(row + size_t(span.End - 1) * 4, to - span.LastWeight, sums);
+        }
+    }
+
+    void FinishRow(const uint64_t* sums, uint8_t* line) const {
+        for (int32_t ox = 0; ox < OutWidth; ++ox, sums += Values, line += 4) {
+            const uint64_t alpha = sums[AlphaSum];
+            for (int c = 0; c < 3; ++c)
+                line[c] = alpha > 0 ? RoundedRatio(sums[c], alpha) : RoundedRatio(sums[4 + c], Weight);
+            line[3] = RoundedRatio(alpha, Weight);
+        }
+    }
+};
+
+// An output row being summed, and the output row it is. Rows inside its
+// span (weight `to` down, as across when every span is whole) are first
+// added up in 32 bits, where the geometry allows, and weighed once on close.
+struct OpenRow {
+    int32_t Row = -1;
+    std::vector<uint64_t> Sums;
+    std::vector<uint32_t> Inside;
+    bool AnyInside = false;
+};
+
+// The output rows a band could not finish: their sums so far.
+using PartialRows = std::vector<OpenRow>;
+
+// Sums the source rows of one band, given in order from firstRow, into the
+// output rows they reach: finishes into out each row whose source rows all
+// lie in the band, and leaves the sums of the others in partial.
+class BandSums {
+public:
+    BandSums(const Geometry& geometry, int32_t firstRow, uint8_t* out, PartialRows& partial)
+        : geometry_(geometry),
+          firstRow_(firstRow),
+          out_(out),
+          partial_(partial),
+          reduced_(size_t(geometry.OutWidth) * Values) {}
+
+    void Add(int32_t y, const uint8_t* row) {
+        geometry_.ReduceRow(row, reduced_.data());
+        const int32_t first = geometry_.FirstOut(y);
+        for (int32_t o = first; o <= first + 1 && o < geometry_.OutHeight; ++o) {
+            const Span& span = geometry_.Down[size_t(o)];
+            if (y < span.Begin || y >= span.End) continue;
+            OpenRow& open = Open(o);
+            const uint64_t weight = geometry_.WeightIn(y, o);
+            if (geometry_.InsideFits && weight == uint64_t(geometry_.OutHeight)) {
+                for (size_t i = 0; i < reduced_.size(); ++i) open.Inside[i] += reduced_[i];
+                open.AnyInside = true;
+            } else {
+                AddWeighted(open.Sums, weight, reduced_.data());
+            }
+            if (y == span.End - 1) Close(open, span.Begin >= firstRow_);
+        }
+    }
+
+    // Rows still open reach past the band.
+    void End() {
+        for (OpenRow& open : open_)
+            if (open.Row >= 0) Close(open, false);
+    }
+
+private:
+    void AddWeighted(std::vector<uint64_t>& sums, uint64_t weight, const uint32_t* values) const {
+        for (size_t column = 0; column < geometry_.Multiplier.size(); ++column) {
+            const uint64_t factor = weight * geometry_.Multiplier[column];
+            const size_t at = column * Values;
+            for (int v = 0; v < Values; ++v) sums[at + v] += factor * values[at + v];
+        }
+    }
+
+    // A source row reaches at most two output rows, so two are ever open.
+    OpenRow& Open(int32_t o) {
+        for (OpenRow& open : open_)
+            if (open.Row == o) return open;
+        OpenRow& open = open_[0].Row < 0 ? open_[0] : open_[1];
+        open.Row = o;
+        open.Sums.assign(reduced_.size(), 0);
+        if (geometry_.InsideFits) open.Inside.assign(reduced_.size(), 0);
+        open.AnyInside = false;
+        return open;
+    }
+
+    void Close(OpenRow& open, bool whole) {
+        if (open.AnyInside) AddWeighted(open.Sums, uint64_t(geometry_.OutHeight), open.Inside.data());
+        if (whole) geometry_.FinishRow(open.Sums.data(), out_ + size_t(open.Row) * size_t(geometry_.OutWidth) * 4);
+        else partial_.push_back(open);
+        open.Row = -1;
+    }
+
+    const Geometry& geometry_;
+    int32_t firstRow_;
+    uint8_t* out_;
+    PartialRows& partial_;
+    std::vector<uint32_t> reduced_;
+    OpenRow open_[2];
+};
+
+}  // namespace
+
+void AreaScaleInBands(const uint8_t* source, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight,
+                      uint8_t* out, uint32_t units, uint32_t rowsPerUnit,
+                      const std::function<void(uint32_t first, uint32_t end)>& produce) {
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 || units == 0 || rowsPerUnit == 0) return;
+    Geometry geometry{width,
+                      height,
+                      outWidth,
+                      outHeight,
+                      Spans(width, outWidth),
+                      Spans(height, outHeight),
+                      uint64_t(width) * uint64_t(height),
+                      {},
+                      {}};
+    for (size_t o = 0; o < geometry.Across.size(); ++o) {
+        const bool whole = geometry.Across[o].Whole;
+        if (!whole) geometry.Partial.push_back(int32_t(o));
+        geometry.Multiplier.push_back(whole ? uint32_t(outWidth) : 1);
+    }
+    // A whole span's sums stay below its pixels times 65025; an output row
+    // adds up at most height / outHeight + 2 source rows.
+    const uint64_t spanPixels = uint64_t(width / outWidth) + 1;
+    const uint64_t rows = uint64_t(height / outHeight) + 2;
+    geometry.InsideFits = geometry.Partial.empty() && spanPixels * 65025 * rows < (uint64_t(1) << 32);
+    const auto rowOf = [&](uint32_t unit) { return int32_t(std::min<uint64_t>(uint64_t(unit) * rowsPerUnit, height)); };
+    // Each band's leftovers in the slot of its first unit: no two bands share one.
+    std::vector<PartialRows> leftovers(units);
+    const uint32_t chunk = std::max<uint32_t>(1, 16 / rowsPerUnit);
+    RunInBands(units, std::max<uint32_t>(1, 64 / rowsPerUnit), [&](uint32_t firstUnit, uint32_t endUnit) {
+        BandSums band(geometry, rowOf(firstUnit), out, leftovers[firstUnit]);
+        for (uint32_t unit = firstUnit; unit < endUnit; unit += chunk) {
+            const uint32_t chunkEnd = std::min(endUnit, unit + chunk);
+            if (produce) produce(unit, chunkEnd);
+            for (int32_t y = rowOf(unit); y < rowOf(chunkEnd); ++y) band.Add(y, source + size_t(y) * size_t(width) * 4);
+        }
+        band.End();
+    });
+    std::map<int32_t, std::vector<uint64_t>> merged;
+    for (const PartialRows& partial : leftovers)
+        for (const OpenRow& open : partial) {
+            std::vector<uint64_t>& sums = merged[open.Row];
+            if (sums.empty()) sums.assign(open.Sums.size(), 0);
+            for (size_t i = 0; i < sums.size(); ++i) sums[i] += open.Sums[i];
+        }
+    for (const auto& [row, sums] : merged) geometry.FinishRow(sums.data(), out + size_t(row) * size_t(outWidth) * 4);
+}
