@@ -9,6 +9,7 @@
 #include "codec/LevelLoader.h"
 #include "codec/unTextureLoader.h"
 #include "export/cli/TextureConverter.h"
+#include "tests/export/cli/InProcessRun.h"
 #include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
 #include "tests/support/TemporaryFolder.h"
@@ -17,18 +18,6 @@ namespace {
 
 using namespace export_test;
 namespace fs = std::filesystem;
-
-struct RunOutcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-RunOutcome RunInProcess(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = RunConverter(args, out, err, false);
-    return {code, out.str(), err.str()};
-}
 
 // Level `index` of the texture as LoadLevel decodes it, written out as the
 // TGA bytes the export must produce.

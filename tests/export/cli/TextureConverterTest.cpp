@@ -12,6 +12,7 @@
 #include "codec/unTextureLoader.h"
 #include "export/TgaWriter.h"
 #include "tests/codec/fixtures/ByteBuilder.h"
+#include "tests/export/cli/InProcessRun.h"
 #include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
 #include "tests/support/TemporaryFolder.h"
@@ -20,18 +21,6 @@ namespace {
 
 using namespace export_test;
 namespace fs = std::filesystem;
-
-struct RunOutcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-RunOutcome RunInProcess(const std::vector<std::string>& args, bool terminal = false) {
-    std::ostringstream out, err;
-    const int code = RunConverter(args, out, err, terminal);
-    return {code, out.str(), err.str()};
-}
 
 const Bytes Level3x2 = DistinctBgra(3, 2);
 

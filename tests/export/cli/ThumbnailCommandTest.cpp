@@ -8,6 +8,7 @@
 
 #include "export/cli/TextureConverter.h"
 #include "library/ThumbnailMaker.h"
+#include "tests/export/cli/InProcessRun.h"
 #include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
 #include "tests/support/TemporaryFolder.h"
@@ -16,18 +17,6 @@ namespace {
 
 using namespace export_test;
 namespace fs = std::filesystem;
-
-struct RunOutcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-RunOutcome RunInProcess(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = RunConverter(args, out, err, false);
-    return {code, out.str(), err.str()};
-}
 
 // The PNG at path holds exactly the thumbnail MakeThumbnail makes, alpha
 // included.
