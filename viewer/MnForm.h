@@ -66,7 +66,7 @@ public:
     bool ShowRGB = true;
     std::vector<std::string>& FileList;  // the model's
 
-    // The views beyond the plain picture (InspectCommands.cpp). With all of
+    // The views beyond the plain picture (ViewModeCommands.cpp). With all of
     // them off -- level 0, every channel, white behind -- every picture and
     // text is the plain one.
     std::vector<LevelRecord> Levels;  // of the current texture, level 0 first; empty while none is shown
@@ -194,7 +194,7 @@ public:
     // opens the file at `index` of FileList, as the navigation commands do.
     void Thumbnails1Click();
     void OpenListedFile(int32_t index, const std::string& path);
-    // The Inspect menu (InspectCommands.cpp).
+    // The Inspect menu (ViewModeCommands.cpp).
     void NextLevel1Click();
     void PrevLevel1Click();
     void RedChannel1Click();

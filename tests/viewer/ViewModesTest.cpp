@@ -29,7 +29,7 @@ std::vector<Bgr> FourShown(const TRuvOruraz& window) {
     return {ShownPixel(window, 0, 0), ShownPixel(window, 1, 0), ShownPixel(window, 0, 1), ShownPixel(window, 1, 1)};
 }
 
-class InspectViewsTest : public ShownWindowTest {
+class ViewModesTest : public ShownWindowTest {
 protected:
     void SetUp() override {
         ShownWindowTest::SetUp();
@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(InspectViewsTest, PageDownShowsTheNextLevelBlendedAsLevelZeroIs) {
+TEST_F(ViewModesTest, PageDownShowsTheNextLevelBlendedAsLevelZeroIs) {
     EXPECT_EQ(window.PanelText(StatusPanel::Size), "4x4 A8R8G8B8 ");
     EXPECT_EQ(window.Levels.size(), 2u);
 
@@ -74,7 +74,7 @@ TEST_F(InspectViewsTest, PageDownShowsTheNextLevelBlendedAsLevelZeroIs) {
     EXPECT_EQ(window.LevelShown, 0);
 }
 
-TEST_F(InspectViewsTest, ALevelKeepsTheZoomAndANewTextureShowsLevelZero) {
+TEST_F(ViewModesTest, ALevelKeepsTheZoomAndANewTextureShowsLevelZero) {
     for (int i = 0; i < 10; ++i) Press(Qt::Key_Equal);
     Press(Qt::Key_PageDown);
     EXPECT_EQ(window.Zoom, 2.000000000000001);
@@ -89,7 +89,7 @@ TEST_F(InspectViewsTest, ALevelKeepsTheZoomAndANewTextureShowsLevelZero) {
     EXPECT_EQ(window.PanelText(StatusPanel::Size), "4x4 A8R8G8B8 ");
 }
 
-TEST_F(InspectViewsTest, EachChannelAloneIsItsStoredValueAsGreyAndTheSameKeyReturns) {
+TEST_F(ViewModesTest, EachChannelAloneIsItsStoredValueAsGreyAndTheSameKeyReturns) {
     Press(Qt::Key_PageDown);
     const struct {
         Qt::Key key;
@@ -123,7 +123,7 @@ TEST_F(InspectViewsTest, EachChannelAloneIsItsStoredValueAsGreyAndTheSameKeyRetu
     EXPECT_EQ(FourShown(window), (std::vector<Bgr>{{0, 0, 0}, {127, 127, 127}, {255, 255, 255}, {191, 191, 191}}));
 }
 
-TEST_F(InspectViewsTest, TheCheckerboardShowsThroughTransparentTexelsInScreenSquares) {
+TEST_F(ViewModesTest, TheCheckerboardShowsThroughTransparentTexelsInScreenSquares) {
     // 16 x 16, clear everywhere but two half-transparent texels.
     std::vector<uint8_t> clear(16 * 16 * 4, 0);
     for (const int x : {1, 9}) {
@@ -158,7 +158,7 @@ TEST_F(InspectViewsTest, TheCheckerboardShowsThroughTransparentTexelsInScreenSqu
     EXPECT_EQ(ShownPixel(window, 8, 0), (Bgr{255, 255, 255}));
 }
 
-TEST_F(InspectViewsTest, ViewKeysWithoutATextureOnlyTurnTheirMarks) {
+TEST_F(ViewModesTest, ViewKeysWithoutATextureOnlyTurnTheirMarks) {
     TRuvOruraz empty;
     empty.show();
     empty.activateWindow();
@@ -175,7 +175,7 @@ TEST_F(InspectViewsTest, ViewKeysWithoutATextureOnlyTurnTheirMarks) {
     EXPECT_TRUE(Dialogs().Messages.empty());
 }
 
-TEST_F(InspectViewsTest, ALevelThatCannotBeReadLeavesThePictureAndSaysSo) {
+TEST_F(ViewModesTest, ALevelThatCannotBeReadLeavesThePictureAndSaysSo) {
     // Rewritten after it was opened: level 1 is no longer the one recorded.
     const std::string path = folder.File("two.paa");
     WriteArgb8888(path, 4, 4, std::vector<uint8_t>(64, 7));
