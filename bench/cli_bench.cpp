@@ -5,10 +5,13 @@
 // (MakeThumbnail: level choice, decode, area scaling), "thumbnail_png" the
 // picture and its PNG in memory, "thumbnail" the whole command, whose file
 // is synced to disk before it takes its name; "thumbnail_process" the real
-// binary, a fresh process per run (loading its libraries included). The reference reads the top level's stored
-// bytes and decodes them in bands on every core, exactly as MakeThumbnail
-// decodes the level it chooses. Both decoders' 64 MiB buffers stay on the
-// heap (mallopt), so the times compare work, not first touch of fresh pages.
+// binary, a fresh process per run (loading its libraries included), and
+// "process_start" the same binary printing its help: what every run costs
+// before it reads a byte. The reference reads the top level's stored bytes
+// and decodes them in bands on every core into a whole 64 MiB picture, as
+// the viewer loads a level. MakeThumbnail instead reads, decodes and scales
+// a few block rows at a time in cache. The reference's buffers stay on the
+// heap (mallopt), so it pays no first touch of fresh pages.
 //
 // Export (a fresh process per run, as a user runs it): the real binary on a
 // folder of 64 DXT5 textures of 1024 x 1024, into an emptied --out folder on
@@ -162,6 +165,10 @@ void ThumbnailProcess(benchmark::State& state, const std::string& path) {
     for (auto _ : state) RunCli({"thumbnail", path, inputs.folder + "/thumbnail.png"});
 }
 
+void ProcessStart(benchmark::State& state) {
+    for (auto _ : state) RunCli({"--help"});
+}
+
 void ExportFolder(benchmark::State& state, unsigned jobs, const std::string& outFolder) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -193,6 +200,9 @@ public:
             Row("  picture (MakeThumbnail)", std::string("make_thumbnail/") + file, reference, "");
             Row("  picture + PNG in memory", std::string("thumbnail_png/") + file, reference, target);
             Row("  whole command, file synced", std::string("thumbnail/") + file, reference, "");
+            const double process = Find(std::string("thumbnail_process/") + file), start = Find("process_start");
+            if (process > 0 && start > 0)
+                std::printf("  fresh process %.2f ms, of which %.2f ms is starting it (--help)\n", process, start);
         }
         for (const char* place : {"disk", "memory"}) {
             const double one = Find(std::string("export_") + place + "/j1");
@@ -240,6 +250,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("process_start", ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
     // Into the scratch folder on disk (each file synced, as always), and into
     // memory (tmpfs), where the sync costs nothing and the work is all CPU.
     const std::string memory = "/dev/shm/ruvo-cli-bench-out-" + std::to_string(::getpid());

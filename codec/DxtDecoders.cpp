@@ -258,11 +258,13 @@ bool HasSsse3() {
 using LevelDecoder = bool (*)(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t height);
 
 // Writes pixel rows 4 * firstBlockRow up to 4 * endBlockRow (within the
-// level) of a level whose buffer `out` is already allocated. Bands of block
-// rows touch disjoint rows of `out` and disjoint blocks of `data`.
+// level) into `band`, which starts at row 4 * firstBlockRow, from `data`, the
+// stored bytes from the band's first block on (read only when `size` is the
+// level's expected size). Bands of block rows touch disjoint rows of the
+// level and disjoint blocks.
 template <int BlockBytes, typename DecodeTile>
 void DecodeBlockRows(const uint8_t* data, int32_t width, int32_t height, uint32_t size, int64_t expected,
-                     DecodeTile decode, LevelDecoder decodeLevel, uint8_t* out, uint32_t firstBlockRow,
+                     DecodeTile decode, LevelDecoder decodeLevel, uint8_t* band, uint32_t firstBlockRow,
                      uint32_t endBlockRow) {
     if (width <= 0 || height <= 0) return;
     const uint32_t blocksAcross = (uint32_t(width) + 3) / 4;
@@ -272,26 +274,27 @@ void DecodeBlockRows(const uint8_t* data, int32_t width, int32_t height, uint32_
     const size_t rowBytes = size_t(width) * 4;
     const uint32_t firstRow = firstBlockRow * 4;
     const uint32_t endRow = std::min<uint32_t>(endBlockRow * 4, uint32_t(height));
-    uint8_t* bandStart = out + size_t(firstRow) * rowBytes;
     const bool aligned = width % 4 == 0 && height % 4 == 0;
     const bool matches = int64_t(size) == expected;
 
     // Only a matching, block-aligned level is sure to have every pixel written.
-    if (!matches || !aligned) std::memset(bandStart, 0, size_t(endRow - firstRow) * rowBytes);
+    if (!matches || !aligned) std::memset(band, 0, size_t(endRow - firstRow) * rowBytes);
     if (!matches) return;
 
-    const uint64_t firstBlock = uint64_t(firstBlockRow) * blocksAcross;
-    if (aligned && decodeLevel(data + firstBlock * BlockBytes, bandStart, uint32_t(width), endRow - firstRow)) return;
+    if (aligned && decodeLevel(data, band, uint32_t(width), endRow - firstRow)) return;
 
-    // Only whole blocks inside the stored bytes, and only tiles that touch the level.
+    // Only whole blocks inside the stored bytes (a level whose sides are not
+    // multiples of 4 stores fewer bytes than its blocks take), and only tiles
+    // that touch the level.
+    const uint64_t firstBlock = uint64_t(firstBlockRow) * blocksAcross;
     const uint64_t available = std::min<uint64_t>(size / BlockBytes, uint64_t(blocksAcross) * endBlockRow);
     Tile tile;
-    const uint8_t* block = data + firstBlock * BlockBytes;
+    const uint8_t* block = data;
     uint32_t bx = 0, by = firstBlockRow;
     for (uint64_t b = firstBlock; b < available; ++b, block += BlockBytes) {
         decode(block, tile);
         const uint32_t x = bx * 4, y = by * 4;
-        uint8_t* dst = out + size_t(y) * rowBytes + size_t(x) * 4;
+        uint8_t* dst = band + size_t(y - firstRow) * rowBytes + size_t(x) * 4;
         if (aligned) {
             StoreRow(dst, tile.Px, 4);
             StoreRow(dst + rowBytes, tile.Px + 4, 4);
@@ -357,21 +360,70 @@ bool FastDxt5Level(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t h
 
 uint32_t DxtBlockRows(int32_t height) { return height > 0 ? (uint32_t(height) + 3) / 4 : 0; }
 
-void DecodeDXT1Rows(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size, uint8_t* out,
+void DecodeDXT1Band(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size, uint8_t* band,
                     uint32_t firstBlockRow, uint32_t endBlockRow) {
     const bool threeColour = flag != 0;
     DecodeBlockRows<8>(
         data, width, height, size, ExpectedDxt1Bytes(width, height),
         [threeColour](const uint8_t* block, Tile& tile) { DecodeDxt1Tile(block, threeColour, tile); },
-        threeColour ? FastDxt1LevelThreeColour : FastDxt1Level, out, firstBlockRow, endBlockRow);
+        threeColour ? FastDxt1LevelThreeColour : FastDxt1Level, band, firstBlockRow, endBlockRow);
+}
+
+void DecodeDXT5Band(const uint8_t* data, int32_t width, int32_t height, uint32_t size, uint8_t* band,
+                    uint32_t firstBlockRow, uint32_t endBlockRow) {
+    DecodeBlockRows<16>(
+        data, width, height, size, ExpectedDxt5Bytes(width, height),
+        [](const uint8_t* block, Tile& tile) { DecodeDxt5Tile(block, tile); }, FastDxt5Level, band, firstBlockRow,
+        endBlockRow);
+}
+
+bool DxtBandBytes(bool dxt5, int32_t width, int32_t height, uint32_t size, uint32_t firstBlockRow,
+                  uint32_t endBlockRow, uint64_t& offset, uint64_t& length) {
+    offset = length = 0;
+    if (width <= 0 || height <= 0) return false;
+    if (int64_t(size) != (dxt5 ? ExpectedDxt5Bytes(width, height) : ExpectedDxt1Bytes(width, height))) return false;
+    const uint64_t blockBytes = dxt5 ? 16 : 8;
+    const uint64_t rowBytes = uint64_t((uint32_t(width) + 3) / 4) * blockBytes;
+    // The decoder reads whole blocks only, and none past the stored bytes.
+    const uint64_t whole = size / blockBytes * blockBytes;
+    endBlockRow = std::min(endBlockRow, DxtBlockRows(height));
+    firstBlockRow = std::min(firstBlockRow, endBlockRow);
+    offset = std::min(firstBlockRow * rowBytes, whole);
+    length = std::min(endBlockRow * rowBytes, whole) - offset;
+    return true;
+}
+
+namespace {
+
+// Where block row firstBlockRow starts in the whole level's buffer; null
+// when that row lies past the level (nothing is written then).
+uint8_t* BandOf(uint8_t* out, int32_t width, int32_t height, uint32_t firstBlockRow) {
+    if (width <= 0 || height <= 0 || firstBlockRow >= DxtBlockRows(height)) return nullptr;
+    return out + size_t(firstBlockRow) * 4 * size_t(width) * 4;
+}
+
+// The band's stored bytes within the whole level's, or the level's start
+// when the size does not match (they are not read then).
+const uint8_t* BandData(const uint8_t* data, bool dxt5, int32_t width, int32_t height, uint32_t size,
+                        uint32_t firstBlockRow, uint32_t endBlockRow) {
+    uint64_t offset = 0, length = 0;
+    return DxtBandBytes(dxt5, width, height, size, firstBlockRow, endBlockRow, offset, length) ? data + offset : data;
+}
+
+}  // namespace
+
+void DecodeDXT1Rows(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size, uint8_t* out,
+                    uint32_t firstBlockRow, uint32_t endBlockRow) {
+    if (uint8_t* band = BandOf(out, width, height, firstBlockRow))
+        DecodeDXT1Band(BandData(data, false, width, height, size, firstBlockRow, endBlockRow), flag, width, height,
+                       size, band, firstBlockRow, endBlockRow);
 }
 
 void DecodeDXT5Rows(const uint8_t* data, int32_t width, int32_t height, uint32_t size, uint8_t* out,
                     uint32_t firstBlockRow, uint32_t endBlockRow) {
-    DecodeBlockRows<16>(
-        data, width, height, size, ExpectedDxt5Bytes(width, height),
-        [](const uint8_t* block, Tile& tile) { DecodeDxt5Tile(block, tile); }, FastDxt5Level, out, firstBlockRow,
-        endBlockRow);
+    if (uint8_t* band = BandOf(out, width, height, firstBlockRow))
+        DecodeDXT5Band(BandData(data, true, width, height, size, firstBlockRow, endBlockRow), width, height, size,
+                       band, firstBlockRow, endBlockRow);
 }
 
 std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size) {

@@ -24,3 +24,21 @@ void DecodeDXT1Rows(const uint8_t* data, uint8_t flag, int32_t width, int32_t he
                     uint32_t firstBlockRow, uint32_t endBlockRow);
 void DecodeDXT5Rows(const uint8_t* data, int32_t width, int32_t height, uint32_t size, uint8_t* out,
                     uint32_t firstBlockRow, uint32_t endBlockRow);
+
+// Where the stored bytes of block rows [firstBlockRow, endBlockRow) lie in
+// a DXT1 (dxt5 false) or DXT5 level's stored bytes: [offset, offset + length).
+// False, with both 0, when `size` is not the level's expected size; such a
+// level decodes to zeros without reading a byte.
+bool DxtBandBytes(bool dxt5, int32_t width, int32_t height, uint32_t size, uint32_t firstBlockRow,
+                  uint32_t endBlockRow, uint64_t& offset, uint64_t& length);
+
+// As DecodeDXT1Rows / DecodeDXT5Rows, from `data`, the band's own stored
+// bytes as DxtBandBytes places them (not read when it returns false), into
+// `band`: a buffer of just those rows, its start being pixel row
+// 4 * firstBlockRow (rows past the level's height are not written). A
+// caller that takes a level band by band needs the whole level neither
+// stored nor decoded.
+void DecodeDXT1Band(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size, uint8_t* band,
+                    uint32_t firstBlockRow, uint32_t endBlockRow);
+void DecodeDXT5Band(const uint8_t* data, int32_t width, int32_t height, uint32_t size, uint8_t* band,
+                    uint32_t firstBlockRow, uint32_t endBlockRow);

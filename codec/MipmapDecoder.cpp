@@ -1,4 +1,5 @@
 // Stored level bytes to a BGRA buffer.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -26,6 +27,27 @@ bool IsDxt(uint16_t type) { return type == TextureType::DXT1 || type == TextureT
 }  // namespace
 
 uint32_t LevelDecodeUnits(uint16_t type, int32_t height) { return IsDxt(type) ? DxtBlockRows(height) : 1; }
+
+uint32_t LevelUnitRows(uint16_t type, int32_t height) {
+    return IsDxt(type) ? 4 : static_cast<uint32_t>(std::max(height, 0));
+}
+
+bool LevelUnitBytes(const unTexture& t, int32_t width, int32_t height, uint32_t size, uint32_t firstUnit,
+                    uint32_t endUnit, uint64_t& offset, uint64_t& length) {
+    offset = length = 0;
+    return IsDxt(t.Type) &&
+           DxtBandBytes(t.Type == TextureType::DXT5, width, height, size, firstUnit, endUnit, offset, length);
+}
+
+void DecodeLevelBandInto(const unTexture& t, int32_t width, int32_t height, const uint8_t* data, uint32_t size,
+                         uint8_t* band, uint32_t firstUnit, uint32_t endUnit) {
+    if (t.Type == TextureType::DXT1)
+        DecodeDXT1Band(data, static_cast<uint8_t>(t.AlphaFlag & 0xFF), width, height, size, band, firstUnit, endUnit);
+    else if (t.Type == TextureType::DXT5)
+        DecodeDXT5Band(data, width, height, size, band, firstUnit, endUnit);
+    else
+        DecodeLevelInto(t, width, height, data, size, band, firstUnit, endUnit);  // one unit: the band is the level
+}
 
 void DecodeLevelInto(const unTexture& t, int32_t width, int32_t height, const uint8_t* data, uint32_t size,
                      uint8_t* dst, uint32_t firstUnit, uint32_t endUnit) {

@@ -96,6 +96,26 @@ int32_t unFile::Read(void* destination, int32_t count) {
     return static_cast<int32_t>(got);
 }
 
+int32_t unFile::ReadAt(void* destination, int32_t count, int64_t position) const {
+    if (!IsOpen || count <= 0 || position < 0) return 0;
+    if (memory_) {
+        if (position >= memorySize_) return 0;
+        const int32_t got = std::min<int32_t>(count, memorySize_ - static_cast<int32_t>(position));
+        std::memcpy(destination, memory_ + position, static_cast<size_t>(got));
+        return got;
+    }
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(Handle, static_cast<uint8_t*>(destination) + done, static_cast<size_t>(count - done),
+                                    static_cast<off_t>(position + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<int32_t>(got);
+    }
+    return done;
+}
+
 int32_t unFile::Size() {
     if (!IsOpen) return 0;
     if (memory_) return memorySize_;

@@ -20,6 +20,10 @@ public:
     // must outlive the open. Read, Size and Seek behave as on such a file.
     bool OpenMemory(const uint8_t* bytes, int32_t size);
     int32_t Read(void* destination, int32_t count);
+    // Reads up to `count` bytes at `position` without moving the file's
+    // position, so several threads may read one open file at once. Returns
+    // the bytes read (fewer only at the end of the file) or -1.
+    int32_t ReadAt(void* destination, int32_t count, int64_t position) const;
     int32_t Size();
     // origin: 0 start, 1 current, 2 end. Returns the new position or -1.
     int32_t Seek(int32_t offset, int origin);

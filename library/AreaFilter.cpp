@@ -1,7 +1,9 @@
 #include "library/AreaFilter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <new>
 #include <vector>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -49,16 +51,12 @@ std::vector<Span> Spans(int32_t from, int32_t to) {
     return spans;
 }
 
-// The sums of RunSums from p[0, count) on, the vectors holding what went
-// before: two pixels at a time, [b0 b1 g0 g1 r0 r1 a0 a1] in 16-bit lanes,
-// whose products with [a0 a1 ...] and with ones add up pairwise into 32 bits.
-inline void FinishRunSums(const uint8_t* p, int32_t count, uint32_t* sums
 #if defined(__SSE2__)
-                          ,
-                          __m128i premultiplied, __m128i plain
-#endif
-) {
-#if defined(__SSE2__)
+// Adds the values of p[0, count) to the two vectors: blue, green, red and
+// alpha times alpha, and the same plain. Two pixels at a time, [b0 b1 g0 g1
+// r0 r1 a0 a1] in 16-bit lanes, whose products with [a0 a1 ...] and with
+// ones add up pairwise into 32 bits; a last odd pixel pairs with zeros.
+inline void AddPixels(const uint8_t* p, int32_t count, __m128i& premultiplied, __m128i& plain) {
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1);
     const auto addPair = [&](__m128i pair) {
         const __m128i channels = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
@@ -76,62 +74,87 @@ inline void FinishRunSums(const uint8_t* p, int32_t count, uint32_t* sums
         count -= 2;
         p += 8;
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), premultiplied);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4), plain);
-#else
-    for (int v = 0; v < Values; ++v) sums[v] = 0;
-#endif
-    for (; count > 0; --count, p += 4)
-        for (int c = 0; c < 4; ++c) {
-            sums[c] += uint32_t(p[3]) * p[c];
-            sums[4 + c] += p[c];
-        }
+    if (count == 1) {
+        int32_t one;
+        std::memcpy(&one, p, 4);
+        addPair(_mm_unpacklo_epi8(_mm_cvtsi32_si128(one), zero));
+    }
 }
 
-// For each span of a row, the sums over its pixels of the eight values,
-// each pixel weighing 1: below (End - Begin) * 65025, which the spans keep
-// below 2^32.
-void RowSumsPlain(const uint8_t* row, const Span* spans, size_t count, uint32_t* out) {
-    for (size_t o = 0; o < count; ++o, out += Values)
-        FinishRunSums(row + size_t(spans[o].Begin) * 4, spans[o].End - spans[o].Begin, out
-#if defined(__SSE2__)
-                      ,
-                      _mm_setzero_si128(), _mm_setzero_si128()
+inline void AddTo(uint32_t* sums, __m128i premultiplied, __m128i plain) {
+    const auto add = [](uint32_t* at, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), v));
+    };
+    add(sums, premultiplied);
+    add(sums + 4, plain);
+}
 #endif
-        );
+
+// For each span, adds to its eight values in `out` the sums over its pixels
+// in `rows` rows, `stride` bytes apart, each pixel weighing 1. The caller
+// keeps each total below 2^32 (a span of n pixels adds below n * 65025 a
+// row). The rows of a span are summed in registers and stored once.
+void RowSumsPlain(const uint8_t* row, size_t stride, int32_t rows, const Span* spans, size_t count, uint32_t* out) {
+    for (size_t o = 0; o < count; ++o, out += Values) {
+        const int32_t n = spans[o].End - spans[o].Begin;
+        const uint8_t* first = row + size_t(spans[o].Begin) * 4;
+#if defined(__SSE2__)
+        __m128i premultiplied = _mm_setzero_si128(), plain = _mm_setzero_si128();
+        for (int32_t r = 0; r < rows; ++r) AddPixels(first + size_t(r) * stride, n, premultiplied, plain);
+        AddTo(out, premultiplied, plain);
+#else
+        for (int32_t r = 0; r < rows; ++r)
+            for (const uint8_t* p = first + size_t(r) * stride; p < first + size_t(r) * stride + size_t(n) * 4; p += 4)
+                for (int c = 0; c < 4; ++c) {
+                    out[c] += uint32_t(p[3]) * p[c];
+                    out[4 + c] += p[c];
+                }
+#endif
+    }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same eight pixels at a time with 256-bit registers, where the
 // processor has them: the steps of the pairs in both 128-bit halves at once.
-__attribute__((target("avx2"))) void RowSumsAvx2(const uint8_t* row, const Span* spans, size_t count, uint32_t* out) {
+__attribute__((target("avx2"))) void RowSumsAvx2(const uint8_t* row, size_t stride, int32_t rows, const Span* spans,
+                                                 size_t count, uint32_t* out) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi16(1);
     for (size_t o = 0; o < count; ++o, out += Values) {
-        const uint8_t* p = row + size_t(spans[o].Begin) * 4;
-        int32_t n = spans[o].End - spans[o].Begin;
+        const int32_t pixels = spans[o].End - spans[o].Begin;
+        const uint8_t* first = row + size_t(spans[o].Begin) * 4;
         __m256i wide = _mm256_setzero_si256(), widePlain = _mm256_setzero_si256();
-        for (; n >= 8; n -= 8, p += 32) {
-            const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            const __m256i low = _mm256_unpacklo_epi8(eight, zero), high = _mm256_unpackhi_epi8(eight, zero);
-            const __m256i lowChannels = _mm256_unpacklo_epi16(low, _mm256_srli_si256(low, 8));
-            const __m256i highChannels = _mm256_unpacklo_epi16(high, _mm256_srli_si256(high, 8));
-            wide = _mm256_add_epi32(wide, _mm256_madd_epi16(lowChannels, _mm256_shuffle_epi32(lowChannels, 0xFF)));
-            wide = _mm256_add_epi32(wide, _mm256_madd_epi16(highChannels, _mm256_shuffle_epi32(highChannels, 0xFF)));
-            widePlain = _mm256_add_epi32(widePlain, _mm256_madd_epi16(lowChannels, ones));
-            widePlain = _mm256_add_epi32(widePlain, _mm256_madd_epi16(highChannels, ones));
+        __m128i premultiplied = _mm_setzero_si128(), plain = _mm_setzero_si128();
+        for (int32_t r = 0; r < rows; ++r) {
+            const uint8_t* p = first + size_t(r) * stride;
+            int32_t n = pixels;
+            for (; n >= 8; n -= 8, p += 32) {
+                const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+                const __m256i low = _mm256_unpacklo_epi8(eight, zero), high = _mm256_unpackhi_epi8(eight, zero);
+                const __m256i lowChannels = _mm256_unpacklo_epi16(low, _mm256_srli_si256(low, 8));
+                const __m256i highChannels = _mm256_unpacklo_epi16(high, _mm256_srli_si256(high, 8));
+                wide = _mm256_add_epi32(wide, _mm256_madd_epi16(lowChannels, _mm256_shuffle_epi32(lowChannels, 0xFF)));
+                wide =
+                    _mm256_add_epi32(wide, _mm256_madd_epi16(highChannels, _mm256_shuffle_epi32(highChannels, 0xFF)));
+                widePlain = _mm256_add_epi32(widePlain, _mm256_madd_epi16(lowChannels, ones));
+                widePlain = _mm256_add_epi32(widePlain, _mm256_madd_epi16(highChannels, ones));
+            }
+            if (n > 0) AddPixels(p, n, premultiplied, plain);
         }
-        FinishRunSums(p, n, out, _mm_add_epi32(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1)),
-                      _mm_add_epi32(_mm256_castsi256_si128(widePlain), _mm256_extracti128_si256(widePlain, 1)));
+        premultiplied = _mm_add_epi32(premultiplied, _mm256_castsi256_si128(wide));
+        plain = _mm_add_epi32(plain, _mm256_castsi256_si128(widePlain));
+        AddTo(out, _mm_add_epi32(premultiplied, _mm256_extracti128_si256(wide, 1)),
+              _mm_add_epi32(plain, _mm256_extracti128_si256(widePlain, 1)));
     }
 }
 #endif
 
-void RowSums(const uint8_t* row, const std::vector<Span>& spans, uint32_t* out) {
+void RowSums(const uint8_t* row, size_t stride, int32_t rows, const std::vector<Span>& spans, uint32_t* out) {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return RowSumsAvx2(row, spans.data(), spans.size(), out);
+    if (avx2) return RowSumsAvx2(row, stride, rows, spans.data(), spans.size(), out);
 #endif
-    RowSumsPlain(row, spans.data(), spans.size(), out);
+    RowSumsPlain(row, stride, rows, spans.data(), spans.size(), out);
 }
 
 // The eight values of one pixel times weight, taken from sums.
@@ -142,8 +165,15 @@ void SubtractPixel(const uint8_t* p, uint32_t weight, uint32_t* sums) {
     }
 }
 
+// (2 n + d) / (2 d) rounded down, n / d being at most 255. A 64-bit integer
+// division is slow enough to show in a thumbnail's time, so the quotient is
+// estimated in double precision, within one of the truth, and set right.
 uint8_t RoundedRatio(uint64_t numerator, uint64_t denominator) {
-    return static_cast<uint8_t>((2 * numerator + denominator) / (2 * denominator));
+    const uint64_t n = 2 * numerator + denominator, d = 2 * denominator;
+    uint64_t q = static_cast<uint64_t>(double(n) / double(d));
+    if (q * d > n) --q;
+    else if ((q + 1) * d <= n) ++q;
+    return static_cast<uint8_t>(q);
 }
 
 // Everything the bands share, read only.
@@ -168,7 +198,8 @@ struct Geometry {
     // and a column's true sum stays below width * 65025 < 2^32, so the
     // result is exact.
     void ReduceRow(const uint8_t* row, uint32_t* columns) const {
-        RowSums(row, Across, columns);
+        std::fill(columns, columns + Across.size() * Values, 0u);
+        RowSums(row, 0, 1, Across, columns);
         const uint32_t to = uint32_t(OutWidth);
         for (const int32_t o : Partial) {
             const Span& span = Across[size_t(o)];
@@ -214,6 +245,44 @@ public:
           partial_(partial),
           reduced_(size_t(geometry.OutWidth) * Values) {}
 
+    // Source rows [y, y + count), `stride` bytes apart from `rows` on. Runs of
+    // rows that lie wholly inside one output row are summed together.
+    void AddRows(int32_t y, int32_t count, const uint8_t* rows, size_t stride) {
+        while (count > 0) {
+            const int32_t run = InsideRun(y, count);
+            if (run == 0) {
+                Add(y, rows);
+                ++y, --count, rows += stride;
+                continue;
+            }
+            const int32_t o = geometry_.FirstOut(y);
+            OpenRow& open = Open(o);
+            RowSums(rows, stride, run, geometry_.Across, open.Inside.data());
+            open.AnyInside = true;
+            y += run, count -= run, rows += size_t(run) * stride;
+            const Span& span = geometry_.Down[size_t(o)];
+            if (y == span.End) Close(open, span.Begin >= firstRow_);
+        }
+    }
+
+    // Rows still open reach past the band.
+    void End() {
+        for (OpenRow& open : open_)
+            if (open.Row >= 0) Close(open, false);
+    }
+
+private:
+    // How many of the `count` rows from y on lie wholly inside y's output
+    // row (weigh `to` there) and may be summed in 32 bits: 0 when y does not.
+    int32_t InsideRun(int32_t y, int32_t count) const {
+        if (!geometry_.InsideFits) return 0;
+        const int32_t o = geometry_.FirstOut(y);
+        if (geometry_.WeightIn(y, o) != uint32_t(geometry_.OutHeight)) return 0;
+        const Span& span = geometry_.Down[size_t(o)];
+        const int32_t end = span.LastWeight == uint32_t(geometry_.OutHeight) ? span.End : span.End - 1;
+        return std::min(count, end - y);
+    }
+
     void Add(int32_t y, const uint8_t* row) {
         geometry_.ReduceRow(row, reduced_.data());
         const int32_t first = geometry_.FirstOut(y);
@@ -232,13 +301,6 @@ public:
         }
     }
 
-    // Rows still open reach past the band.
-    void End() {
-        for (OpenRow& open : open_)
-            if (open.Row >= 0) Close(open, false);
-    }
-
-private:
     void AddWeighted(std::vector<uint64_t>& sums, uint64_t weight, const uint32_t* values) const {
         for (size_t column = 0; column < geometry_.Multiplier.size(); ++column) {
             const uint64_t factor = weight * geometry_.Multiplier[column];
@@ -276,10 +338,15 @@ private:
 
 }  // namespace
 
-void AreaScaleInBands(const uint8_t* source, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight,
-                      uint8_t* out, uint32_t units, uint32_t rowsPerUnit,
-                      const std::function<void(uint32_t first, uint32_t end)>& produce) {
-    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 || units == 0 || rowsPerUnit == 0) return;
+namespace {
+
+// Rows summed per call of produce: enough to make the call's own cost
+// vanish, few enough that they stay in the core's cache until summed.
+constexpr uint32_t RowsPerChunk = 16;
+
+bool AreaScale(const uint8_t* source, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight,
+               uint8_t* out, uint32_t units, uint32_t rowsPerUnit, const ProduceRows* produce) {
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 || units == 0 || rowsPerUnit == 0) return true;
     Geometry geometry{width,
                       height,
                       outWidth,
@@ -300,18 +367,40 @@ void AreaScaleInBands(const uint8_t* source, int32_t width, int32_t height, int3
     const uint64_t rows = uint64_t(height / outHeight) + 2;
     geometry.InsideFits = geometry.Partial.empty() && spanPixels * 65025 * rows < (uint64_t(1) << 32);
     const auto rowOf = [&](uint32_t unit) { return int32_t(std::min<uint64_t>(uint64_t(unit) * rowsPerUnit, height)); };
+    const size_t rowBytes = size_t(width) * 4;
     // Each band's leftovers in the slot of its first unit: no two bands share one.
     std::vector<PartialRows> leftovers(units);
-    const uint32_t chunk = std::max<uint32_t>(1, 16 / rowsPerUnit);
+    // Each band's failure in the slot of its first unit, read once all are done.
+    std::vector<uint8_t> failed(units, 0);
+    const uint32_t chunk = std::max<uint32_t>(1, RowsPerChunk / rowsPerUnit);
     RunInBands(units, std::max<uint32_t>(1, 64 / rowsPerUnit), [&](uint32_t firstUnit, uint32_t endUnit) {
+        // The thread's own buffer for produced rows, kept for its next band.
+        thread_local std::vector<uint8_t> scratch;
+        if (produce) {
+            try {
+                scratch.resize(size_t(chunk) * rowsPerUnit * rowBytes);
+            } catch (const std::bad_alloc&) {
+                failed[firstUnit] = 1;
+                return;
+            }
+        }
         BandSums band(geometry, rowOf(firstUnit), out, leftovers[firstUnit]);
         for (uint32_t unit = firstUnit; unit < endUnit; unit += chunk) {
             const uint32_t chunkEnd = std::min(endUnit, unit + chunk);
-            if (produce) produce(unit, chunkEnd);
-            for (int32_t y = rowOf(unit); y < rowOf(chunkEnd); ++y) band.Add(y, source + size_t(y) * size_t(width) * 4);
+            const int32_t firstRow = rowOf(unit);
+            const uint8_t* rows = source + size_t(firstRow) * rowBytes;
+            if (produce) {
+                if (!(*produce)(unit, chunkEnd, scratch.data())) {
+                    failed[firstUnit] = 1;
+                    return;
+                }
+                rows = scratch.data();
+            }
+            band.AddRows(firstRow, rowOf(chunkEnd) - firstRow, rows, rowBytes);
         }
         band.End();
     });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
     std::map<int32_t, std::vector<uint64_t>> merged;
     for (const PartialRows& partial : leftovers)
         for (const OpenRow& open : partial) {
@@ -320,4 +409,17 @@ void AreaScaleInBands(const uint8_t* source, int32_t width, int32_t height, int3
             for (size_t i = 0; i < sums.size(); ++i) sums[i] += open.Sums[i];
         }
     for (const auto& [row, sums] : merged) geometry.FinishRow(sums.data(), out + size_t(row) * size_t(outWidth) * 4);
+    return true;
+}
+
+}  // namespace
+
+void AreaScaleInBands(const uint8_t* source, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight,
+                      uint8_t* out) {
+    AreaScale(source, width, height, outWidth, outHeight, out, static_cast<uint32_t>(std::max(height, 0)), 1, nullptr);
+}
+
+bool AreaScaleProduced(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out,
+                       uint32_t units, uint32_t rowsPerUnit, const ProduceRows& produce) {
+    return AreaScale(nullptr, width, height, outWidth, outHeight, out, units, rowsPerUnit, &produce);
 }

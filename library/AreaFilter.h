@@ -9,13 +9,22 @@
 // two bands are added up afterwards. Integer sums are exact whatever their
 // order, so the result is byte for byte the one of a single pass.
 //
-// The source rows are grouped in `units` of rowsPerUnit rows (the last one
-// may be shorter, ending at `height`). When produce is given, each band calls
-// it on its own thread for a few consecutive units [first, end) just before it
-// reads their rows, so a level decoded unit by unit is read back while it is
-// still in cache; produce must then write exactly those rows of `source`.
+// AreaScaleInBands scales a whole width x height BGRA picture in `source`.
 // width, height, outWidth and outHeight must be positive, outWidth <= width
 // and outHeight <= height.
 void AreaScaleInBands(const uint8_t* source, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight,
-                      uint8_t* out, uint32_t units, uint32_t rowsPerUnit,
-                      const std::function<void(uint32_t first, uint32_t end)>& produce);
+                      uint8_t* out);
+
+// Writes the pixel rows of units [first, end) into `rows` (width x 4 bytes
+// each, no gaps), on whichever thread calls it; false when it cannot.
+using ProduceRows = std::function<bool(uint32_t first, uint32_t end, uint8_t* rows)>;
+
+// The same scaling of a picture that is made as it is read: its rows come
+// in `units` of rowsPerUnit rows (the last one may be shorter, ending at
+// `height`), and each band asks `produce` for a few consecutive units at a
+// time, into a small buffer of its thread's own that stays in cache. So the
+// whole picture never exists in memory. A decoder that writes units
+// independently (DXT block rows) can be handed in as it is. False when a
+// call of produce failed; `out` is then not all written.
+bool AreaScaleProduced(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out,
+                       uint32_t units, uint32_t rowsPerUnit, const ProduceRows& produce);

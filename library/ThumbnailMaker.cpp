@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "codec/LevelDecoder.h"
 #include "codec/unTextureLoader.h"
@@ -66,7 +67,7 @@ void AreaScale(const uint8_t* bgra, int32_t width, int32_t height, int32_t outWi
         std::copy(bgra, bgra + size_t(width) * size_t(height) * 4, out);
         return;
     }
-    AreaScaleInBands(bgra, width, height, outWidth, outHeight, out, static_cast<uint32_t>(height), 1, nullptr);
+    AreaScaleInBands(bgra, width, height, outWidth, outHeight, out);
 }
 
 ThumbnailFailure MakeThumbnail(const std::string& path, int32_t size, Thumbnail& out) {
@@ -82,35 +83,58 @@ ThumbnailFailure MakeThumbnail(const std::string& path, int32_t size, Thumbnail&
     const LevelRecord& level = directory.Levels[chosen];
     if (level.Width == 0 || level.Height == 0) return ThumbnailFailure::EmptyLevel;
 
+    unFile file;
+    if (!file.OpenExisting(path, 0x30)) return ThumbnailFailure::CannotOpen;
+    int32_t width = 0, height = 0;
+    ThumbnailSize(level.Width, level.Height, size, width, height);
+    Thumbnail made;
+    made.Width = width;
+    made.Height = height;
+    made.Bgra.resize(size_t(width) * size_t(height) * 4);
+    const uint16_t type = directory.Header.Type;
+    const uint32_t units = LevelDecodeUnits(type, level.Height);
+    uint64_t offset = 0, length = 0;
+    if ((width != level.Width || height != level.Height) &&
+        LevelUnitBytes(directory.Header, level.Width, level.Height, level.StoredSize, 0, units, offset, length)) {
+        // DXT block rows have bytes of their own: each band reads a few block
+        // rows' bytes and decodes and scales them in a buffer that stays in
+        // cache. The level is never held whole, neither stored nor decoded.
+        if (uint64_t(level.DataPosition) + level.StoredSize > uint64_t(std::max(file.Size(), 0)))
+            return ThumbnailFailure::NoLevel;
+        const bool read = AreaScaleProduced(
+            level.Width, level.Height, width, height, made.Bgra.data(), units, LevelUnitRows(type, level.Height),
+            [&](uint32_t first, uint32_t end, uint8_t* rows) {
+                thread_local std::vector<uint8_t> stored;
+                uint64_t at = 0, count = 0;
+                LevelUnitBytes(directory.Header, level.Width, level.Height, level.StoredSize, first, end, at, count);
+                try {
+                    stored.resize(std::max<uint64_t>(count, 1));
+                } catch (const std::bad_alloc&) {
+                    return false;
+                }
+                if (file.ReadAt(stored.data(), int32_t(count), int64_t(level.DataPosition) + int64_t(at)) !=
+                    int32_t(count))
+                    return false;
+                DecodeLevelBandInto(directory.Header, level.Width, level.Height, stored.data(), level.StoredSize, rows,
+                                    first, end);
+                return true;
+            });
+        if (!read) return ThumbnailFailure::NoLevel;
+        out = std::move(made);
+        return ThumbnailFailure::None;
+    }
+
     std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[level.StoredSize ? level.StoredSize : 1]);
     const size_t pixelBytes = size_t(level.Width) * size_t(level.Height) * 4;
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pixelBytes]);
     if (!stored || !pixels) return ThumbnailFailure::OutOfMemory;
-    unFile file;
-    if (!file.OpenExisting(path, 0x30)) return ThumbnailFailure::CannotOpen;
     if (!unTextureLoader::ReadStoredLevel(file, level, stored.get())) return ThumbnailFailure::NoLevel;
     file.Close();
-    const uint32_t units = LevelDecodeUnits(directory.Header.Type, level.Height);
-    const auto decode = [&](uint32_t first, uint32_t end) {
+    RunInBands(units, 16, [&](uint32_t first, uint32_t end) {
         DecodeLevelInto(directory.Header, level.Width, level.Height, stored.get(), level.StoredSize, pixels.get(),
                         first, end);
-    };
-
-    int32_t width = 0, height = 0;
-    ThumbnailSize(level.Width, level.Height, size, width, height);
-    out.Width = width;
-    out.Height = height;
-    out.Bgra.resize(size_t(width) * size_t(height) * 4);
-    if (units > 1 && (width != level.Width || height != level.Height)) {
-        // Block rows (DXT) are scaled right after they are decoded, while
-        // they are still in cache.
-        // (LevelDecodeUnits: more than one unit only for DXT, 4 pixel rows each.)
-        constexpr uint32_t BlockRowPixels = 4;
-        AreaScaleInBands(pixels.get(), level.Width, level.Height, width, height, out.Bgra.data(), units, BlockRowPixels,
-                         decode);
-    } else {
-        RunInBands(units, 16, decode);
-        AreaScale(pixels.get(), level.Width, level.Height, width, height, out.Bgra.data());
-    }
+    });
+    AreaScale(pixels.get(), level.Width, level.Height, width, height, made.Bgra.data());
+    out = std::move(made);
     return ThumbnailFailure::None;
 }

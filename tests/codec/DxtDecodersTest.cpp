@@ -307,6 +307,56 @@ INSTANTIATE_TEST_SUITE_P(
                       PartialLevelCase{"Dxt5_3x20", true, 3, 20, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A level taken band by band, each band from only its own stored bytes into
+// a buffer of only its rows (exactly sized, so a read or write outside them
+// shows under the address sanitizer): the rows of the whole decode.
+TEST(DxtDecoders, BandsFromTheirOwnBytesEqualTheWholeLevel) {
+    struct Case {
+        bool dxt5;
+        int32_t width, height;
+        int32_t sizeChange;  // from the expected size: not 0 gives zeros
+    };
+    const Case cases[] = {
+        {false, 8, 8, 0}, {true, 16, 12, 0}, {true, 12, 10, 0}, {false, 10, 7, 0},
+        {true, 6, 6, 0},  {false, 1, 9, 0},  {true, 8, 8, -1},  {false, 16, 8, 1},
+    };
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+        const int64_t pixels = int64_t(c.width) * c.height;
+        const uint32_t size = uint32_t((c.dxt5 ? pixels : pixels / 2) + c.sizeChange);
+        std::vector<uint8_t> stored(size);
+        for (uint8_t& b : stored) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        const auto whole = c.dxt5 ? DecodeDXT5(stored.data(), c.width, c.height, size)
+                                  : DecodeDXT1(stored.data(), 1, c.width, c.height, size);
+        ASSERT_TRUE(whole);
+        const uint32_t blockRows = DxtBlockRows(c.height);
+        for (uint32_t step : {1u, 2u, 3u}) {
+            for (uint32_t first = 0; first < blockRows; first += step) {
+                const uint32_t end = std::min(blockRows, first + step);
+                SCOPED_TRACE((c.dxt5 ? "DXT5 " : "DXT1 ") + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                             " size " + std::to_string(size) + " block rows " + std::to_string(first) + "-" +
+                             std::to_string(end));
+                uint64_t offset = 0, length = 0;
+                const bool own = DxtBandBytes(c.dxt5, c.width, c.height, size, first, end, offset, length);
+                ASSERT_EQ(own, c.sizeChange == 0);
+                ASSERT_LE(offset + length, size);
+                std::vector<uint8_t> bytes(stored.begin() + ptrdiff_t(offset),
+                                           stored.begin() + ptrdiff_t(offset + length));
+                const int32_t firstRow = int32_t(first) * 4, endRow = std::min(int32_t(end) * 4, c.height);
+                const size_t rowBytes = size_t(c.width) * 4;
+                std::vector<uint8_t> band(size_t(endRow - firstRow) * rowBytes, 0xCC);
+                if (c.dxt5)
+                    DecodeDXT5Band(own ? bytes.data() : nullptr, c.width, c.height, size, band.data(), first, end);
+                else
+                    DecodeDXT1Band(own ? bytes.data() : nullptr, 1, c.width, c.height, size, band.data(), first, end);
+                const std::vector<uint8_t> expected(whole.get() + size_t(firstRow) * rowBytes,
+                                                    whole.get() + size_t(endRow) * rowBytes);
+                EXPECT_EQ(band, expected);
+            }
+        }
+    }
+}
+
 TEST(DxtDecoders, EmptyLevelsDecodeNoBlock) {
     for (auto [w, h] : {std::pair{0, 0}, std::pair{0, 8}, std::pair{8, 0}}) {
         EXPECT_TRUE(DecodeDXT1(nullptr, 1, w, h, 0)) << w << "x" << h;

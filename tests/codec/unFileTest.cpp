@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -141,6 +142,38 @@ TEST(unFile, ReadNearTheEndDeliversWhatIsLeft) {
     EXPECT_EQ(got, 0);
     ReadN(f, 0, &got);
     EXPECT_EQ(got, 0);
+}
+
+// Reads at a position, from a file and from a memory image alike, and never
+// moves the position that Read goes on from.
+TEST(unFile, ReadAtLeavesThePositionAndStopsAtTheEnd) {
+    struct Case {
+        int64_t position;
+        int32_t count;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {0, 4, {0, 1, 2, 3}}, {6, 4, {6, 7, 8, 9}}, {8, 5, {8, 9}}, {10, 3, {}}, {40, 3, {}}, {-1, 3, {}}, {2, 0, {}},
+    };
+    TemporaryFolder dir;
+    unFile file, memory;
+    ASSERT_TRUE(file.Open(dir.Write("a.paa", TenBytes), 0x30));
+    ASSERT_TRUE(memory.OpenMemory(TenBytes.data(), int32_t(TenBytes.size())));
+    for (unFile* f : {&file, &memory}) {
+        ReadN(*f, 3);
+        for (const Case& c : cases) {
+            std::vector<uint8_t> buf(size_t(c.count) + 4, 0xCC);
+            const int32_t got = f->ReadAt(buf.data(), c.count, c.position);
+            ASSERT_EQ(got, int32_t(c.expected.size())) << "at " << c.position;
+            EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), buf.begin())) << "at " << c.position;
+            EXPECT_TRUE(std::all_of(buf.begin() + got, buf.end(), [](uint8_t b) { return b == 0xCC; }))
+                << "nothing written past what was read, at " << c.position;
+        }
+        EXPECT_EQ(ReadN(*f, 2), (std::vector<uint8_t>{3, 4})) << "the position is where Read left it";
+    }
+    file.Close();
+    std::vector<uint8_t> buf(4, 0xCC);
+    EXPECT_EQ(file.ReadAt(buf.data(), 4, 0), 0) << "a closed file reads nothing";
 }
 
 TEST(unFile, SizeInTheMiddleLeavesThePosition) {

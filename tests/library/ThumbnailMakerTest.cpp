@@ -9,6 +9,7 @@
 #include "codec/LevelLoader.h"
 #include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
+#include "library/AreaFilter.h"
 #include "library/ThumbnailMaker.h"
 #include "tests/codec/fixtures/ByteBuilder.h"
 #include "tests/codec/fixtures/LzssStream.h"
@@ -174,6 +175,34 @@ TEST(AreaScale, EqualsItsDefinitionForEveryShape) {
     EXPECT_EQ(out, AreaScaleByDefinition(clear, 16, 16, 4, 4));
 }
 
+// Rows made as they are read: the whole picture's result, and a failure to
+// make any one band of rows fails the whole scaling.
+TEST(AreaScaleProduced, EqualsTheWholePictureAndFailsWithAnyBand) {
+    const int w = 40, h = 1000, ow = 7, oh = 9;
+    std::mt19937 random(11);
+    std::vector<uint8_t> source(size_t(w) * h * 4);
+    for (uint8_t& b : source) b = uint8_t(random());
+    std::vector<uint8_t> expected(size_t(ow) * oh * 4);
+    AreaScale(source.data(), w, h, ow, oh, expected.data());
+    const uint32_t rowsPerUnit = 3, units = (h + rowsPerUnit - 1) / rowsPerUnit;
+    for (int failing : {-1, 0, 150, int(units) - 1}) {
+        std::vector<uint8_t> out(expected.size());
+        const bool made = AreaScaleProduced(w, h, ow, oh, out.data(), units, rowsPerUnit,
+                                            [&](uint32_t first, uint32_t end, uint8_t* rows) {
+                                                if (int(first) <= failing && failing < int(end)) return false;
+                                                const size_t from = size_t(first) * rowsPerUnit * w * 4;
+                                                const size_t to = std::min(size_t(end) * rowsPerUnit, size_t(h)) * w * 4;
+                                                std::copy(source.begin() + ptrdiff_t(from),
+                                                          source.begin() + ptrdiff_t(to), rows);
+                                                return true;
+                                            });
+        EXPECT_EQ(made, failing < 0) << "failing unit " << failing;
+        if (made) {
+            EXPECT_EQ(out, expected);
+        }
+    }
+}
+
 // A DXT level of random blocks, scaled as its block rows are decoded: the
 // same bytes as the whole level decoded first and then scaled.
 TEST(MakeThumbnail, ScalingBlockRowsAsTheyAreDecodedChangesNoByte) {
@@ -259,6 +288,10 @@ TEST(MakeThumbnail, FailuresAreNamedAndLeaveNothing) {
         {"unknown.paa", notATexture, ThumbnailFailure::UnknownFormat},
         {"nolevel.paa", ByteBuilder().U16(TextureType::DXT1).U16(0).PadTo(32).Data(), ThumbnailFailure::NoLevel},
         {"empty.paa", SolidLevels({}), ThumbnailFailure::NoLevel},
+        // A DXT level scaled as its block rows are read, whose bytes end early.
+        {"truncated.paa",
+         ByteBuilder().U16(TextureType::DXT5).U16(0).LevelHeader(512, 512, 512 * 512).Fill(3000, 0x5A).Data(),
+         ThumbnailFailure::NoLevel},
     };
     for (const Case& c : cases) {
         Thumbnail thumbnail;
@@ -267,7 +300,7 @@ TEST(MakeThumbnail, FailuresAreNamedAndLeaveNothing) {
     }
     Thumbnail none;
     EXPECT_EQ(MakeThumbnail(folder.File("missing.paa"), 256, none), ThumbnailFailure::CannotOpen);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"empty.paa", "nolevel.paa", "unknown.paa"}))
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"empty.paa", "nolevel.paa", "truncated.paa", "unknown.paa"}))
         << "nothing created";
 }
 
