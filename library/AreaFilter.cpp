@@ -115,36 +115,73 @@ void RowSumsPlain(const uint8_t* row, size_t stride, int32_t rows, const Span* s
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same eight pixels at a time with 256-bit registers, where the
-// processor has them: the steps of the pairs in both 128-bit halves at once.
+// Eight pixels a step with 256-bit registers, where the processor has them.
+// Each 128-bit half takes four pixels and turns them into planes, [b0-b3
+// g0-g3 r0-r3 a0-a3]; widened to 16 bits, [b g] times [a a] and [r a] times
+// [a 1] pair up by madd into 32-bit sums of b*a, g*a, r*a and a. The plain
+// colours are added in 16 bits (a lane gains at most 255 a step, so 128
+// steps stay below 2^15, where madd still reads them as positive) and
+// widened every 128 steps.
+// The two 128-bit halves added.
+__attribute__((target("avx2"))) inline __m128i Halves(__m256i v) {
+    return _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+
+// 16-bit sums added pairwise into 32-bit ones, and cleared.
+__attribute__((target("avx2"))) inline void Widen(__m256i& sums16, __m256i& sums32) {
+    sums32 = _mm256_add_epi32(sums32, _mm256_madd_epi16(sums16, _mm256_set1_epi16(1)));
+    sums16 = _mm256_setzero_si256();
+}
+
 __attribute__((target("avx2"))) void RowSumsAvx2(const uint8_t* row, size_t stride, int32_t rows, const Span* spans,
                                                  size_t count, uint32_t* out) {
+    constexpr int32_t StepsIn16Bits = 128;
+    static_assert(StepsIn16Bits * 255 < (1 << 15));
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi16(1);
+    const __m256i planes = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                            0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     for (size_t o = 0; o < count; ++o, out += Values) {
         const int32_t pixels = spans[o].End - spans[o].Begin;
         const uint8_t* first = row + size_t(spans[o].Begin) * 4;
-        __m256i wide = _mm256_setzero_si256(), widePlain = _mm256_setzero_si256();
-        __m128i premultiplied = _mm_setzero_si128(), plain = _mm_setzero_si128();
-        for (int32_t r = 0; r < rows; ++r) {
-            const uint8_t* p = first + size_t(r) * stride;
-            int32_t n = pixels;
-            for (; n >= 8; n -= 8, p += 32) {
-                const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-                const __m256i low = _mm256_unpacklo_epi8(eight, zero), high = _mm256_unpackhi_epi8(eight, zero);
-                const __m256i lowChannels = _mm256_unpacklo_epi16(low, _mm256_srli_si256(low, 8));
-                const __m256i highChannels = _mm256_unpacklo_epi16(high, _mm256_srli_si256(high, 8));
-                wide = _mm256_add_epi32(wide, _mm256_madd_epi16(lowChannels, _mm256_shuffle_epi32(lowChannels, 0xFF)));
-                wide =
-                    _mm256_add_epi32(wide, _mm256_madd_epi16(highChannels, _mm256_shuffle_epi32(highChannels, 0xFF)));
-                widePlain = _mm256_add_epi32(widePlain, _mm256_madd_epi16(lowChannels, ones));
-                widePlain = _mm256_add_epi32(widePlain, _mm256_madd_epi16(highChannels, ones));
+        __m256i blueGreen = zero, redAlpha = zero;           // 32-bit sums times alpha (and alpha)
+        __m256i plainBlueGreen = zero, plainRedAlpha = zero;  // 32-bit plain sums
+        __m256i blueGreen16 = zero, redAlpha16 = zero;        // 16-bit plain sums of the last steps
+        int32_t pending = 0;
+        // Column by column of eight pixels, down the rows: the inner loop is
+        // a pointer stepping by the stride, whatever the span's width.
+        const int32_t steps = pixels / 8, tail = pixels % 8;
+        for (int32_t step = 0; step < steps; ++step) {
+            const uint8_t* p = first + size_t(step) * 32;
+            for (int32_t r = 0; r < rows;) {
+                const int32_t take = std::min(rows - r, StepsIn16Bits - pending);
+                for (const int32_t end = r + take; r < end; ++r, p += stride) {
+                    const __m256i planar =
+                        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), planes);
+                    const __m256i bg = _mm256_unpacklo_epi8(planar, zero), ra = _mm256_unpackhi_epi8(planar, zero);
+                    const __m256i alphas = _mm256_unpackhi_epi64(ra, ra);
+                    blueGreen = _mm256_add_epi32(blueGreen, _mm256_madd_epi16(bg, alphas));
+                    redAlpha = _mm256_add_epi32(redAlpha, _mm256_madd_epi16(ra, _mm256_blend_epi16(alphas, ones, 0xF0)));
+                    blueGreen16 = _mm256_add_epi16(blueGreen16, bg);
+                    redAlpha16 = _mm256_add_epi16(redAlpha16, ra);
+                }
+                if ((pending += take) == StepsIn16Bits) {
+                    Widen(blueGreen16, plainBlueGreen);
+                    Widen(redAlpha16, plainRedAlpha);
+                    pending = 0;
+                }
             }
-            if (n > 0) AddPixels(p, n, premultiplied, plain);
         }
-        premultiplied = _mm_add_epi32(premultiplied, _mm256_castsi256_si128(wide));
-        plain = _mm_add_epi32(plain, _mm256_castsi256_si128(widePlain));
-        AddTo(out, _mm_add_epi32(premultiplied, _mm256_extracti128_si256(wide, 1)),
-              _mm_add_epi32(plain, _mm256_extracti128_si256(widePlain, 1)));
+        __m128i premultiplied = _mm_setzero_si128(), plain = _mm_setzero_si128();
+        if (tail > 0)
+            for (int32_t r = 0; r < rows; ++r)
+                AddPixels(first + size_t(r) * stride + size_t(steps) * 32, tail, premultiplied, plain);
+        Widen(blueGreen16, plainBlueGreen);
+        Widen(redAlpha16, plainRedAlpha);
+        // [b*a g*a r*a a] and [b g r a], as AddPixels lays them out (its
+        // fourth premultiplied value, unused, differs).
+        premultiplied = _mm_add_epi32(premultiplied, _mm_hadd_epi32(Halves(blueGreen), Halves(redAlpha)));
+        plain = _mm_add_epi32(plain, _mm_hadd_epi32(Halves(plainBlueGreen), Halves(plainRedAlpha)));
+        AddTo(out, premultiplied, plain);
     }
 }
 #endif

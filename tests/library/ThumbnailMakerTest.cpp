@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,6 +153,10 @@ TEST(AreaScale, EqualsItsDefinitionForEveryShape) {
         {17, 2000, 5, 7},
         {2000, 40, 3, 1},
         {9, 1500, 9, 1},
+        // Spans of over a thousand pixels a row: 16-bit partial sums must be
+        // widened before they overflow.
+        {3000, 3, 1, 1},
+        {2100, 9, 2, 4},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> source(size_t(c.w) * c.h * 4);
@@ -166,6 +171,13 @@ TEST(AreaScale, EqualsItsDefinitionForEveryShape) {
         AreaScale(source.data(), c.w, c.h, c.ow, c.oh, out.data());
         EXPECT_EQ(out, AreaScaleByDefinition(source, c.w, c.h, c.ow, c.oh))
             << c.w << "x" << c.h << " to " << c.ow << "x" << c.oh;
+    }
+    // Every byte at its largest, over the widest spans: no sum overflows.
+    for (const auto& [w, h, ow, oh] : {std::array{4100, 4, 1, 1}, std::array{1030, 260, 1, 2}}) {
+        const std::vector<uint8_t> white(size_t(w) * h * 4, 255);
+        std::vector<uint8_t> out(size_t(ow) * oh * 4);
+        AreaScale(white.data(), w, h, ow, oh, out.data());
+        EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 255)) << w << "x" << h;
     }
     // A transparent area keeps the plain average of its colours.
     std::vector<uint8_t> clear(16 * 16 * 4);
