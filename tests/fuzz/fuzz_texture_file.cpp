@@ -4,6 +4,7 @@
 // memory; one input in 64 also goes through a real file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,27 @@ void CheckDirectory(const uint8_t* data, int32_t size, const unTexture& full) {
         DecodeLevelInto(directory.Header, record.Width, record.Height, stored.get(), record.StoredSize,
                         level.Data.get(), unit, unit + 1);
     RequireSameLevel(level, *full.Mipmaps[i]);
+
+    // Units with bytes of their own (DXT), each decoded from just those bytes
+    // into a buffer of just its rows, both exactly sized: the same rows.
+    const unMipmap& expected = *full.Mipmaps[i];
+    const size_t rowBytes = size_t(record.Width) * 4;
+    const uint32_t unitRows = LevelUnitRows(directory.Header.Type, record.Height);
+    for (uint32_t unit = 0; unit < units; ++unit) {
+        uint64_t offset = 0, length = 0;
+        if (!LevelUnitBytes(directory.Header, record.Width, record.Height, record.StoredSize, unit, unit + 1, offset,
+                            length))
+            break;
+        Require(offset + length <= record.StoredSize);
+        const std::unique_ptr<uint8_t[]> own(new uint8_t[length]);
+        if (length) std::memcpy(own.get(), stored.get() + offset, length);
+        const size_t firstRow = size_t(unit) * unitRows;
+        const size_t rows = std::min<size_t>(unitRows, size_t(record.Height) - firstRow);
+        const std::unique_ptr<uint8_t[]> band(new uint8_t[rows * rowBytes]);
+        DecodeLevelBandInto(directory.Header, record.Width, record.Height, own.get(), record.StoredSize, band.get(),
+                            unit, unit + 1);
+        Require(std::memcmp(band.get(), expected.Data.get() + firstRow * rowBytes, rows * rowBytes) == 0);
+    }
 }
 
 // Inputs whose length is a multiple of 64 also go through a real file,
