@@ -15,9 +15,9 @@
 
 namespace {
 
-// Weighted sums of one pixel's values, in this order: blue, green, red and
-// alpha each times alpha (the last unused), then plain blue, green, red and
-// alpha. Colours are averaged weighted by alpha; the plain sums serve where
+// Weighted sums of one pixel's values, in this order: blue, green and red
+// each times alpha, a fourth value never read, then plain blue, green, red
+// and alpha. Colours are averaged weighted by alpha; the plain sums serve where
 // everything is transparent, and the plain alpha is the alpha sum.
 constexpr int Values = 8;
 constexpr int AlphaSum = 7;
