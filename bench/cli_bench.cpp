@@ -227,44 +227,26 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     WriteInputs();
+    const auto add = [](const std::string& name, auto run) {
+        benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
     for (const auto& [name, path] : {std::pair{"chain", inputs.chain}, std::pair{"single", inputs.single}}) {
-        const std::string file = path;
-        benchmark::RegisterBenchmark((std::string("reference_top_level_decode/") + name).c_str(),
-                                     [file](benchmark::State& s) { DecodeTopLevel(s, file); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("make_thumbnail/") + name).c_str(),
-                                     [file](benchmark::State& s) { MakeThumbnailOnly(s, file); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("thumbnail_png/") + name).c_str(),
-                                     [file](benchmark::State& s) { ThumbnailPng(s, file); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("thumbnail/") + name).c_str(),
-                                     [file](benchmark::State& s) { ThumbnailCommand(s, file); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("thumbnail_process/") + name).c_str(),
-                                     [file](benchmark::State& s) { ThumbnailProcess(s, file); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        const std::string file = path, suffix = std::string("/") + name;
+        add("reference_top_level_decode" + suffix, [file](benchmark::State& s) { DecodeTopLevel(s, file); });
+        add("make_thumbnail" + suffix, [file](benchmark::State& s) { MakeThumbnailOnly(s, file); });
+        add("thumbnail_png" + suffix, [file](benchmark::State& s) { ThumbnailPng(s, file); });
+        add("thumbnail" + suffix, [file](benchmark::State& s) { ThumbnailCommand(s, file); });
+        add("thumbnail_process" + suffix, [file](benchmark::State& s) { ThumbnailProcess(s, file); });
     }
-    benchmark::RegisterBenchmark("process_start", ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+    add("process_start", ProcessStart);
     // Into the scratch folder on disk (each file synced, as always), and into
     // memory (tmpfs), where the sync costs nothing and the work is all CPU.
     const std::string memory = "/dev/shm/ruvo-cli-bench-out-" + std::to_string(::getpid());
     for (const auto& [place, folder] : {std::pair{"disk", inputs.outFolder}, std::pair{"memory", memory}}) {
         if (std::string(place) == "memory" && !fs::is_directory("/dev/shm")) continue;
-        const std::string out = folder;
-        benchmark::RegisterBenchmark((std::string("export_") + place + "/j1").c_str(),
-                                     [out](benchmark::State& s) { ExportFolder(s, 1, out); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("export_") + place + "/jcores").c_str(),
-                                     [out](benchmark::State& s) { ExportFolder(s, Cores(), out); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        const std::string out = folder, prefix = std::string("export_") + place;
+        add(prefix + "/j1", [out](benchmark::State& s) { ExportFolder(s, 1, out); });
+        add(prefix + "/jcores", [out](benchmark::State& s) { ExportFolder(s, Cores(), out); });
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
