@@ -32,11 +32,12 @@
 
 #include "bench/BenchTextures.h"
 #include "bench/MedianTimeReporter.h"
-#include "codec/LevelDecoder.h"
+#include "codec/LevelReader.h"
 #include "codec/unFile.h"
 #include "codec/unTextureLoader.h"
 #include "export/PngWriter.h"
 #include "export/cli/TextureConverter.h"
+#include "library/LevelReading.h"
 #include "library/ThumbnailMaker.h"
 #include "platform/ParallelBands.h"
 
@@ -97,16 +98,11 @@ void DecodeTopLevel(benchmark::State& state, const std::string& path) {
         TextureDirectory directory;
         if (!loader.LoadDirectory(path, directory)) Stop("cannot read " + path);
         const LevelRecord& level = directory.Levels[0];
-        std::unique_ptr<uint8_t[]> stored(new uint8_t[level.StoredSize]);
         std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(level.Width) * level.Height * 4]);
         unFile file;
-        if (!file.OpenExisting(path, 0x30) || !unTextureLoader::ReadStoredLevel(file, level, stored.get()))
+        if (!file.OpenExisting(path, 0x30) ||
+            ReadLevelInto(file, directory.Header, level, pixels.get(), EveryCore()) != LevelStatus::Ready)
             Stop("cannot read the top level of " + path);
-        file.Close();
-        RunInBands(LevelDecodeUnits(directory.Header.Type, level.Height), 16, [&](uint32_t first, uint32_t end) {
-            DecodeLevelInto(directory.Header, level.Width, level.Height, stored.get(), level.StoredSize, pixels.get(),
-                            first, end);
-        });
         benchmark::DoNotOptimize(pixels[0]);
     }
 }

@@ -265,7 +265,7 @@ using LevelDecoder = bool (*)(const uint8_t* data, uint8_t* out, uint32_t width,
 template <int BlockBytes, typename DecodeTile>
 void DecodeBlockRows(const uint8_t* data, int32_t width, int32_t height, uint32_t size, int64_t expected,
                      DecodeTile decode, LevelDecoder decodeLevel, uint8_t* band, uint32_t firstBlockRow,
-                     uint32_t endBlockRow) {
+                     uint32_t endBlockRow, bool zeroed) {
     if (width <= 0 || height <= 0) return;
     const uint32_t blocksAcross = (uint32_t(width) + 3) / 4;
     const uint32_t blocksDown = (uint32_t(height) + 3) / 4;
@@ -275,17 +275,19 @@ void DecodeBlockRows(const uint8_t* data, int32_t width, int32_t height, uint32_
     const uint32_t firstRow = firstBlockRow * 4;
     const uint32_t endRow = std::min<uint32_t>(endBlockRow * 4, uint32_t(height));
     const bool aligned = width % 4 == 0 && height % 4 == 0;
-    const bool matches = int64_t(size) == expected;
+    const bool wholeBlocks = int64_t(size) == int64_t(blocksAcross) * blocksDown * BlockBytes;
+    const bool matches = int64_t(size) == expected || wholeBlocks;
 
-    // Only a matching, block-aligned level is sure to have every pixel written.
-    if (!matches || !aligned) std::memset(band, 0, size_t(endRow - firstRow) * rowBytes);
+    // Only a level whose every pixel lies in a stored block has every pixel
+    // written; a band already zeroed needs nothing more.
+    if (!zeroed && (!matches || !(aligned || wholeBlocks))) std::memset(band, 0, size_t(endRow - firstRow) * rowBytes);
     if (!matches) return;
 
     if (aligned && decodeLevel(data, band, uint32_t(width), endRow - firstRow)) return;
 
     // Only whole blocks inside the stored bytes (a level whose sides are not
-    // multiples of 4 stores fewer bytes than its blocks take), and only tiles
-    // that touch the level.
+    // multiples of 4 may store fewer bytes than its blocks take), each
+    // cropped to the level.
     const uint64_t firstBlock = uint64_t(firstBlockRow) * blocksAcross;
     const uint64_t available = std::min<uint64_t>(size / BlockBytes, uint64_t(blocksAcross) * endBlockRow);
     Tile tile;
@@ -322,6 +324,9 @@ std::unique_ptr<uint8_t[]> NewLevelBuffer(int32_t width, int32_t height) {
 
 int64_t ExpectedDxt1Bytes(int32_t width, int32_t height) { return (int64_t(width) * height) / 2; }
 int64_t ExpectedDxt5Bytes(int32_t width, int32_t height) { return int64_t(width) * height; }
+int64_t WholeBlockBytes(bool dxt5, int32_t width, int32_t height) {
+    return int64_t((uint32_t(width) + 3) / 4) * ((uint32_t(height) + 3) / 4) * (dxt5 ? 16 : 8);
+}
 
 bool FastDxt1Level(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t height) {
 #if RUVO_DXT_SSSE3
@@ -360,28 +365,37 @@ bool FastDxt5Level(const uint8_t* data, uint8_t* out, uint32_t width, uint32_t h
 
 uint32_t DxtBlockRows(int32_t height) { return height > 0 ? (uint32_t(height) + 3) / 4 : 0; }
 
+bool DxtSizeDecodes(bool dxt5, int32_t width, int32_t height, uint64_t size) {
+    if (width <= 0 || height <= 0) return false;
+    return int64_t(size) == (dxt5 ? ExpectedDxt5Bytes(width, height) : ExpectedDxt1Bytes(width, height)) ||
+           int64_t(size) == WholeBlockBytes(dxt5, width, height);
+}
+
+uint64_t DxtWholeBlockBytes(bool dxt5, int32_t width, int32_t height) {
+    return width > 0 && height > 0 ? uint64_t(WholeBlockBytes(dxt5, width, height)) : 0;
+}
+
 void DecodeDXT1Band(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size, uint8_t* band,
-                    uint32_t firstBlockRow, uint32_t endBlockRow) {
+                    uint32_t firstBlockRow, uint32_t endBlockRow, bool zeroed) {
     const bool threeColour = flag != 0;
     DecodeBlockRows<8>(
         data, width, height, size, ExpectedDxt1Bytes(width, height),
         [threeColour](const uint8_t* block, Tile& tile) { DecodeDxt1Tile(block, threeColour, tile); },
-        threeColour ? FastDxt1LevelThreeColour : FastDxt1Level, band, firstBlockRow, endBlockRow);
+        threeColour ? FastDxt1LevelThreeColour : FastDxt1Level, band, firstBlockRow, endBlockRow, zeroed);
 }
 
 void DecodeDXT5Band(const uint8_t* data, int32_t width, int32_t height, uint32_t size, uint8_t* band,
-                    uint32_t firstBlockRow, uint32_t endBlockRow) {
+                    uint32_t firstBlockRow, uint32_t endBlockRow, bool zeroed) {
     DecodeBlockRows<16>(
         data, width, height, size, ExpectedDxt5Bytes(width, height),
         [](const uint8_t* block, Tile& tile) { DecodeDxt5Tile(block, tile); }, FastDxt5Level, band, firstBlockRow,
-        endBlockRow);
+        endBlockRow, zeroed);
 }
 
-bool DxtBandBytes(bool dxt5, int32_t width, int32_t height, uint32_t size, uint32_t firstBlockRow,
-                  uint32_t endBlockRow, uint64_t& offset, uint64_t& length) {
+bool DxtBandBytes(bool dxt5, int32_t width, int32_t height, uint32_t size, uint32_t firstBlockRow, uint32_t endBlockRow,
+                  uint64_t& offset, uint64_t& length) {
     offset = length = 0;
-    if (width <= 0 || height <= 0) return false;
-    if (int64_t(size) != (dxt5 ? ExpectedDxt5Bytes(width, height) : ExpectedDxt1Bytes(width, height))) return false;
+    if (!DxtSizeDecodes(dxt5, width, height, size)) return false;
     const uint64_t blockBytes = dxt5 ? 16 : 8;
     const uint64_t rowBytes = uint64_t((uint32_t(width) + 3) / 4) * blockBytes;
     // The decoder reads whole blocks only, and none past the stored bytes.
@@ -422,8 +436,8 @@ void DecodeDXT1Rows(const uint8_t* data, uint8_t flag, int32_t width, int32_t he
 void DecodeDXT5Rows(const uint8_t* data, int32_t width, int32_t height, uint32_t size, uint8_t* out,
                     uint32_t firstBlockRow, uint32_t endBlockRow) {
     if (uint8_t* band = BandOf(out, width, height, firstBlockRow))
-        DecodeDXT5Band(BandData(data, true, width, height, size, firstBlockRow, endBlockRow), width, height, size,
-                       band, firstBlockRow, endBlockRow);
+        DecodeDXT5Band(BandData(data, true, width, height, size, firstBlockRow, endBlockRow), width, height, size, band,
+                       firstBlockRow, endBlockRow);
 }
 
 std::unique_ptr<uint8_t[]> DecodeDXT1(const uint8_t* data, uint8_t flag, int32_t width, int32_t height, uint32_t size) {

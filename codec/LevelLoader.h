@@ -13,6 +13,7 @@ enum class LevelLoad {
     Loaded,
     CannotOpen,   // the file cannot be opened (a missing file is not created)
     NotReadable,  // the file no longer holds the level's stored bytes
+    BadStream,    // its LZO stream is broken or does not give the level's blocks
     OutOfMemory,  // the stored bytes or the pixels could not be allocated
 };
 

@@ -72,7 +72,7 @@ private:
 }  // namespace
 
 void DecodeLzssPixels(uint16_t type, const uint8_t* palette, uint32_t paletteSize, const uint8_t* stored, uint32_t size,
-                      uint8_t* pixels, int64_t n) {
+                      uint8_t* pixels, int64_t n, bool zeroed) {
     if (n <= 0) return;
     const PixelWidener widener(type, palette, paletteSize, pixels, n);
     const int64_t bpp = widener.BytesPerPixel();
@@ -115,5 +115,5 @@ void DecodeLzssPixels(uint16_t type, const uint8_t* palette, uint32_t paletteSiz
     widenUpTo(produced + (bpp - produced % bpp) % bpp);
     widener.Finish();
     const int64_t reached = widened / bpp;
-    std::memset(pixels + 4 * reached, 0, static_cast<size_t>(4 * (n - reached)));
+    if (!zeroed) std::memset(pixels + 4 * reached, 0, static_cast<size_t>(4 * (n - reached)));
 }

@@ -106,8 +106,8 @@ int32_t unFile::ReadAt(void* destination, int32_t count, int64_t position) const
     }
     int32_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(Handle, static_cast<uint8_t*>(destination) + done, static_cast<size_t>(count - done),
-                                    static_cast<off_t>(position + done));
+        const ssize_t got = ::pread(Handle, static_cast<uint8_t*>(destination) + done,
+                                    static_cast<size_t>(count - done), static_cast<off_t>(position + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return -1;
         if (got == 0) break;
@@ -116,7 +116,7 @@ int32_t unFile::ReadAt(void* destination, int32_t count, int64_t position) const
     return done;
 }
 
-int32_t unFile::Size() {
+int32_t unFile::Size() const {
     if (!IsOpen) return 0;
     if (memory_) return memorySize_;
     struct stat st {};

@@ -24,7 +24,7 @@ public:
     // position, so several threads may read one open file at once. Returns
     // the bytes read (fewer only at the end of the file) or -1.
     int32_t ReadAt(void* destination, int32_t count, int64_t position) const;
-    int32_t Size();
+    int32_t Size() const;
     // origin: 0 start, 1 current, 2 end. Returns the new position or -1.
     int32_t Seek(int32_t offset, int origin);
     void Close();

@@ -3,20 +3,14 @@
 #include <cstring>
 #include <new>
 
+#include "codec/ContainerLayout.h"
+#include "codec/LevelReader.h"
+#include "codec/PixelFormats.h"
 #include "codec/TextureTypes.h"
 
 namespace {
 
-constexpr uint32_t TagMarker = 0x54414747;     // "GGAT"
-constexpr uint32_t TagAvgColor = 0x41564743;   // "CGVA"
-constexpr uint32_t TagAlphaFlag = 0x464C4147;  // "GALF"
-constexpr uint32_t TagMaxColor = 0x4D415843;   // "CXAM"
-constexpr uint32_t TagSwizzle = 0x5357495A;    // "ZIWS"
-constexpr uint32_t TagOffsets = 0x4F464653;    // "SFFO"
-constexpr uint32_t MaxSkippedTag = 127;
-constexpr uint16_t MaxPaletteSize = 256;
-constexpr int32_t MinHeaderFileSize = 32;
-constexpr int32_t LevelHeaderBytes = 7;
+using namespace ContainerLayout;
 
 // Reads a little-endian value of `bytes` bytes; false on a short read. Bytes
 // the file does not supply read as 0.
@@ -29,11 +23,25 @@ bool ReadLE(unFile& file, int bytes, uint32_t& value) {
 
 struct LevelHeader {
     uint32_t Width = 0, Height = 0, Size = 0;
+    LevelCompression Compression = LevelCompression::None;
 };
 
-LevelHeader ParseLevelHeader(const uint8_t raw[LevelHeaderBytes]) {
+// The width field of a DXT level with its top bit set gives the width in
+// its low 15 bits and marks the stored bytes as one LZO1X stream; every
+// other type keeps the whole field.
+LevelHeader WithWidthField(uint16_t type, uint32_t field) {
     LevelHeader h;
-    h.Width = raw[0] | (uint32_t(raw[1]) << 8);
+    h.Width = field;
+    h.Compression = IsDxtType(type) ? LevelCompression::None : LevelCompression::Lzss;
+    if (IsDxtType(type) && (field & LzoWidthFlag) != 0) {
+        h.Width = field & ~uint32_t(LzoWidthFlag);
+        h.Compression = LevelCompression::Lzo;
+    }
+    return h;
+}
+
+LevelHeader ParseLevelHeader(uint16_t type, const uint8_t raw[LevelHeaderBytes]) {
+    LevelHeader h = WithWidthField(type, raw[0] | (uint32_t(raw[1]) << 8));
     h.Height = raw[2] | (uint32_t(raw[3]) << 8);
     h.Size = raw[4] | (uint32_t(raw[5]) << 8) | (uint32_t(raw[6]) << 16);
     return h;
@@ -98,7 +106,11 @@ bool unTextureLoader::LoadDirectory(const uint8_t* bytes, int32_t size, TextureD
 void unTextureLoader::ReadDirectoryOpened(TextureDirectory& directory) {
     unTexture* const kept = Texture;
     Texture = &directory.Header;
+    directory.Tags.clear();
+    directory.FileSize = File.Size();
+    TagsRead = &directory.Tags;
     ReadHeader();
+    TagsRead = nullptr;
     directory.LevelCount = ReadLevelRecords(MaxMipmaps, directory.Levels);
     Texture = kept;
     File.Close();
@@ -128,10 +140,23 @@ void unTextureLoader::ReadHeader() {
     // Every pass reads at least 12 bytes and never moves backwards, so the
     // loop ends on every file.
     for (;;) {
+        const int32_t at = TagsRead ? File.Seek(0, 1) : 0;
         uint32_t marker = 0;
         if (!ReadLE(File, 4, marker) || marker != TagMarker) break;
         uint32_t name = 0, length = 0;
-        if (!ReadLE(File, 4, name) || !ReadLE(File, 4, length)) return;
+        // Noted as far as the file holds it; Complete turns true once the
+        // block has been read as far as the reader needs it.
+        HeaderTag* tag = nullptr;
+        if (TagsRead) {
+            TagsRead->push_back(HeaderTag{});
+            tag = &TagsRead->back();
+            tag->Position = static_cast<uint32_t>(at);
+            tag->Complete = false;
+        }
+        if (!ReadLE(File, 4, name)) return;
+        if (tag) tag->Name = name;
+        if (!ReadLE(File, 4, length)) return;
+        if (tag) tag->Length = length;
         switch (name) {
             case TagAvgColor:
             case TagAlphaFlag:
@@ -146,6 +171,11 @@ void unTextureLoader::ReadHeader() {
                 else if (name == TagAlphaFlag) t.AlphaFlag = value;
                 else if (name == TagMaxColor) t.MaxColor = value;
                 else t.Swizzle = value;
+                if (tag) {
+                    tag->HasValue = true;
+                    tag->Value = value;
+                    tag->Complete = true;
+                }
                 if (File.Seek(static_cast<int32_t>(length - 4), 1) < 0) return;
                 break;
             }
@@ -156,10 +186,14 @@ void unTextureLoader::ReadHeader() {
                     uint32_t position = 0;
                     if (!ReadLE(File, 4, position)) return;
                     if (i < MaxMipmaps) t.MipOffsets[i] = position;
+                    // A length field may claim a billion entries; only those read are kept.
+                    if (tag) tag->Offsets.push_back(position);
                 }
+                if (tag) tag->Complete = true;
                 break;
             }
             default:
+                if (tag) tag->Complete = length <= MaxSkippedTag;
                 if (length > MaxSkippedTag) return;
                 if (File.Seek(static_cast<int32_t>(length), 1) < 0) return;
                 break;
@@ -200,6 +234,7 @@ int32_t unTextureLoader::ReadLevelRecords(int32_t maxCount, LevelRecord levels[M
         levels[i].Height = static_cast<int32_t>(h.Height);
         levels[i].StoredSize = h.Size;
         levels[i].DataPosition = static_cast<uint32_t>(dataPosition);
+        levels[i].Compression = h.Compression;
         ++i;
         return true;
     };
@@ -211,7 +246,7 @@ int32_t unTextureLoader::ReadLevelRecords(int32_t maxCount, LevelRecord levels[M
             if (File.Seek(static_cast<int32_t>(position), 0) < 0) break;
             uint8_t raw[LevelHeaderBytes];
             if (File.Read(raw, LevelHeaderBytes) != LevelHeaderBytes) break;
-            const LevelHeader h = ParseLevelHeader(raw);
+            const LevelHeader h = ParseLevelHeader(t.Type, raw);
             // Refuse sizes the file cannot hold before anything is allocated for them.
             if (int64_t(position) + LevelHeaderBytes + h.Size > File.Size()) break;
             if (!record(h, int64_t(position) + LevelHeaderBytes)) break;
@@ -223,17 +258,20 @@ int32_t unTextureLoader::ReadLevelRecords(int32_t maxCount, LevelRecord levels[M
     int64_t p = File.Seek(0, 1);
     if (p < 0) return i;
     while (p < fileLength && i < maxCount) {
-        uint32_t width = 0, height = 0, size = 0;
-        ReadLE(File, 2, width);
+        uint32_t field = 0, height = 0, size = 0;
+        ReadLE(File, 2, field);
         p += 2;
-        if (width < 2) break;
+        LevelHeader h = WithWidthField(t.Type, field);
+        if (h.Width < 2) break;  // the real width, also for an LZO level
         ReadLE(File, 2, height);
         p += 2;
         if (height < 2) break;
         ReadLE(File, 3, size);
         p += 3;
         if (p + size > fileLength) break;
-        if (!record(LevelHeader{width, height, size}, p)) break;
+        h.Height = height;
+        h.Size = size;
+        if (!record(h, p)) break;
         p += size;
         // p never exceeds the file length here, so the seek stays in range.
         if (File.Seek(static_cast<int32_t>(p), 0) < 0) break;
@@ -248,13 +286,16 @@ void unTextureLoader::ReadMipmaps(int32_t maxCount) {
     const int32_t count = ReadLevelRecords(maxCount, levels);
     for (int32_t i = 0; i < count; ++i) {
         const LevelRecord& level = levels[i];
-        std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[level.StoredSize ? level.StoredSize : 1]);
-        if (!stored || !ReadStoredLevel(File, level, stored.get())) return;
+        // The records were refused above MaxLevelPixels, so this cannot overflow.
+        const int64_t bytes = int64_t(level.Width) * level.Height * 4;
+        std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes > 0 ? bytes : 1]);
+        // A level that cannot be read in full, or whose LZO stream is broken,
+        // ends the reading; the levels before it stay.
+        if (!pixels || ReadLevelInto(File, t, level, pixels.get()) != LevelStatus::Ready) return;
         auto mip = std::make_unique<unMipmap>();
         mip->Width = level.Width;
         mip->Height = level.Height;
-        DecodeMipmap(mip.get(), stored.get(), level.StoredSize);
-        if (!mip->Data) return;
+        mip->Data = std::move(pixels);
         t.Mipmaps[i] = std::move(mip);
         ++t.MipCount;
     }

@@ -7,6 +7,7 @@
 // No messages and no exceptions (small allocations aside: std::bad_alloc).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "codec/TextureDirectory.h"
 #include "codec/unFile.h"
@@ -25,6 +26,8 @@ public:
     // When false, a path where no file exists fails to open like any file
     // that cannot be opened, instead of being created empty.
     bool CreateMissing = true;
+    // While set, ReadHeader appends each tag block it meets here.
+    std::vector<HeaderTag>* TagsRead = nullptr;
 
     // Reads the header and the level records of the file at `path` into
     // `directory`, decoding nothing. False when the file cannot be opened;

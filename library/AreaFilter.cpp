@@ -143,7 +143,7 @@ __attribute__((target("avx2"))) void RowSumsAvx2(const uint8_t* row, size_t stri
     for (size_t o = 0; o < count; ++o, out += Values) {
         const int32_t pixels = spans[o].End - spans[o].Begin;
         const uint8_t* first = row + size_t(spans[o].Begin) * 4;
-        __m256i blueGreen = zero, redAlpha = zero;           // 32-bit sums times alpha (and alpha)
+        __m256i blueGreen = zero, redAlpha = zero;            // 32-bit sums times alpha (and alpha)
         __m256i plainBlueGreen = zero, plainRedAlpha = zero;  // 32-bit plain sums
         __m256i blueGreen16 = zero, redAlpha16 = zero;        // 16-bit plain sums of the last steps
         int32_t pending = 0;
@@ -160,7 +160,8 @@ __attribute__((target("avx2"))) void RowSumsAvx2(const uint8_t* row, size_t stri
                     const __m256i bg = _mm256_unpacklo_epi8(planar, zero), ra = _mm256_unpackhi_epi8(planar, zero);
                     const __m256i alphas = _mm256_unpackhi_epi64(ra, ra);
                     blueGreen = _mm256_add_epi32(blueGreen, _mm256_madd_epi16(bg, alphas));
-                    redAlpha = _mm256_add_epi32(redAlpha, _mm256_madd_epi16(ra, _mm256_blend_epi16(alphas, ones, 0xF0)));
+                    redAlpha =
+                        _mm256_add_epi32(redAlpha, _mm256_madd_epi16(ra, _mm256_blend_epi16(alphas, ones, 0xF0)));
                     blueGreen16 = _mm256_add_epi16(blueGreen16, bg);
                     redAlpha16 = _mm256_add_epi16(redAlpha16, ra);
                 }
@@ -381,8 +382,8 @@ namespace {
 // vanish, few enough that they stay in the core's cache until summed.
 constexpr uint32_t RowsPerChunk = 16;
 
-bool AreaScale(const uint8_t* source, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight,
-               uint8_t* out, uint32_t units, uint32_t rowsPerUnit, const ProduceRows* produce) {
+bool AreaScale(const uint8_t* source, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out,
+               uint32_t units, uint32_t rowsPerUnit, const ProduceRows* produce) {
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 || units == 0 || rowsPerUnit == 0) return true;
     Geometry geometry{width,
                       height,
@@ -456,7 +457,7 @@ void AreaScaleInBands(const uint8_t* source, int32_t width, int32_t height, int3
     AreaScale(source, width, height, outWidth, outHeight, out, static_cast<uint32_t>(std::max(height, 0)), 1, nullptr);
 }
 
-bool AreaScaleProduced(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out,
-                       uint32_t units, uint32_t rowsPerUnit, const ProduceRows& produce) {
+bool AreaScaleProduced(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out, uint32_t units,
+                       uint32_t rowsPerUnit, const ProduceRows& produce) {
     return AreaScale(nullptr, width, height, outWidth, outHeight, out, units, rowsPerUnit, &produce);
 }

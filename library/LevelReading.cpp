@@ -2,27 +2,14 @@
 
 #include <new>
 
-#include "codec/LevelDecoder.h"
-#include "codec/unTextureLoader.h"
 #include "platform/ParallelBands.h"
 
-namespace {
-
-// 16 DXT block rows: 64 pixel rows, 1 MiB of a 4096-wide level per band.
-constexpr uint32_t MinBandUnits = 16;
-
-}  // namespace
-
-void DecodeLevelInBands(const unTexture& header, const LevelRecord& level, const uint8_t* stored, uint8_t* pixels) {
-    const uint32_t units = LevelDecodeUnits(header.Type, level.Height);
-    if (units <= MinBandUnits) {
-        DecodeLevelInto(header, level.Width, level.Height, stored, level.StoredSize, pixels);
-        return;
-    }
-    // Units touch disjoint pixels, so the bands give the one-thread bytes.
-    RunInBands(units, MinBandUnits, [&](uint32_t begin, uint32_t end) {
-        DecodeLevelInto(header, level.Width, level.Height, stored, level.StoredSize, pixels, begin, end);
-    });
+const BandRunner& EveryCore() {
+    static const BandRunner runner = [](uint32_t count, uint32_t minBand,
+                                        const std::function<void(uint32_t, uint32_t)>& work) {
+        RunInBands(count, minBand, work);
+    };
+    return runner;
 }
 
 const char* LevelReadFailureText(LevelReadFailure failure) {
@@ -31,26 +18,32 @@ const char* LevelReadFailureText(LevelReadFailure failure) {
         case LevelReadFailure::NoSuchLevel: return "no such level";
         case LevelReadFailure::FileChanged: return "file changed on disk";
         case LevelReadFailure::Unreadable: return "cannot read the level";
+        case LevelReadFailure::BadStream: return "broken LZO stream";
         case LevelReadFailure::OutOfMemory: return "out of memory";
     }
     return "";
 }
 
-std::unique_ptr<unMipmap> ReadLevel(unFile& file, const unTexture& header, const LevelRecord& level,
+LevelReadFailure FailureOf(LevelStatus status) {
+    switch (status) {
+        case LevelStatus::Ready: return LevelReadFailure::None;
+        case LevelStatus::NotReadable: return LevelReadFailure::Unreadable;
+        case LevelStatus::BadStream: return LevelReadFailure::BadStream;
+        case LevelStatus::OutOfMemory: return LevelReadFailure::OutOfMemory;
+    }
+    return LevelReadFailure::Unreadable;
+}
+
+std::unique_ptr<unMipmap> ReadLevel(const unFile& file, const unTexture& header, const LevelRecord& level,
                                     LevelReadFailure& failure) {
-    failure = LevelReadFailure::None;
     const size_t pixelBytes = size_t(level.Width) * size_t(level.Height) * 4;
-    std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[level.StoredSize ? level.StoredSize : 1]);
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pixelBytes ? pixelBytes : 1]);
-    if (!stored || !pixels) {
+    if (!pixels) {
         failure = LevelReadFailure::OutOfMemory;
         return nullptr;
     }
-    if (!unTextureLoader::ReadStoredLevel(file, level, stored.get())) {
-        failure = LevelReadFailure::Unreadable;
-        return nullptr;
-    }
-    DecodeLevelInBands(header, level, stored.get(), pixels.get());
+    failure = FailureOf(ReadLevelInto(file, header, level, pixels.get(), EveryCore()));
+    if (failure != LevelReadFailure::None) return nullptr;
     auto mip = std::make_unique<unMipmap>();
     mip->Width = level.Width;
     mip->Height = level.Height;

@@ -5,12 +5,17 @@
 #include <new>
 #include <vector>
 
-#include "codec/LevelDecoder.h"
+#include <cstring>
+
+#include "codec/LevelReader.h"
 #include "codec/unTextureLoader.h"
 #include "library/AreaFilter.h"
-#include "platform/ParallelBands.h"
+#include "platform/FileStamp.h"
 
 namespace {
+
+// Read access; the sharing bits have no meaning on this platform.
+constexpr uint8_t ReadAccess = 0x30;
 
 int32_t LargerSide(const LevelRecord& level) { return std::max(level.Width, level.Height); }
 int64_t Area(const LevelRecord& level) { return int64_t(level.Width) * level.Height; }
@@ -25,6 +30,8 @@ const char* ThumbnailFailureText(ThumbnailFailure failure) {
         case ThumbnailFailure::NoLevel: return "no readable level";
         case ThumbnailFailure::EmptyLevel: return "empty level";
         case ThumbnailFailure::OutOfMemory: return "out of memory";
+        case ThumbnailFailure::Changed: return "changed while reading";
+        case ThumbnailFailure::CannotRead: return "cannot read";
     }
     return "";
 }
@@ -73,68 +80,98 @@ void AreaScale(const uint8_t* bgra, int32_t width, int32_t height, int32_t outWi
 ThumbnailFailure MakeThumbnail(const std::string& path, int32_t size, Thumbnail& out) {
     out = Thumbnail();
     if (size < 1) size = 1;
+    // One open for the records and the level, so the level is read from the
+    // file whose records were read; its stamp tells whether it held still.
     unTextureLoader loader;
-    loader.CreateMissing = false;
+    if (!loader.File.OpenExisting(path, ReadAccess)) return ThumbnailFailure::CannotOpen;
+    FileStamp before;
+    const bool stamped = StampOfHandle(loader.File.Handle, before);
     TextureDirectory directory;
-    if (!loader.LoadDirectory(path, directory)) return ThumbnailFailure::CannotOpen;
+    loader.Texture = &directory.Header;
+    loader.ReadHeader();
+    directory.LevelCount = loader.ReadLevelRecords(MaxMipmaps, directory.Levels);
+    loader.Texture = nullptr;
+    const auto heldStill = [&] {
+        FileStamp after;
+        return stamped && StampOfHandle(loader.File.Handle, after) && after == before;
+    };
+    // A read that came up short, or a file written to meanwhile, is a file
+    // that changed under the read; a read error on a still file, unreadable.
+    const auto readFailure = [&] { return heldStill() ? ThumbnailFailure::CannotRead : ThumbnailFailure::Changed; };
+
     if (directory.Header.Type == 0) return ThumbnailFailure::UnknownFormat;
     const int32_t chosen = ThumbnailLevel(directory, size);
     if (chosen < 0) return ThumbnailFailure::NoLevel;
     const LevelRecord& level = directory.Levels[chosen];
     if (level.Width == 0 || level.Height == 0) return ThumbnailFailure::EmptyLevel;
 
-    unFile file;
-    if (!file.OpenExisting(path, 0x30)) return ThumbnailFailure::CannotOpen;
     int32_t width = 0, height = 0;
     ThumbnailSize(level.Width, level.Height, size, width, height);
     Thumbnail made;
     made.Width = width;
     made.Height = height;
     made.Bgra.resize(size_t(width) * size_t(height) * 4);
-    const uint16_t type = directory.Header.Type;
-    const uint32_t units = LevelDecodeUnits(type, level.Height);
-    uint64_t offset = 0, length = 0;
-    if ((width != level.Width || height != level.Height) &&
-        LevelUnitBytes(directory.Header, level.Width, level.Height, level.StoredSize, 0, units, offset, length)) {
-        // DXT block rows have bytes of their own: each band reads a few block
-        // rows' bytes and decodes and scales them in a buffer that stays in
-        // cache. The level is never held whole, neither stored nor decoded.
-        if (uint64_t(level.DataPosition) + level.StoredSize > uint64_t(std::max(file.Size(), 0)))
-            return ThumbnailFailure::NoLevel;
-        const bool read = AreaScaleProduced(
-            level.Width, level.Height, width, height, made.Bgra.data(), units, LevelUnitRows(type, level.Height),
-            [&](uint32_t first, uint32_t end, uint8_t* rows) {
-                thread_local std::vector<uint8_t> stored;
-                uint64_t at = 0, count = 0;
-                LevelUnitBytes(directory.Header, level.Width, level.Height, level.StoredSize, first, end, at, count);
-                try {
-                    stored.resize(std::max<uint64_t>(count, 1));
-                } catch (const std::bad_alloc&) {
-                    return false;
-                }
-                if (file.ReadAt(stored.data(), int32_t(count), int64_t(level.DataPosition) + int64_t(at)) !=
-                    int32_t(count))
-                    return false;
-                DecodeLevelBandInto(directory.Header, level.Width, level.Height, stored.data(), level.StoredSize, rows,
-                                    first, end);
-                return true;
-            });
-        if (!read) return ThumbnailFailure::NoLevel;
+
+    const bool scaled = width != level.Width || height != level.Height;
+    LevelReader reader;
+    switch (reader.Open(loader.File, directory.Header, level, scaled ? LevelAccess::Bands : LevelAccess::Whole)) {
+        case LevelStatus::Ready: break;
+        case LevelStatus::NotReadable: return readFailure();
+        case LevelStatus::BadStream: return ThumbnailFailure::NoLevel;
+        case LevelStatus::OutOfMemory: return ThumbnailFailure::OutOfMemory;
+    }
+    const LevelShape& shape = reader.Shape();
+    if (shape.AllZero) {
+        // Every pixel 0 (transparent black): so is every average of them,
+        // without a pixel of the level being made.
+        if (!heldStill()) return ThumbnailFailure::Changed;
         out = std::move(made);
         return ThumbnailFailure::None;
     }
-
-    std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[level.StoredSize ? level.StoredSize : 1]);
-    const size_t pixelBytes = size_t(level.Width) * size_t(level.Height) * 4;
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pixelBytes]);
-    if (!stored || !pixels) return ThumbnailFailure::OutOfMemory;
-    if (!unTextureLoader::ReadStoredLevel(file, level, stored.get())) return ThumbnailFailure::NoLevel;
-    file.Close();
-    RunInBands(units, 16, [&](uint32_t first, uint32_t end) {
-        DecodeLevelInto(directory.Header, level.Width, level.Height, stored.get(), level.StoredSize, pixels.get(),
-                        first, end);
-    });
-    AreaScale(pixels.get(), level.Width, level.Height, width, height, made.Bgra.data());
+    if (!scaled) {
+        reader.DecodeInto(made.Bgra.data(), 0, shape.Units);
+    } else if (shape.Units > 1) {
+        // DXT block rows: each band decodes a few block rows (reading their
+        // bytes at their place in the file, unless the level is an LZO
+        // stream, expanded once) in a buffer that stays in cache, and adds
+        // them into the sums. The level is never held whole.
+        if (!AreaScaleProduced(
+                level.Width, level.Height, width, height, made.Bgra.data(), shape.Units, shape.UnitRows,
+                [&](uint32_t first, uint32_t end, uint8_t* rows) { return reader.DecodeBand(rows, first, end); }))
+            return readFailure();
+    } else {
+        // One LZSS stream: only the rows its bytes can reach are decoded;
+        // every row past them is 0.
+        const uint64_t reachedRows = std::min<uint64_t>(
+            (shape.PixelsReached + uint64_t(level.Width) - 1) / uint64_t(level.Width), uint64_t(level.Height));
+        LevelRecord reached = level;
+        reached.Height = static_cast<int32_t>(reachedRows);
+        const size_t rowBytes = size_t(level.Width) * 4;
+        std::unique_ptr<uint8_t[]> top(new (std::nothrow) uint8_t[std::max<size_t>(reachedRows * rowBytes, 1)]);
+        if (!top) return ThumbnailFailure::OutOfMemory;
+        LevelReader topReader;
+        switch (topReader.Open(loader.File, directory.Header, reached)) {
+            case LevelStatus::Ready: break;
+            case LevelStatus::NotReadable: return readFailure();
+            case LevelStatus::BadStream: return ThumbnailFailure::NoLevel;
+            case LevelStatus::OutOfMemory: return ThumbnailFailure::OutOfMemory;
+        }
+        topReader.DecodeInto(top.get(), 0, topReader.Shape().Units);
+        if (reachedRows == uint64_t(level.Height)) {
+            AreaScale(top.get(), level.Width, level.Height, width, height, made.Bgra.data());
+        } else {
+            AreaScaleProduced(level.Width, level.Height, width, height, made.Bgra.data(), uint32_t(level.Height), 1,
+                              [&](uint32_t first, uint32_t end, uint8_t* rows) {
+                                  const uint64_t copied =
+                                      std::min<uint64_t>(end, reachedRows) - std::min<uint64_t>(first, reachedRows);
+                                  if (copied)
+                                      std::memcpy(rows, top.get() + size_t(first) * rowBytes, copied * rowBytes);
+                                  std::memset(rows + copied * rowBytes, 0, (end - first - copied) * rowBytes);
+                                  return true;
+                              });
+        }
+    }
+    if (!heldStill()) return ThumbnailFailure::Changed;
     out = std::move(made);
     return ThumbnailFailure::None;
 }

@@ -24,6 +24,8 @@ enum class ThumbnailFailure {
     NoLevel,        // no level could be read
     EmptyLevel,     // the chosen level has a side of 0
     OutOfMemory,    // a buffer for the level could not be allocated
+    Changed,        // the file changed while it was read (written to, replaced, cut short)
+    CannotRead,     // reading the file failed, though it held still
 };
 
 // The words a failure is reported with ("cannot open", "unknown format", ...).
@@ -50,5 +52,7 @@ void AreaScale(const uint8_t* bgra, int32_t width, int32_t height, int32_t outWi
 
 // Reads the file at `path` (never creating one there; nothing else is read),
 // decodes only the level ThumbnailLevel chooses, and scales it with AreaScale
-// to ThumbnailSize. On failure `out` is left empty.
+// to ThumbnailSize. A level that is 0 throughout by the rules is not made;
+// of an LZSS level only the rows its stream can reach are. On failure `out`
+// is left empty.
 ThumbnailFailure MakeThumbnail(const std::string& path, int32_t size, Thumbnail& out);

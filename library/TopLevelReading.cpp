@@ -1,6 +1,7 @@
 #include "library/TopLevelReading.h"
 
 #include "library/LevelReading.h"
+#include "library/PooledByteArrays.h"
 
 #include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
@@ -45,13 +46,15 @@ TopLevelRead ReadTopLevel(const std::string& path, BufferPool& pool, const Level
             read.Declined = true;
             return read;
         }
-        // Load gives MipCount 0 when either buffer cannot be allocated or the
-        // stored bytes cannot be read; so does this.
-        PooledBuffer stored = pool.Acquire(top.StoredSize);
-        if (stored.Data && unTextureLoader::ReadStoredLevel(loader.File, top, stored.Data.get())) {
+        // Load gives MipCount 0 when a buffer cannot be allocated, the
+        // stored bytes cannot be read or its LZO stream is broken; so does this.
+        PooledByteArrays arrays(pool);
+        LevelReader reader;
+        if (reader.Open(loader.File, texture, top, LevelAccess::Whole, arrays) == LevelStatus::Ready) {
             PooledBuffer pixels = pool.Acquire(pixelBytes);
             if (pixels.Data) {
-                DecodeLevelInBands(texture, top, stored.Data.get(), pixels.Data.get());
+                EveryCore()(reader.Shape().Units, 16,
+                            [&](uint32_t begin, uint32_t end) { reader.DecodeInto(pixels.Data.get(), begin, end); });
                 auto mip = std::make_unique<unMipmap>();
                 mip->Width = top.Width;
                 mip->Height = top.Height;
@@ -61,7 +64,6 @@ TopLevelRead ReadTopLevel(const std::string& path, BufferPool& pool, const Level
                 texture.MipCount = 1;
             }
         }
-        pool.Recycle(std::move(stored));
     }
 
     FileStamp after;

@@ -250,8 +250,9 @@ TEST(LevelReading, HugeLevelClaimInATinyFileIsRefusedWithoutAllocating) {
 }
 
 TEST(LevelReading, WidthsUpTo65535AreUnsigned) {
-    // A 65532 x 4 DXT1 level: 16383 blocks in one band.
-    const int width = 65532;
+    // A 32764 x 4 DXT1 level: 8191 blocks in one band. (A DXT width field
+    // with its top bit set marks an LZO level, so DXT widths stop at 32767.)
+    const int width = 32764;
     std::vector<uint8_t> blocks(size_t(width) * 4 / 2, 0);
     const std::vector<uint8_t> red = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
     std::copy(red.begin(), red.end(), blocks.end() - 8);

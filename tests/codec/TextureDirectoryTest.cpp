@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "codec/DxtDecoders.h"
-#include "codec/LevelDecoder.h"
+#include "codec/LevelReader.h"
 #include "codec/TextureDirectory.h"
 #include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
@@ -36,15 +36,14 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 std::vector<uint8_t> DecodeFromDirectory(const std::string& path, const TextureDirectory& dir, int i,
                                          uint32_t unitsPerBand) {
     const LevelRecord& level = dir.Levels[i];
-    std::vector<uint8_t> stored(level.StoredSize + 1);
     unFile file;
     EXPECT_TRUE(file.Open(path, 0x30));
-    EXPECT_TRUE(unTextureLoader::ReadStoredLevel(file, level, stored.data()));
+    LevelReader reader;
+    EXPECT_EQ(reader.Open(file, dir.Header, level), LevelStatus::Ready);
     std::vector<uint8_t> pixels(size_t(level.Width) * size_t(level.Height) * 4 + 1, 0xCD);
-    const uint32_t units = LevelDecodeUnits(dir.Header.Type, level.Height);
+    const uint32_t units = reader.Shape().Units;
     for (uint32_t first = 0; first < units; first += unitsPerBand)
-        DecodeLevelInto(dir.Header, level.Width, level.Height, stored.data(), level.StoredSize, pixels.data(), first,
-                        std::min(units, first + unitsPerBand));
+        reader.DecodeInto(pixels.data(), first, std::min(units, first + unitsPerBand));
     EXPECT_EQ(pixels.back(), 0xCD) << "wrote past the level";
     pixels.pop_back();
     return pixels;

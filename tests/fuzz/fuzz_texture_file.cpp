@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "codec/TexturePtr.h"
-#include "codec/LevelDecoder.h"
+#include "codec/LevelReader.h"
 #include "codec/TextureDirectory.h"
+#include "codec/TexturePtr.h"
 #include "codec/unFile.h"
 #include "codec/unTextureLoader.h"
 
@@ -48,56 +48,57 @@ void RequireSameLevel(const unMipmap& a, const unMipmap& b) {
     Require(std::memcmp(a.Data.get(), b.Data.get(), LevelBytes(a)) == 0);
 }
 
-// The records must name the full load's levels, and a level read from its
-// record and decoded on its own, the units of a DXT level in reverse order,
-// must equal the full load's. One level per input is decoded again (which
-// one turns with the input's length): decoding every level twice took half
-// of each run, and a campaign still compares every level of its inputs.
+// The records must name the full load's levels (a level whose LZO stream
+// proves broken when it is expanded ends the load there), and a level read
+// from its record and decoded on its own, the units in reverse order, must
+// equal the full load's. One level per input is decoded again (which one
+// turns with the input's length): decoding every level twice took half of
+// each run, and a campaign still compares every level of its inputs.
 void CheckDirectory(const uint8_t* data, int32_t size, const unTexture& full) {
     unTextureLoader loader;
     TextureDirectory directory;
     Require(loader.LoadDirectory(data, size, directory));
     RequireSameHeader(directory.Header, full);
     Require(directory.Header.MipCount == -1);
-    Require(directory.LevelCount == std::max(full.MipCount, 0));
-    for (int32_t i = 0; i < directory.LevelCount; ++i)
+    const int32_t loaded = std::max(full.MipCount, 0);
+    Require(directory.LevelCount >= loaded);
+    for (int32_t i = 0; i < loaded; ++i)
         Require(directory.Levels[i].Width == full.Mipmaps[i]->Width &&
                 directory.Levels[i].Height == full.Mipmaps[i]->Height);
-    if (directory.LevelCount == 0) return;
-    const int32_t i = size % directory.LevelCount;
-    const LevelRecord& record = directory.Levels[i];
     unFile file;
     file.OpenMemory(data, size);
-    const std::unique_ptr<uint8_t[]> stored(new uint8_t[record.StoredSize + 1]);
-    Require(unTextureLoader::ReadStoredLevel(file, record, stored.get()));
+    if (loaded < directory.LevelCount && loaded < MaxMipmaps) {
+        // The load stopped at a record the directory holds: only a broken
+        // LZO stream does that (memory is not short here).
+        LevelReader reader;
+        Require(reader.Open(file, directory.Header, directory.Levels[loaded]) == LevelStatus::BadStream);
+        Require(directory.Levels[loaded].Compression == LevelCompression::Lzo);
+    }
+    if (loaded == 0) return;
+    const int32_t i = size % loaded;
+    const LevelRecord& record = directory.Levels[i];
+    LevelReader reader;
+    Require(reader.Open(file, directory.Header, record) == LevelStatus::Ready);
     unMipmap level;
     level.Width = record.Width;
     level.Height = record.Height;
     level.Data.reset(new uint8_t[LevelBytes(level) + 1]);
-    const uint32_t units = LevelDecodeUnits(directory.Header.Type, record.Height);
-    for (uint32_t unit = units; unit-- > 0;)
-        DecodeLevelInto(directory.Header, record.Width, record.Height, stored.get(), record.StoredSize,
-                        level.Data.get(), unit, unit + 1);
+    const uint32_t units = reader.Shape().Units;
+    for (uint32_t unit = units; unit-- > 0;) reader.DecodeInto(level.Data.get(), unit, unit + 1);
     RequireSameLevel(level, *full.Mipmaps[i]);
 
-    // Units with bytes of their own (DXT), each decoded from just those bytes
-    // into a buffer of just its rows, both exactly sized: the same rows.
+    // Units read band by band (a DXT level's bytes at their place in the
+    // file), each into a buffer of just its rows, exactly sized: the same rows.
+    LevelReader bands;
+    Require(bands.Open(file, directory.Header, record, LevelAccess::Bands) == LevelStatus::Ready);
     const unMipmap& expected = *full.Mipmaps[i];
     const size_t rowBytes = size_t(record.Width) * 4;
-    const uint32_t unitRows = LevelUnitRows(directory.Header.Type, record.Height);
-    for (uint32_t unit = 0; unit < units; ++unit) {
-        uint64_t offset = 0, length = 0;
-        if (!LevelUnitBytes(directory.Header, record.Width, record.Height, record.StoredSize, unit, unit + 1, offset,
-                            length))
-            break;
-        Require(offset + length <= record.StoredSize);
-        const std::unique_ptr<uint8_t[]> own(new uint8_t[length]);
-        if (length) std::memcpy(own.get(), stored.get() + offset, length);
+    const uint32_t unitRows = bands.Shape().UnitRows;
+    for (uint32_t unit = 0; unit < units && record.Width > 0; ++unit) {
         const size_t firstRow = size_t(unit) * unitRows;
         const size_t rows = std::min<size_t>(unitRows, size_t(record.Height) - firstRow);
         const std::unique_ptr<uint8_t[]> band(new uint8_t[rows * rowBytes]);
-        DecodeLevelBandInto(directory.Header, record.Width, record.Height, own.get(), record.StoredSize, band.get(),
-                            unit, unit + 1);
+        Require(bands.DecodeBand(band.get(), unit, unit + 1));
         Require(std::memcmp(band.get(), expected.Data.get() + firstRow * rowBytes, rows * rowBytes) == 0);
     }
 }
