@@ -59,6 +59,7 @@ private:
     static constexpr int MaxBatch = 64;
 
     void Flush(const AlphaPair* pairs, const DxtKernelAlphaPalette* palettes, int& count) {
+        if (count == 0) return;
         uint32_t errors[MaxBatch];
         kernels_.AlphaErrors(alpha_, palettes, count, errors);
         for (int c = 0; c < count; ++c)
