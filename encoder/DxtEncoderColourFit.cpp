@@ -17,6 +17,9 @@ namespace {
 
 constexpr int ChannelMax[3] = {31, 63, 31};  // red, green, blue fields
 
+// Summed squared error of a block below which Best skips the cluster fit.
+constexpr uint32_t ClusterFitError = 256;  // an RMS error of 2.3 a channel
+
 inline int Expand(int channel, int field) { return channel == 1 ? Expand6(uint32_t(field)) : Expand5(uint32_t(field)); }
 
 // Endpoint fields: Field[endpoint][channel], channel 0 red, 1 green, 2 blue.
@@ -123,11 +126,21 @@ BlockPixels Gather(const uint8_t tile[64], DxtColourMode mode) {
     return p;
 }
 
+// Expanded fields: [0] 5-bit, [1] 6-bit.
+struct Expansions {
+    uint8_t Value[2][64];
+};
+constexpr Expansions ExpansionTable = [] {
+    Expansions t{};
+    for (uint32_t q = 0; q < 64; ++q) t.Value[0][q] = q < 32 ? Expand5(q) : 0, t.Value[1][q] = Expand6(q);
+    return t;
+}();
+
 // The colours the decoder shows for `e`; a three-colour block's fourth entry
 // repeats its third (its index 3 is transparent, never chosen for colour).
-void ColoursOf(const Endpoints& e, DxtColourMode mode, int colours[4][3]) {
+inline void ColoursOf(const Endpoints& e, DxtColourMode mode, int colours[4][3]) {
     for (int ch = 0; ch < 3; ++ch) {
-        const int a = Expand(ch, e.Field[0][ch]), b = Expand(ch, e.Field[1][ch]);
+        const int a = ExpansionTable.Value[ch == 1][e.Field[0][ch]], b = ExpansionTable.Value[ch == 1][e.Field[1][ch]];
         colours[0][ch] = a;
         colours[1][ch] = b;
         if (mode == DxtColourMode::FourColour) {
@@ -139,7 +152,7 @@ void ColoursOf(const Endpoints& e, DxtColourMode mode, int colours[4][3]) {
     }
 }
 
-DxtKernelPalette KernelPalette(const Endpoints& e, DxtColourMode mode) {
+inline DxtKernelPalette KernelPalette(const Endpoints& e, DxtColourMode mode) {
     int colours[4][3];
     ColoursOf(e, mode, colours);
     DxtKernelPalette p;
@@ -537,6 +550,7 @@ public:
     }
 
     const Endpoints& Best() const { return best_; }
+    uint32_t BestError() const { return bestError_; }
 
 private:
     const BlockPixels& p_;
@@ -571,9 +585,14 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
     if (quality == DxtQuality::Fast) {
         search.Refine(1);
     } else {
-        search.Offer(ClusterEndpoints(p, mean, axis, mode));
-        search.Refine(4);
-        search.Descend(32);
+        search.Refine(2);
+        // Smooth blocks are already near their best; the cluster fit pays
+        // where the pixels scatter.
+        if (search.BestError() > ClusterFitError) {
+            search.Offer(ClusterEndpoints(p, mean, axis, mode));
+            search.Refine(2);
+        }
+        search.Descend(8);
     }
     Store(p, search.Best(), mode, block);
 }
