@@ -5,10 +5,13 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libgtest-dev libbenchmark-dev zlib1g-dev libsquish-dev liblzo2-dev
+  libgtest-dev libbenchmark-dev zlib1g-dev libsquish-dev liblzo2-dev libstb-dev
   clang libclang-rt-14-dev
   xvfb xauth
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin dpkg-dev
+  # Benchmark inputs only (bench/encoder_bench.cpp): public photographs and
+  # tileable textures the DXT encoder is measured on.
+  mate-backgrounds colobot-common-textures mypaint-data-extras
 )
 
 missing=()
