@@ -153,9 +153,27 @@ inline DxtKernelPalette KernelPalette(const Endpoints& e, DxtColourMode mode) {
     ColoursOf(e, mode, colours);
     DxtKernelPalette p;
     for (int k = 0; k < 4; ++k) {
-        p.Rg[k] = uint32_t(colours[k][0]) | uint32_t(colours[k][1]) << 16;
-        p.B[k] = uint32_t(colours[k][2]);
+        p.Rg[2 * k] = uint16_t(colours[k][0]);
+        p.Rg[2 * k + 1] = uint16_t(colours[k][1]);
+        p.B[2 * k] = uint16_t(colours[k][2]);
+        p.B[2 * k + 1] = 0;
     }
+    return p;
+}
+
+// `palette` with channel `ch` made from fields f0 and f1 instead.
+inline DxtKernelPalette WithChannel(const DxtKernelPalette& palette, int ch, int f0, int f1, DxtColourMode mode) {
+    const int a = ExpansionTable.Value[ch == 1][f0], b = ExpansionTable.Value[ch == 1][f1];
+    uint32_t v[4] = {uint32_t(a), uint32_t(b), 0, 0};
+    if (mode == DxtColourMode::FourColour) {
+        v[2] = uint32_t((2 * a + b + 1) / 3);
+        v[3] = uint32_t((a + 2 * b + 1) / 3);
+    } else {
+        v[2] = v[3] = uint32_t((a + b) / 2);
+    }
+    DxtKernelPalette p = palette;
+    uint16_t* lanes = ch == 2 ? p.B : p.Rg + ch;
+    for (int k = 0; k < 4; ++k) lanes[2 * k] = uint16_t(v[k]);
     return p;
 }
 
@@ -393,27 +411,25 @@ public:
     // Steepest descent over the endpoints one field step away in a channel.
     void Descend(int rounds) {
         static constexpr int MaxMoves = 24;
+        // Either endpoint, both the same way, both apart.
+        static constexpr int Steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
         for (int round = 0; round < rounds && bestError_ > 0; ++round) {
             Endpoints moves[MaxMoves];
             DxtKernelPalette palettes[MaxMoves];
+            const DxtKernelPalette base = KernelPalette(best_, mode_);
             int count = 0;
             for (int ch = 0; ch < 3; ++ch)
-                for (int delta = -1; delta <= 1; delta += 2) {
-                    // Either endpoint, both the same way, both apart.
-                    static constexpr int Steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+                for (int delta = -1; delta <= 1; delta += 2)
                     for (const auto& step : Steps) {
-                        Endpoints e = best_;
-                        bool inside = true;
-                        for (int j = 0; j < 2; ++j) {
-                            e.Field[j][ch] += delta * step[j];
-                            inside = inside && e.Field[j][ch] >= 0 && e.Field[j][ch] <= ChannelMax[ch];
-                        }
-                        if (!inside) continue;
-                        moves[count] = e;
-                        palettes[count] = KernelPalette(e, mode_);
+                        const int f0 = best_.Field[0][ch] + delta * step[0], f1 = best_.Field[1][ch] + delta * step[1];
+                        if (f0 < 0 || f0 > ChannelMax[ch] || f1 < 0 || f1 > ChannelMax[ch]) continue;
+                        Endpoints& e = moves[count];
+                        e = best_;
+                        e.Field[0][ch] = f0;
+                        e.Field[1][ch] = f1;
+                        palettes[count] = WithChannel(base, ch, f0, f1, mode_);
                         ++count;
                     }
-                }
             uint32_t errors[MaxMoves];
             kernels_.ColourErrors(p_.Kernel, palettes, count, errors);
             int chosen = -1;
@@ -462,14 +478,14 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
     if (quality == DxtQuality::Fast) {
         search.Refine(1);
     } else {
-        search.Refine(2);
         // Smooth blocks are already near their best; the cluster fit pays
         // where the pixels scatter.
+        search.Refine(2);
         if (search.BestError() > ClusterFitError) {
             search.Offer(ClusterEndpoints(p, mean, axis, mode, kernels));
             search.Refine(2);
         }
-        search.Descend(8);
+        search.Descend(4);
     }
     Store(p, search.Best(), mode, kernels, block);
 }

@@ -33,7 +33,7 @@ void ColourErrorsScalar(const DxtKernelPixels& pixels, const DxtKernelPalette* p
             const int r = pixels.Rg[2 * i], g = pixels.Rg[2 * i + 1], b = pixels.B[2 * i];
             uint32_t best = UINT32_MAX;
             for (int k = 0; k < 4; ++k) {
-                const int dr = r - int(p.Rg[k] & 0xFFFF), dg = g - int(p.Rg[k] >> 16), db = b - int(p.B[k]);
+                const int dr = r - p.Rg[2 * k], dg = g - p.Rg[2 * k + 1], db = b - p.B[2 * k];
                 const uint32_t e = uint32_t(dr * dr + dg * dg + db * db);
                 best = e < best ? e : best;
             }
@@ -63,7 +63,7 @@ void ColourIndicesScalar(const DxtKernelPixels& pixels, const DxtKernelPalette& 
         const int r = pixels.Rg[2 * i], g = pixels.Rg[2 * i + 1], b = pixels.B[2 * i];
         uint32_t best = UINT32_MAX;
         for (int k = 0; k < 4; ++k) {
-            const int dr = r - int(p.Rg[k] & 0xFFFF), dg = g - int(p.Rg[k] >> 16), db = b - int(p.B[k]);
+            const int dr = r - p.Rg[2 * k], dg = g - p.Rg[2 * k + 1], db = b - p.B[2 * k];
             const uint32_t e = uint32_t(dr * dr + dg * dg + db * db);
             if (e < best) best = e, indices[i] = uint8_t(k);
         }

@@ -14,11 +14,13 @@ struct DxtKernelPixels {
     alignas(32) uint32_t Counted[16];
 };
 
-// Four colours a block can decode to: Rg[k] = red | green << 16, B[k] = blue,
-// each channel 0..255. A three-colour palette repeats one colour as the fourth.
+// Four colours a block can decode to, in 16-bit lanes laid out as the
+// pixels: colour k's red and green in Rg[2k] and Rg[2k + 1], its blue in
+// B[2k] (B[2k + 1] is 0), each 0..255. A three-colour palette repeats one
+// colour as the fourth.
 struct DxtKernelPalette {
-    uint32_t Rg[4];
-    uint32_t B[4];
+    uint16_t Rg[8];
+    uint16_t B[8];
 };
 
 // The eight alpha values of a DXT5 alpha block, as decoded.

@@ -1,9 +1,18 @@
 // Built with -mavx2; called only when the processor has it.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "encoder/DxtEncoderKernels.h"
 
 namespace {
+
+// Lanes 2k and 2k + 1 of a palette's row as one 32-bit word.
+inline int Word(const uint16_t* lanes, int k) {
+    int word;
+    std::memcpy(&word, lanes + 2 * k, 4);
+    return word;
+}
 
 inline uint32_t HorizontalSum(__m256i v) {
     __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -23,8 +32,8 @@ void ColourErrors(const DxtKernelPixels& pixels, const DxtKernelPalette* palette
     for (int c = 0; c < count; ++c) {
         __m256i best0 = _mm256_set1_epi32(-1), best1 = best0;
         for (int k = 0; k < 4; ++k) {
-            const __m256i prg = _mm256_set1_epi32(int(palettes[c].Rg[k]));
-            const __m256i pb = _mm256_set1_epi32(int(palettes[c].B[k]));
+            const __m256i prg = _mm256_set1_epi32(Word(palettes[c].Rg, k));
+            const __m256i pb = _mm256_set1_epi32(Word(palettes[c].B, k));
             const __m256i drg0 = _mm256_sub_epi16(rg0, prg), drg1 = _mm256_sub_epi16(rg1, prg);
             const __m256i db0 = _mm256_sub_epi16(b0, pb), db1 = _mm256_sub_epi16(b1, pb);
             best0 =
@@ -43,8 +52,8 @@ void ColourIndices(const DxtKernelPixels& pixels, const DxtKernelPalette& palett
     __m256i best[2] = {_mm256_set1_epi32(0x7FFFFFFF), _mm256_set1_epi32(0x7FFFFFFF)};
     __m256i index[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
     for (int k = 0; k < 4; ++k) {
-        const __m256i prg = _mm256_set1_epi32(int(palette.Rg[k]));
-        const __m256i pb = _mm256_set1_epi32(int(palette.B[k]));
+        const __m256i prg = _mm256_set1_epi32(Word(palette.Rg, k));
+        const __m256i pb = _mm256_set1_epi32(Word(palette.B, k));
         for (int j = 0; j < 2; ++j) {
             const __m256i drg = _mm256_sub_epi16(_mm256_load_si256(rgp + j), prg);
             const __m256i db = _mm256_sub_epi16(_mm256_load_si256(bp + j), pb);

@@ -1,9 +1,18 @@
 // Built with -msse4.1; called only when the processor has it.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "encoder/DxtEncoderKernels.h"
 
 namespace {
+
+// Lanes 2k and 2k + 1 of a palette's row as one 32-bit word.
+inline int Word(const uint16_t* lanes, int k) {
+    int word;
+    std::memcpy(&word, lanes + 2 * k, 4);
+    return word;
+}
 
 inline uint32_t HorizontalSum(__m128i v) {
     v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -24,8 +33,8 @@ void ColourErrors(const DxtKernelPixels& pixels, const DxtKernelPalette* palette
         __m128i best[4];
         for (int j = 0; j < 4; ++j) best[j] = _mm_set1_epi32(-1);
         for (int k = 0; k < 4; ++k) {
-            const __m128i prg = _mm_set1_epi32(int(palettes[c].Rg[k]));
-            const __m128i pb = _mm_set1_epi32(int(palettes[c].B[k]));
+            const __m128i prg = _mm_set1_epi32(Word(palettes[c].Rg, k));
+            const __m128i pb = _mm_set1_epi32(Word(palettes[c].B, k));
             for (int j = 0; j < 4; ++j) {
                 const __m128i drg = _mm_sub_epi16(rg[j], prg);
                 const __m128i db = _mm_sub_epi16(b[j], pb);
@@ -43,8 +52,8 @@ void ColourIndices(const DxtKernelPixels& pixels, const DxtKernelPalette& palett
     __m128i best[4], index[4];
     for (int j = 0; j < 4; ++j) best[j] = _mm_set1_epi32(0x7FFFFFFF), index[j] = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
-        const __m128i prg = _mm_set1_epi32(int(palette.Rg[k]));
-        const __m128i pb = _mm_set1_epi32(int(palette.B[k]));
+        const __m128i prg = _mm_set1_epi32(Word(palette.Rg, k));
+        const __m128i pb = _mm_set1_epi32(Word(palette.B, k));
         for (int j = 0; j < 4; ++j) {
             const __m128i drg = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(pixels.Rg) + j), prg);
             const __m128i db = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(pixels.B) + j), pb);
