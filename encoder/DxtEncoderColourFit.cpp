@@ -409,43 +409,52 @@ public:
     }
 
     // Steepest descent over the endpoints one field step away in a channel.
+    // Steepest descent over the endpoints one field step away in a channel.
+    // (Moving both endpoints together or apart as well found little more
+    // once the cluster fit had run, and cost a fifth of the time.)
     void Descend(int rounds) {
-        static constexpr int MaxMoves = 24;
-        // Either endpoint, both the same way, both apart.
-        static constexpr int Steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-        for (int round = 0; round < rounds && bestError_ > 0; ++round) {
-            Endpoints moves[MaxMoves];
-            DxtKernelPalette palettes[MaxMoves];
-            const DxtKernelPalette base = KernelPalette(best_, mode_);
-            int count = 0;
-            for (int ch = 0; ch < 3; ++ch)
-                for (int delta = -1; delta <= 1; delta += 2)
-                    for (const auto& step : Steps) {
-                        const int f0 = best_.Field[0][ch] + delta * step[0], f1 = best_.Field[1][ch] + delta * step[1];
-                        if (f0 < 0 || f0 > ChannelMax[ch] || f1 < 0 || f1 > ChannelMax[ch]) continue;
-                        Endpoints& e = moves[count];
-                        e = best_;
-                        e.Field[0][ch] = f0;
-                        e.Field[1][ch] = f1;
-                        palettes[count] = WithChannel(base, ch, f0, f1, mode_);
-                        ++count;
-                    }
-            uint32_t errors[MaxMoves];
-            kernels_.ColourErrors(p_.Kernel, palettes, count, errors);
-            int chosen = -1;
-            uint32_t chosenError = bestError_;
-            for (int m = 0; m < count; ++m)
-                if (errors[m] < chosenError) chosenError = errors[m], chosen = m;
-            if (chosen < 0) return;
-            best_ = moves[chosen];
-            bestError_ = chosenError;
-        }
+        for (int round = 0; round < rounds && bestError_ > 0; ++round)
+            if (!Step()) return;
     }
 
     const Endpoints& Best() const { return best_; }
     uint32_t BestError() const { return bestError_; }
 
 private:
+    static constexpr int Moves = 12;
+
+    // Takes the best of the 12 endpoints a step away (either endpoint, up or
+    // down, in each channel) when it is better; false if none is.
+    bool Step() {
+        Endpoints moves[Moves];
+        DxtKernelPalette palettes[Moves];
+        const DxtKernelPalette base = KernelPalette(best_, mode_);
+        int count = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            for (int delta = -1; delta <= 1; delta += 2)
+                for (int which = 0; which < 2; ++which) {
+                    const int f0 = best_.Field[0][ch] + (which == 0 ? delta : 0),
+                              f1 = best_.Field[1][ch] + (which == 1 ? delta : 0);
+                    if (f0 < 0 || f0 > ChannelMax[ch] || f1 < 0 || f1 > ChannelMax[ch]) continue;
+                    Endpoints& e = moves[count];
+                    e = best_;
+                    e.Field[0][ch] = f0;
+                    e.Field[1][ch] = f1;
+                    palettes[count] = WithChannel(base, ch, f0, f1, mode_);
+                    ++count;
+                }
+        uint32_t errors[Moves];
+        kernels_.ColourErrors(p_.Kernel, palettes, count, errors);
+        int chosen = -1;
+        uint32_t chosenError = bestError_;
+        for (int m = 0; m < count; ++m)
+            if (errors[m] < chosenError) chosenError = errors[m], chosen = m;
+        if (chosen < 0) return false;
+        best_ = moves[chosen];
+        bestError_ = chosenError;
+        return true;
+    }
+
     const BlockPixels& p_;
     DxtColourMode mode_;
     const DxtKernels& kernels_;
@@ -485,7 +494,7 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
             search.Offer(ClusterEndpoints(p, mean, axis, mode, kernels));
             search.Refine(2);
         }
-        search.Descend(4);
+        search.Descend(8);
     }
     Store(p, search.Best(), mode, kernels, block);
 }
