@@ -90,12 +90,12 @@ void FitDxtAlphaBlock(const uint8_t tile[64], DxtQuality quality, const DxtKerne
         AlphaSearch search(alpha, kernels);
         // The six-value mode keeps 0 and 255 for itself; its ends span the rest.
         if (innerLow > innerHigh) innerLow = innerHigh = 0;
-        if (quality == DxtQuality::Fast) {
-            search.OfferWindow(true, high, high, low, low);
-            search.OfferWindow(false, innerLow, innerLow, innerHigh, innerHigh);
-        } else {
-            search.OfferWindow(true, high - 2, high, low, low + 2);
-            search.OfferWindow(false, innerLow, innerLow + 2, innerHigh - 2, innerHigh);
+        search.OfferWindow(true, high, high, low, low);
+        search.OfferWindow(false, innerLow, innerLow, innerHigh, innerHigh);
+        if (quality == DxtQuality::Best) {
+            // Ends drawn inwards by up to two steps, in the mode that came nearer.
+            if (search.Best().A0 > search.Best().A1) search.OfferWindow(true, high - 2, high, low, low + 2);
+            else search.OfferWindow(false, innerLow, innerLow + 2, innerHigh - 2, innerHigh);
             search.Descend(16);
         }
         chosen = search.Best();
