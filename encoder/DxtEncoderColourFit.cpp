@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "codec/ChannelExpansion.h"
 
@@ -58,7 +59,7 @@ const NearestFields& Nearest() {
 }
 
 inline int Quantise(int channel, float value) {
-    const int v = int(std::lround(std::clamp(value, 0.0f, 255.0f)));
+    const int v = int(std::clamp(value, 0.0f, 255.0f) + 0.5f);
     return Nearest().Field[channel == 1][v];
 }
 
@@ -161,20 +162,29 @@ inline DxtKernelPalette KernelPalette(const Endpoints& e, DxtColourMode mode) {
     return p;
 }
 
-// `palette` with channel `ch` made from fields f0 and f1 instead.
-inline DxtKernelPalette WithChannel(const DxtKernelPalette& palette, int ch, int f0, int f1, DxtColourMode mode) {
-    const int a = ExpansionTable.Value[ch == 1][f0], b = ExpansionTable.Value[ch == 1][f1];
-    uint32_t v[4] = {uint32_t(a), uint32_t(b), 0, 0};
+// Writes `palette` with channel `ch` made from fields f0 and f1 instead into
+// `to`, a 32-bit word at a time: the kernels read it back so, and a word
+// pieced together from narrower stores would wait for them to reach memory.
+inline void WithChannel(const DxtKernelPalette& palette, int ch, int f0, int f1, DxtColourMode mode,
+                        DxtKernelPalette& to) {
+    const uint32_t a = ExpansionTable.Value[ch == 1][f0], b = ExpansionTable.Value[ch == 1][f1];
+    uint32_t v[4] = {a, b, 0, 0};
     if (mode == DxtColourMode::FourColour) {
-        v[2] = uint32_t((2 * a + b + 1) / 3);
-        v[3] = uint32_t((a + 2 * b + 1) / 3);
+        v[2] = (2 * a + b + 1) / 3;
+        v[3] = (a + 2 * b + 1) / 3;
     } else {
-        v[2] = v[3] = uint32_t((a + b) / 2);
+        v[2] = v[3] = (a + b) / 2;
     }
-    DxtKernelPalette p = palette;
-    uint16_t* lanes = ch == 2 ? p.B : p.Rg + ch;
-    for (int k = 0; k < 4; ++k) lanes[2 * k] = uint16_t(v[k]);
-    return p;
+    uint32_t rg[4], blue[4];
+    std::memcpy(rg, palette.Rg, sizeof rg);
+    std::memcpy(blue, palette.B, sizeof blue);
+    for (int k = 0; k < 4; ++k) {
+        if (ch == 0) rg[k] = (rg[k] & 0xFFFF0000u) | v[k];
+        if (ch == 1) rg[k] = (rg[k] & 0xFFFFu) | v[k] << 16;
+        if (ch == 2) blue[k] = v[k];
+    }
+    std::memcpy(to.Rg, rg, sizeof rg);
+    std::memcpy(to.B, blue, sizeof blue);
 }
 
 // Index of the nearest colour for each counted pixel (the first on a tie;
@@ -232,19 +242,21 @@ Endpoints SolidEndpoints(const int colour[3], DxtColourMode mode) {
 
 // Principal axis of the counted pixels (power iteration on the covariance).
 bool PrincipalAxis(const BlockPixels& p, float mean[3], float axis[3]) {
-    float sum[3] = {0, 0, 0};
-    for (int i = 0; i < 16; ++i)
-        if (p.Counted[i])
-            for (int ch = 0; ch < 3; ++ch) sum[ch] += float(p.Colour[i][ch]);
-    for (int ch = 0; ch < 3; ++ch) mean[ch] = sum[ch] / float(p.CountedPixels);
-    float cov[3][3] = {};
+    // Exact integer sums: n^2 times the covariance is n sum(x_a x_b) - sum(x_a) sum(x_b),
+    // at most 16 x 16 x 255^2, and its scale does not move the axis.
+    int32_t sum[3] = {0, 0, 0}, products[3][3] = {};
     for (int i = 0; i < 16; ++i) {
         if (!p.Counted[i]) continue;
-        float d[3];
-        for (int ch = 0; ch < 3; ++ch) d[ch] = float(p.Colour[i][ch]) - mean[ch];
-        for (int a = 0; a < 3; ++a)
-            for (int b = a; b < 3; ++b) cov[a][b] += d[a] * d[b];
+        for (int a = 0; a < 3; ++a) {
+            sum[a] += p.Colour[i][a];
+            for (int b = a; b < 3; ++b) products[a][b] += p.Colour[i][a] * p.Colour[i][b];
+        }
     }
+    const int32_t n = p.CountedPixels;
+    for (int ch = 0; ch < 3; ++ch) mean[ch] = float(sum[ch]) / float(n);
+    float cov[3][3] = {};
+    for (int a = 0; a < 3; ++a)
+        for (int b = a; b < 3; ++b) cov[a][b] = float(n * products[a][b] - sum[a] * sum[b]);
     cov[1][0] = cov[0][1], cov[2][0] = cov[0][2], cov[2][1] = cov[1][2];
     // Start from the covariance row of largest norm: never orthogonal to the axis.
     int start = 0;
@@ -440,7 +452,7 @@ private:
                     e = best_;
                     e.Field[0][ch] = f0;
                     e.Field[1][ch] = f1;
-                    palettes[count] = WithChannel(base, ch, f0, f1, mode_);
+                    WithChannel(base, ch, f0, f1, mode_, palettes[count]);
                     ++count;
                 }
         uint32_t errors[Moves];
