@@ -281,14 +281,20 @@ bool PrincipalAxis(const BlockPixels& p, float mean[3], float axis[3]) {
 }
 
 // Endpoints at the ends of the pixels' spread along the axis.
-Endpoints AxisEndpoints(const BlockPixels& p, const float mean[3], const float axis[3]) {
+// Each pixel's position along the axis, from the mean.
+void Project(const BlockPixels& p, const float mean[3], const float axis[3], float t[16]) {
+    for (int i = 0; i < 16; ++i) {
+        t[i] = 0;
+        for (int ch = 0; ch < 3; ++ch) t[i] += (float(p.Colour[i][ch]) - mean[ch]) * axis[ch];
+    }
+}
+
+Endpoints AxisEndpoints(const BlockPixels& p, const float mean[3], const float axis[3], const float t[16]) {
     float low = 0, high = 0;
     for (int i = 0; i < 16; ++i) {
         if (!p.Counted[i]) continue;
-        float t = 0;
-        for (int ch = 0; ch < 3; ++ch) t += (float(p.Colour[i][ch]) - mean[ch]) * axis[ch];
-        low = std::min(low, t);
-        high = std::max(high, t);
+        low = std::min(low, t[i]);
+        high = std::max(high, t[i]);
     }
     Endpoints e;
     for (int ch = 0; ch < 3; ++ch) {
@@ -302,26 +308,30 @@ Endpoints AxisEndpoints(const BlockPixels& p, const float mean[3], const float a
 // with w = 1, 0, 2/3, 1/3 for indices 0 to 3 (1/2 for index 2 of three
 // colours). False when the indices do not tell two endpoints apart.
 bool LeastSquares(const BlockPixels& p, const int indices[16], DxtColourMode mode, Endpoints& e) {
-    static constexpr float FourWeights[4] = {1.0f, 0.0f, 2.0f / 3.0f, 1.0f / 3.0f};
-    static constexpr float ThreeWeights[4] = {1.0f, 0.0f, 0.5f, 0.0f};
-    const float* weights = mode == DxtColourMode::FourColour ? FourWeights : ThreeWeights;
-    float aa = 0, ab = 0, bb = 0, ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
+    // Weights scaled to integers, w = Scaled / S, so the sums are exact.
+    static constexpr int FourScaled[4] = {3, 0, 2, 1}, ThreeScaled[4] = {2, 0, 1, 0};
+    const bool four = mode == DxtColourMode::FourColour;
+    const int* scaled = four ? FourScaled : ThreeScaled;
+    const int s = four ? 3 : 2;
+    int32_t aa = 0, ab = 0, bb = 0, ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
     for (int i = 0; i < 16; ++i) {
-        if (!p.Counted[i]) continue;
-        const float a = weights[indices[i]], b = 1.0f - a;
+        const int a = p.Counted[i] ? scaled[indices[i]] : 0, b = p.Counted[i] ? s - a : 0;
         aa += a * a;
         ab += a * b;
         bb += b * b;
         for (int ch = 0; ch < 3; ++ch) {
-            ax[ch] += a * float(p.Colour[i][ch]);
-            bx[ch] += b * float(p.Colour[i][ch]);
+            ax[ch] += a * p.Colour[i][ch];
+            bx[ch] += b * p.Colour[i][ch];
         }
     }
-    const float det = aa * bb - ab * ab;
-    if (!(std::fabs(det) > 1e-4f)) return false;
+    // With the sums scaled by S^2 (weights squared) and S (weights times
+    // pixels), e0 = S (X B - Y C) / (A B - C^2) and e1 = S (Y A - X C) / (A B - C^2).
+    const int64_t det = int64_t(aa) * bb - int64_t(ab) * ab;
+    if (det <= 0) return false;
+    const float scale = float(s) / float(det);
     for (int ch = 0; ch < 3; ++ch) {
-        e.Field[0][ch] = Quantise(ch, (ax[ch] * bb - bx[ch] * ab) / det);
-        e.Field[1][ch] = Quantise(ch, (bx[ch] * aa - ax[ch] * ab) / det);
+        e.Field[0][ch] = Quantise(ch, float(int64_t(ax[ch]) * bb - int64_t(bx[ch]) * ab) * scale);
+        e.Field[1][ch] = Quantise(ch, float(int64_t(bx[ch]) * aa - int64_t(ax[ch]) * ab) * scale);
     }
     return true;
 }
@@ -331,22 +341,25 @@ bool LeastSquares(const BlockPixels& p, const int indices[16], DxtColourMode mod
 // most of the pixels' energy (DxtSplitTable). Four colours score their 969
 // splits in the kernels; three colours, which only cut-out blocks use, score
 // their at most 153 here with X = (P[i] + P[j]) / 2.
-Endpoints ClusterEndpoints(const BlockPixels& p, const float mean[3], const float axis[3], DxtColourMode mode,
-                           const DxtKernels& kernels) {
+Endpoints ClusterEndpoints(const BlockPixels& p, const float t[16], DxtColourMode mode, const DxtKernels& kernels) {
+    // Rank of each counted pixel by t, equal ones in pixel order; no branch
+    // on the data, which is as good as random to the predictor.
     int order[16], n = 0;
-    float key[16];
     for (int i = 0; i < 16; ++i) {
         if (!p.Counted[i]) continue;
-        float t = 0;
-        for (int ch = 0; ch < 3; ++ch) t += (float(p.Colour[i][ch]) - mean[ch]) * axis[ch];
-        // Insertion in order of t, stable for equal keys.
-        int at = n++;
-        while (at > 0 && key[at - 1] > t) key[at] = key[at - 1], order[at] = order[at - 1], --at;
-        key[at] = t, order[at] = i;
+        int rank = 0;
+        for (int j = 0; j < 16; ++j) rank += p.Counted[j] & ((t[j] < t[i]) | ((t[j] == t[i]) & (j < i)));
+        order[rank] = i;
+        ++n;
+    }
+    int32_t sums[3][17];
+    for (int ch = 0; ch < 3; ++ch) {
+        sums[ch][0] = 0;
+        for (int s = 0; s < n; ++s) sums[ch][s + 1] = sums[ch][s] + p.Colour[order[s]][ch];
     }
     alignas(32) float prefix[3][DxtSplitPrefixes] = {};  // room for the last lanes
     for (int ch = 0; ch < 3; ++ch)
-        for (int s = 0; s < n; ++s) prefix[ch][s + 1] = prefix[ch][s] + float(p.Colour[order[s]][ch]);
+        for (int s = 1; s <= n; ++s) prefix[ch][s] = float(sums[ch][s]);
     const float total[3] = {prefix[0][n], prefix[1][n], prefix[2][n]};
     float bestScore = -1, bestX[3] = {0, 0, 0}, bestA = 0, bestB = 0, bestC = 0, bestInverse = 0;
     const auto consider = [&](const float x[3], float a, float b, float c, float inverse) {
@@ -495,7 +508,9 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
         return;
     }
     Search search(p, mode, kernels);
-    search.Offer(AxisEndpoints(p, mean, axis));
+    float t[16];
+    Project(p, mean, axis, t);
+    search.Offer(AxisEndpoints(p, mean, axis, t));
     if (quality == DxtQuality::Fast) {
         search.Refine(1);
     } else {
@@ -503,7 +518,7 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
         // where the pixels scatter.
         search.Refine(2);
         if (search.BestError() > ClusterFitError) {
-            search.Offer(ClusterEndpoints(p, mean, axis, mode, kernels));
+            search.Offer(ClusterEndpoints(p, t, mode, kernels));
             search.Refine(2);
         }
         search.Descend(8);
