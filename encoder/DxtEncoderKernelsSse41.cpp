@@ -110,15 +110,48 @@ void BestFourSplit(const float prefix[3][DxtSplitPrefixes], const float total[3]
     split[2] = uint8_t(t.Run[run].J + (lane - t.Run[run].First));
 }
 
-// Eight values a register; a square of at most 255^2 fits an unsigned lane.
-void AlphaErrors(const int16_t alpha[16], const DxtKernelAlphaPalette* palettes, int count, uint32_t* errors) {
+// The eight values of `ends` in 16-bit lanes, both modes computed and one kept.
+inline __m128i AlphaValues(DxtAlphaEnds ends) {
+    const __m128i a0 = _mm_set1_epi16(ends.A0), a1 = _mm_set1_epi16(ends.A1);
+    const __m128i seven =
+        _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, _mm_setr_epi16(7, 0, 6, 5, 4, 3, 2, 1)),
+                                                    _mm_mullo_epi16(a1, _mm_setr_epi16(0, 7, 1, 2, 3, 4, 5, 6))),
+                                      _mm_set1_epi16(3)),
+                        _mm_set1_epi16(9363));
+    const __m128i five =
+        _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, _mm_setr_epi16(5, 0, 4, 3, 2, 1, 0, 0)),
+                                                    _mm_mullo_epi16(a1, _mm_setr_epi16(0, 5, 1, 2, 3, 4, 0, 0))),
+                                      _mm_setr_epi16(2, 2, 2, 2, 2, 2, 2, 1277)),
+                        _mm_set1_epi16(13108));
+    return ends.A0 > ends.A1 ? seven : five;
+}
+
+// Byte controls that copy 16-bit lane k to every lane.
+alignas(16) constexpr uint8_t LaneCopies[8][16] = {
+    {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
+    {2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3},
+    {4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5},
+    {6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7},
+    {8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9},
+    {10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11},
+    {12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13},
+    {14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15},
+};
+
+inline __m128i Lane(__m128i values, int k) {
+    return _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(LaneCopies[k])));
+}
+
+// Eight pixels a register; a square of at most 255^2 fits an unsigned lane.
+void AlphaErrors(const int16_t alpha[16], const DxtAlphaEnds* ends, int count, uint32_t* errors) {
     const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha));
     const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + 8));
     const __m128i zero = _mm_setzero_si128();
     for (int c = 0; c < count; ++c) {
+        const __m128i values = AlphaValues(ends[c]);
         __m128i best0 = _mm_set1_epi16(-1), best1 = best0;
         for (int k = 0; k < 8; ++k) {
-            const __m128i p = _mm_set1_epi16(palettes[c].A[k]);
+            const __m128i p = Lane(values, k);
             const __m128i d0 = _mm_sub_epi16(a0, p), d1 = _mm_sub_epi16(a1, p);
             best0 = _mm_min_epu16(best0, _mm_mullo_epi16(d0, d0));
             best1 = _mm_min_epu16(best1, _mm_mullo_epi16(d1, d1));
