@@ -6,9 +6,14 @@
 
 #include "codec/ChannelExpansion.h"
 
-// The search itself (axis, least squares) is plain float code compiled once,
-// whatever the kernels: only the exact integer error sums go through them, so
-// each kernel set makes the same choices.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The search itself (axis, least squares) is plain code compiled once,
+// whatever the kernels; what goes through them (exact integer error sums,
+// nearest indices, the cluster fit's split scores) gives the same numbers in
+// every kernel set, so each makes the same choices.
 
 namespace {
 
@@ -345,12 +350,33 @@ Endpoints ClusterEndpoints(const BlockPixels& p, const float t[16], DxtColourMod
     // Rank of each counted pixel by t, equal ones in pixel order; no branch
     // on the data, which is as good as random to the predictor.
     int order[16], n = 0;
-    for (int i = 0; i < 16; ++i) {
-        if (!p.Counted[i]) continue;
-        int rank = 0;
-        for (int j = 0; j < 16; ++j) rank += p.Counted[j] & ((t[j] < t[i]) | ((t[j] == t[i]) & (j < i)));
-        order[rank] = i;
-        ++n;
+#if defined(__SSE2__)
+    if (p.CountedPixels == 16) {
+        const __m128 keys[4] = {_mm_loadu_ps(t), _mm_loadu_ps(t + 4), _mm_loadu_ps(t + 8), _mm_loadu_ps(t + 12)};
+        for (int i = 0; i < 16; ++i) {
+            const __m128 ti = _mm_set1_ps(t[i]);
+            int rank = 0;
+            for (int q = 0; q < 4; ++q) {
+                const int below = _mm_movemask_ps(_mm_cmplt_ps(keys[q], ti));
+                const int equal = _mm_movemask_ps(_mm_cmpeq_ps(keys[q], ti));
+                // Equal keys of lower pixels: lanes q*4 + l < i.
+                const int lower = i <= 4 * q ? 0 : i >= 4 * q + 4 ? 0xF : (1 << (i - 4 * q)) - 1;
+                static constexpr int8_t Bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+                rank += Bits[below | (equal & lower)];
+            }
+            order[rank] = i;
+        }
+        n = 16;
+    }
+#endif
+    if (n == 0) {
+        for (int i = 0; i < 16; ++i) {
+            if (!p.Counted[i]) continue;
+            int rank = 0;
+            for (int j = 0; j < 16; ++j) rank += p.Counted[j] & ((t[j] < t[i]) | ((t[j] == t[i]) & (j < i)));
+            order[rank] = i;
+            ++n;
+        }
     }
     int32_t sums[3][17];
     for (int ch = 0; ch < 3; ++ch) {

@@ -1,7 +1,9 @@
 #pragma once
-// The error sums the DXT encoder's searches spend their time in, in plain
-// C++ and in SSE4.1 and AVX2 forms chosen at run time. All are exact integer
-// sums, so every form gives the same numbers and the encoder the same blocks.
+// What the DXT encoder's searches spend their time in, in plain C++ and in
+// SSE4.1 and AVX2 forms chosen at run time: exact integer error sums and
+// nearest indices, and float split scores computed by the same operations in
+// the same order in every form. So every form gives the same numbers and the
+// encoder the same blocks.
 #include <cstdint>
 
 // A block's 16 pixels laid out for the colour sums: red and green of pixel i
