@@ -10,12 +10,13 @@ public:
 
     // Every pair of [a0From, a0To] x [a1From, a1To] (clamped to 0..255) that
     // stays in its mode: a0 > a1 for eight values, a0 <= a1 for six.
-    void OfferWindow(bool eightValues, int a0From, int a0To, int a1From, int a1To) {
+    // A pair equal to `skip` (one already scored) is left out.
+    void OfferWindow(bool eightValues, int a0From, int a0To, int a1From, int a1To, const DxtAlphaEnds* skip = nullptr) {
         DxtAlphaEnds pairs[MaxBatch];
         int count = 0;
         for (int a0 = std::max(a0From, 0); a0 <= std::min(a0To, 255); ++a0)
             for (int a1 = std::max(a1From, 0); a1 <= std::min(a1To, 255); ++a1) {
-                if ((a0 > a1) != eightValues) continue;
+                if ((a0 > a1) != eightValues || (skip && a0 == skip->A0 && a1 == skip->A1)) continue;
                 pairs[count] = {uint8_t(a0), uint8_t(a1)};
                 if (++count == MaxBatch) Flush(pairs, count);
             }
@@ -28,12 +29,13 @@ public:
             const uint32_t before = bestError_;
             const DxtAlphaEnds from = best_;
             const bool eightValues = from.A0 > from.A1;
-            OfferWindow(eightValues, from.A0 - 1, from.A0 + 1, from.A1 - 1, from.A1 + 1);
+            OfferWindow(eightValues, from.A0 - 1, from.A0 + 1, from.A1 - 1, from.A1 + 1, &from);
             if (bestError_ == before) return;
         }
     }
 
     const DxtAlphaEnds& Best() const { return best_; }
+    uint32_t BestError() const { return bestError_; }
 
 private:
     static constexpr int MaxBatch = 64;
@@ -72,7 +74,7 @@ void FitDxtAlphaBlock(const uint8_t tile[64], DxtQuality quality, const DxtKerne
         if (innerLow > innerHigh) innerLow = innerHigh = 0;
         search.OfferWindow(true, high, high, low, low);
         search.OfferWindow(false, innerLow, innerLow, innerHigh, innerHigh);
-        if (quality == DxtQuality::Best) {
+        if (quality == DxtQuality::Best && search.BestError() > 0) {
             // Ends drawn inwards by up to two steps, in the mode that came nearer.
             if (search.Best().A0 > search.Best().A1) search.OfferWindow(true, high - 2, high, low, low + 2);
             else search.OfferWindow(false, innerLow, innerLow + 2, innerHigh - 2, innerHigh);
