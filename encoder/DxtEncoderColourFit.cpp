@@ -21,6 +21,9 @@ constexpr int ChannelMax[3] = {31, 63, 31};  // red, green, blue fields
 
 // Summed squared error of a block below which Best skips the cluster fit.
 constexpr uint32_t ClusterFitError = 256;  // an RMS error of 2.3 a channel
+// Error of the principal-axis endpoints above which it goes to the cluster
+// fit without least squares first.
+constexpr uint32_t StraightToClusterFitError = 1024;  // RMS 4.6 a channel
 
 inline int Expand(int channel, int field) { return channel == 1 ? Expand6(uint32_t(field)) : Expand5(uint32_t(field)); }
 
@@ -542,11 +545,12 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
     } else {
         // Smooth blocks are already near their best; the cluster fit pays
         // where the pixels scatter.
-        search.Refine(2);
-        if (search.BestError() > ClusterFitError) {
-            search.Offer(ClusterEndpoints(p, t, mode, kernels));
-            search.Refine(2);
-        }
+        // Blocks far from a line go straight to the cluster fit (least
+        // squares after it found next to nothing more); the others are refined
+        // first and fitted only if they still scatter.
+        const bool scattered = search.BestError() > StraightToClusterFitError;
+        if (!scattered) search.Refine(2);
+        if (scattered || search.BestError() > ClusterFitError) search.Offer(ClusterEndpoints(p, t, mode, kernels));
         search.Descend(8);
     }
     Store(p, search.Best(), mode, kernels, block);
