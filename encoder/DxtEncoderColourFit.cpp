@@ -275,7 +275,7 @@ bool PrincipalAxis(const BlockPixels& p, float mean[3], float axis[3]) {
     }
     if (largest <= 0) return false;
     float v[3] = {cov[start][0], cov[start][1], cov[start][2]};
-    for (int iteration = 0; iteration < 8; ++iteration) {
+    for (int iteration = 0; iteration < 4; ++iteration) {
         float w[3];
         for (int a = 0; a < 3; ++a) w[a] = cov[a][0] * v[0] + cov[a][1] * v[1] + cov[a][2] * v[2];
         const float m = std::max({std::fabs(w[0]), std::fabs(w[1]), std::fabs(w[2])});
