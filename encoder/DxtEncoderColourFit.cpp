@@ -548,11 +548,10 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
     if (quality == DxtQuality::Fast) {
         search.Refine(1);
     } else {
-        // Smooth blocks are already near their best; the cluster fit pays
-        // where the pixels scatter.
-        // Blocks far from a line go straight to the cluster fit (least
-        // squares after it found next to nothing more); the others are refined
-        // first and fitted only if they still scatter.
+        // Smooth blocks are near their best after least squares; the cluster
+        // fit pays where the pixels scatter. Blocks far from a line go straight
+        // to it (least squares after it found next to nothing more); the
+        // others are refined first and fitted only if they still scatter.
         const bool scattered = search.BestError() > StraightToClusterFitError;
         if (!scattered) search.Refine(2);
         Endpoints cluster;
