@@ -21,6 +21,13 @@ namespace {
 using namespace export_test;
 namespace fs = std::filesystem;
 
+int SampleTextureCount() {
+    int count = 0;
+    for (const auto& sample : fs::directory_iterator(RUVO_SAMPLES_DIR))
+        count += sample.path().extension() == ".paa" || sample.path().extension() == ".pac";
+    return count;
+}
+
 // The value of key in the entry's [Thumbnailer Entry] group.
 std::string EntryValue(const std::string& entry, const std::string& key) {
     std::istringstream lines(entry);
@@ -137,7 +144,7 @@ TEST_F(ThumbnailerEntryTest, MakesThumbnailsOfTheSamplesAtTheSizesFileManagersAs
             ++made;
         }
     }
-    EXPECT_EQ(made, 16);
+    EXPECT_EQ(made, 2 * SampleTextureCount());
 }
 
 TEST_F(ThumbnailerEntryTest, ABrokenFileFailsAndWritesNothing) {
