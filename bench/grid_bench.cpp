@@ -426,6 +426,21 @@ void SlowestHostileFile(benchmark::State& state) {
     Counters(state, worst);
 }
 
+// The thumbnails of the 13 hostile files made one after another on one
+// thread, in this process: what the grid's workers spend on them.
+void MakeHostileSequentially(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const std::string& file : HostileFiles) {
+            Thumbnail thumbnail;
+            const ThumbnailFailure failure = MakeThumbnail(file, 128, thumbnail);
+            if (failure != ThumbnailFailure::None && failure != ThumbnailFailure::NoLevel)
+                state.SkipWithError(("unexpected failure for " + file).c_str());
+            benchmark::DoNotOptimize(thumbnail.Bgra.data());
+        }
+    }
+    state.counters["files"] = double(HostileFiles.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -459,6 +474,7 @@ int main(int argc, char** argv) {
     manual(benchmark::RegisterBenchmark("hostile_13_fresh_process",
                                         [](benchmark::State& s) { FolderFilled(s, HostileFolder, false); }));
     manual(benchmark::RegisterBenchmark("hostile_slowest_alone", SlowestHostileFile));
+    ms(benchmark::RegisterBenchmark("hostile_13_made_one_thread", MakeHostileSequentially));
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -477,6 +493,8 @@ int main(int argc, char** argv) {
             "13 hostile files / 13 plain ones, filled in a fresh process: %.2fx (%.1f ms / %.1f ms), "
             "peak %.1f MiB above the plain folder's\n",
             hostile13 / plain13, hostile13, plain13, reporter.Counter("hostile_13_fresh_process", "excess_MiB"));
+    if (const double each = reporter.Find("hostile_13_made_one_thread"); each > 0)
+        std::printf("13 hostile thumbnails made on one thread: %.3f ms\n", each);
     if (const double slowest = reporter.Find("hostile_slowest_alone"); slowest > 0)
         std::printf("slowest hostile file alone: %.1f ms, largest peak %.1f MiB above the plain folder's\n", slowest,
                     reporter.Counter("hostile_slowest_alone", "excess_MiB"));
