@@ -50,8 +50,8 @@ constexpr size_t M4Distance = 16384;
 // (literals, code byte, distance) and its extension bytes, and this much
 // output room for a match's literals and the 8-byte read of a short-distance
 // match's pattern.
-constexpr ptrdiff_t FastInput = 8;
-constexpr ptrdiff_t FastOutput = 3 + 8;
+constexpr ptrdiff_t FastInput = 64;
+constexpr ptrdiff_t FastOutput = 64;
 static_assert(FastInput >= 3 + 1 + 2, "a match's literals, its code byte and its distance word");
 
 struct Cursor {
@@ -259,85 +259,193 @@ bool CarefulInstruction(Cursor& at, const Bounds& b, LzoStatus& status) {
 
 // ---- the fast loop ------------------------------------------------------
 
+inline void Copy16Spill(uint8_t* to, const uint8_t* from, size_t n) {
+    size_t k = 0;
+    do {
+        Copy16(to + k, from + k);
+        k += 16;
+    } while (k < n);
+}
+
+// The fast loop copies in whole words and so stores up to 16 bytes past the
+// output position; the next instruction overwrites them, but where the loop
+// stops they would be left behind, past `produced`. So before each store it
+// keeps the bytes it will first reach, as they were, in a ring of the latest
+// 64 output positions, and puts the 16 past the output position back when it
+// stops. Each move is one 16-byte load of bytes not yet stored to and two
+// 16-byte stores (the second one wraps around the ring's end).
+class Shelter {
+public:
+    explicit Shelter(const uint8_t* outStart) : outStart_(outStart) {}
+
+    // Keeps the 16 bytes at `at`, none of which has been stored to yet.
+    void Keep(const uint8_t* at) {
+        const size_t slot = size_t(at - outStart_) & (Span - 1);
+        Copy16(ring_ + Span + slot, at);
+        Copy16(ring_ + slot, at);
+    }
+    // Before an instruction writes n bytes at `out`, where the 16 bytes past
+    // `out` are kept already: keeps those its stores may first reach.
+    void KeepFor(const uint8_t* out, size_t n) { Keep(out + (n > 16 ? n : 16)); }
+    // Puts the 16 bytes at `out` back as they were kept.
+    void Restore(uint8_t* out) const {
+        const size_t slot = size_t(out - outStart_);
+        for (size_t k = 0; k < 16; ++k) out[k] = ring_[Span + ((slot + k) & (Span - 1))];
+    }
+
+private:
+    static constexpr size_t Span = 64;
+    const uint8_t* outStart_;
+    uint8_t ring_[2 * Span + 16];  // slot k at Span + k; a move past the end wraps to k
+};
+
 // Runs whole instructions from `at` while the bounds leave room, and stops
-// before the first one it must leave to the careful step.
+// before the first one it must leave to the careful step. The labels follow
+// the contexts: top (a byte below 16 is a literal run), afterRun, afterLiterals,
+// and literals (a match's 1..3 literals in t).
 void ExpandFast(Cursor& at, const Bounds& b) {
     const uint8_t* ip = at.In;
     uint8_t* op = at.Out;
-    uint32_t context = at.Context;
-    const uint8_t* const inEnd = b.InEnd;
+    if (b.InEnd - ip < FastInput || b.OutEnd - op < FastOutput) return;
+    const uint8_t* const inLimit = b.InEnd - FastInput;
     uint8_t* const outStart = b.OutStart;
-    uint8_t* const outEnd = b.OutEnd;
+    uint8_t* const outLimit = b.OutEnd - FastOutput;
+    Shelter shelter(outStart);
+    shelter.Keep(op);
 
-    while (inEnd - ip >= FastInput && outEnd - op >= FastOutput) {
-        if (context - 1 < 3) {
-            CopyUpTo3(op, ip, context);
-            ip += context;
-            op += context;
-            context = AfterLiterals;
-        }
-        const uint8_t* const start = ip;
-        const uint32_t t = *ip++;
-        size_t dist, n;
-        if (t >= 64) {
-            n = 1 + (t >> 5);
-            dist = 1 + ((t >> 2) & 7) + (size_t(*ip++) << 3);
-        } else if (t >= 32) {
-            n = t & 31;
-            if (n == 0) {
-                while (*ip == 0) {
-                    n += 255;
-                    if (inEnd - ++ip < FastInput) goto leave;
-                }
-                n += 31 + *ip++;
-            }
-            n += 2;
-            dist = 1 + (size_t(ip[0] >> 2) | (size_t(ip[1]) << 6));
-            ip += 2;
-        } else if (t >= 16) {
-            n = t & 7;
-            if (n == 0) {
-                while (*ip == 0) {
-                    n += 255;
-                    if (inEnd - ++ip < FastInput) goto leave;
-                }
-                n += 7 + *ip++;
-            }
-            n += 2;
-            dist = (size_t(t & 8) << 11) + (size_t(ip[0] >> 2) | (size_t(ip[1]) << 6));
-            if (dist == 0) goto leave;  // the end marker
-            ip += 2;
-            dist += M4Distance;
-        } else if (context == 0) {
-            n = t;
-            if (n == 0) {
-                while (*ip == 0) {
-                    n += 255;
-                    if (inEnd - ++ip < FastInput) goto leave;
-                }
-                n += 15 + *ip++;
-            }
-            n += 3;
-            if (size_t(outEnd - op) < n || size_t(inEnd - ip) < n + 3) goto leave;
-            CopyForward(op, ip, n);
-            ip += n;
-            op += n;
-            context = AfterRun;
-            continue;
-        } else {
-            const bool far = context == AfterRun;
-            n = 2 + far;
-            dist = 1 + (t >> 2) + (size_t(*ip++) << 2) + (far ? M1FarDistance : 0);
-        }
-        if (dist > size_t(op - outStart) || size_t(outEnd - op) < n) goto leave;
-        CopyMatch(op, dist, n);
-        op += n;
-        context = ip[-2] & 3;
-        continue;
-    leave:
-        ip = start;
-        break;
+    uint32_t context = at.Context;
+    const uint8_t* start;
+    uint32_t t;
+    size_t n, dist;
+    switch (context) {
+        case 0: goto top;
+        case AfterRun: goto afterRun;
+        case AfterLiterals: goto afterLiterals;
+        default: t = context; goto literals;
     }
+
+top:
+    if (ip > inLimit || op > outLimit) {
+        context = 0;
+        goto done;
+    }
+    start = ip;
+    t = *ip++;
+    if (t >= 16) goto match;
+    n = t;
+    if (n == 0) {
+        while (*ip == 0) {
+            n += 255;
+            if (++ip > inLimit) goto leaveRun;
+        }
+        n += 15 + *ip++;
+    }
+    n += 3;
+    if (ptrdiff_t(n) > inLimit - ip || ptrdiff_t(n) > outLimit - op) goto leaveRun;
+    shelter.KeepFor(op, n);
+    Copy16Spill(op, ip, n);
+    op += n;
+    ip += n;
+afterRun:
+    t = *ip++;
+    if (t >= 16) goto match;
+    dist = 1 + M1FarDistance + (t >> 2) + (size_t(*ip++) << 2);
+    if (dist > size_t(op - outStart)) {
+        ip -= 2;
+        context = AfterRun;
+        goto done;
+    }
+    shelter.KeepFor(op, 3);
+    Copy8(op, op - dist);
+    op += 3;
+    goto matchDone;
+
+afterLiterals:
+    t = *ip++;
+match:
+    start = ip - 1;
+    if (t >= 64) {
+        n = 1 + (t >> 5);
+        dist = 1 + ((t >> 2) & 7) + (size_t(*ip++) << 3);
+        if (dist > size_t(op - outStart)) goto leaveMatch;
+        shelter.KeepFor(op, n);
+        if (dist >= 8) {
+            Copy8(op, op - dist);
+        } else {
+            CopyMatch(op, dist, n);
+        }
+        op += n;
+        goto matchDone;
+    }
+    if (t >= 32) {
+        n = t & 31;
+        if (n == 0) {
+            while (*ip == 0) {
+                n += 255;
+                if (++ip > inLimit) goto leaveMatch;
+            }
+            n += 31 + *ip++;
+        }
+        n += 2;
+        dist = 1 + (size_t(ip[0] >> 2) | (size_t(ip[1]) << 6));
+        ip += 2;
+    } else if (t >= 16) {
+        n = t & 7;
+        if (n == 0) {
+            while (*ip == 0) {
+                n += 255;
+                if (++ip > inLimit) goto leaveMatch;
+            }
+            n += 7 + *ip++;
+        }
+        n += 2;
+        dist = (size_t(t & 8) << 11) + (size_t(ip[0] >> 2) | (size_t(ip[1]) << 6));
+        ip += 2;
+        if (dist == 0) goto leaveMatch;  // the end marker
+        dist += M4Distance;
+    } else {
+        dist = 1 + (t >> 2) + (size_t(*ip++) << 2);
+        if (dist > size_t(op - outStart)) goto leaveMatch;
+        shelter.KeepFor(op, 2);
+        const uint8_t* const from = op - dist;
+        op[0] = from[0];
+        op[1] = from[1];
+        op += 2;
+        goto matchDone;
+    }
+    if (dist > size_t(op - outStart) || ptrdiff_t(n) > outLimit - op) goto leaveMatch;
+    shelter.KeepFor(op, n);
+    if (dist >= 16) {
+        Copy16Spill(op, op - dist, n);
+    } else {
+        CopyMatch(op, dist, n);
+    }
+    op += n;
+matchDone:
+    t = ip[-2] & 3;
+    if (t == 0) goto top;
+literals:
+    if (ip > inLimit || op > outLimit) {
+        context = t;
+        goto done;
+    }
+    shelter.KeepFor(op, t);
+    Store32(op, Load32(ip));
+    op += t;
+    ip += t;
+    goto afterLiterals;
+
+leaveRun:
+    ip = start;
+    context = 0;
+    goto done;
+leaveMatch:
+    // For a code byte of 16 and up every context reads alike; below 16 only
+    // this one reaches here.
+    ip = start;
+    context = AfterLiterals;
+done:
+    shelter.Restore(op);
     at = {ip, op, context};
 }
 
