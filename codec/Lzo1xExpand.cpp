@@ -26,13 +26,14 @@
 // plus three, and each extension byte one more. Nothing is written for an
 // instruction that is refused, so the bytes written match too.
 //
-// The fast loop runs the same instructions with wide copies while at least
-// FastInput source bytes and FastOutput output bytes remain; anything it is
-// not sure of (a bound, a match reaching before the output, the end marker)
-// it leaves, untouched, to the careful step, which follows the stream byte
-// by byte. Every copy writes exactly the instruction's bytes: nothing past
-// the output position is ever stored, so the bytes beyond `produced` stay as
-// the caller left them.
+// The fast loop runs the same instructions with whole 16-byte (or 8- and
+// 4-byte) moves while at least FastInput source bytes and FastOutput output
+// bytes remain; anything it is not sure of (a bound, a match reaching before
+// the output, the end marker) it leaves, untouched, to the careful step,
+// which follows the stream byte by byte. Its moves store past the
+// instruction's end, so it keeps the bytes they reach first and puts back
+// those past the output position when it stops (Shelter): the bytes beyond
+// `produced` stay as the caller left them, as liblzo2 leaves them.
 
 namespace {
 
@@ -46,13 +47,14 @@ constexpr uint32_t AfterLiterals = 5;
 constexpr size_t M1FarDistance = 2048;  // the 3-byte match's extra reach
 constexpr size_t M4Distance = 16384;
 
-// The fast loop leaves this much source in hand for an instruction's head
-// (literals, code byte, distance) and its extension bytes, and this much
-// output room for a match's literals and the 8-byte read of a short-distance
-// match's pattern.
+// What the fast loop leaves in hand: in the source, an instruction's head
+// (literals, code byte, distance word) and the 16-byte read past a short
+// literal run; in the output, a match's literals, a 16-byte store past a
+// short copy and the shelter's 16-byte read past that.
 constexpr ptrdiff_t FastInput = 64;
 constexpr ptrdiff_t FastOutput = 64;
-static_assert(FastInput >= 3 + 1 + 2, "a match's literals, its code byte and its distance word");
+static_assert(FastInput >= 3 + 1 + 2 + 16, "a match's head and a read past a short run");
+static_assert(FastOutput >= 3 + 16 + 16, "literals, a store past a short copy and the bytes kept past it");
 
 struct Cursor {
     const uint8_t* In;
@@ -259,6 +261,8 @@ bool CarefulInstruction(Cursor& at, const Bounds& b, LzoStatus& status) {
 
 // ---- the fast loop ------------------------------------------------------
 
+// Copies n >= 1 bytes in whole 16-byte moves, storing up to 15 bytes past
+// them. As for CopyForward, every source byte must be final before it is read.
 inline void Copy16Spill(uint8_t* to, const uint8_t* from, size_t n) {
     size_t k = 0;
     do {
