@@ -304,9 +304,11 @@ private:
 };
 
 // Runs whole instructions from `at` while the bounds leave room, and stops
-// before the first one it must leave to the careful step. The labels follow
-// the contexts: top (a byte below 16 is a literal run), afterRun, afterLiterals,
-// and literals (a match's 1..3 literals in t).
+// before the first one it must leave to the careful step. Each turn copies
+// the last match's 0..3 literals (always 4 bytes, which the next store
+// covers or the shelter puts back) and takes the next instruction: below 16
+// a literal run (with the match after it) or a 2-byte match, as the literals
+// say. Each match keeps, with its own bytes, those its literals reach.
 void ExpandFast(Cursor& at, const Bounds& b) {
     const uint8_t* ip = at.In;
     uint8_t* op = at.Out;
@@ -319,67 +321,87 @@ void ExpandFast(Cursor& at, const Bounds& b) {
 
     uint32_t context = at.Context;
     const uint8_t* start;
-    uint32_t t;
+    uint32_t t, lits;
+    bool nearMatch;  // a code byte below 16 is a 2-byte match
     size_t n, dist;
     switch (context) {
-        case 0: goto top;
+        case 0: lits = 0; goto turn;
         case AfterRun: goto afterRun;
-        case AfterLiterals: goto afterLiterals;
-        default: t = context; goto literals;
+        case AfterLiterals: nearMatch = true; goto code;
+        default:
+            lits = context;
+            shelter.KeepFor(op, lits);
+            goto turn;
     }
 
-top:
+turn:
     if (ip > inLimit || op > outLimit) {
-        context = 0;
+        context = lits;
         goto done;
     }
+    nearMatch = lits != 0;
+    Store32(op, Load32(ip));
+    op += lits;
+    ip += lits;
+code:
     start = ip;
     t = *ip++;
-    if (t >= 16) goto match;
-    n = t;
-    if (n == 0) {
-        while (*ip == 0) {
-            n += 255;
-            if (++ip > inLimit) goto leaveRun;
+    if (t < 16) {
+        if (nearMatch) {
+            dist = 1 + (t >> 2) + (size_t(*ip++) << 2);
+            if (dist > size_t(op - outStart)) goto leaveMatch;
+            lits = t & 3;
+            shelter.KeepFor(op, 2 + lits);
+            const uint8_t* const from = op - dist;
+            op[0] = from[0];
+            op[1] = from[1];
+            op += 2;
+            goto turn;
         }
-        n += 15 + *ip++;
+        n = t;
+        if (n == 0) {
+            while (*ip == 0) {
+                n += 255;
+                if (++ip > inLimit) goto leaveRun;
+            }
+            n += 15 + *ip++;
+        }
+        n += 3;
+        if (ptrdiff_t(n) > inLimit - ip || ptrdiff_t(n) > outLimit - op) goto leaveRun;
+        shelter.KeepFor(op, n);
+        Copy16Spill(op, ip, n);
+        op += n;
+        ip += n;
+    afterRun:
+        start = ip;
+        t = *ip++;
+        if (t < 16) {
+            dist = 1 + M1FarDistance + (t >> 2) + (size_t(*ip++) << 2);
+            if (dist > size_t(op - outStart)) {
+                ip = start;
+                context = AfterRun;
+                goto done;
+            }
+            lits = t & 3;
+            shelter.KeepFor(op, 3 + lits);
+            Copy8(op, op - dist);
+            op += 3;
+            goto turn;
+        }
     }
-    n += 3;
-    if (ptrdiff_t(n) > inLimit - ip || ptrdiff_t(n) > outLimit - op) goto leaveRun;
-    shelter.KeepFor(op, n);
-    Copy16Spill(op, ip, n);
-    op += n;
-    ip += n;
-afterRun:
-    t = *ip++;
-    if (t >= 16) goto match;
-    dist = 1 + M1FarDistance + (t >> 2) + (size_t(*ip++) << 2);
-    if (dist > size_t(op - outStart)) {
-        ip -= 2;
-        context = AfterRun;
-        goto done;
-    }
-    shelter.KeepFor(op, 3);
-    Copy8(op, op - dist);
-    op += 3;
-    goto matchDone;
-
-afterLiterals:
-    t = *ip++;
-match:
-    start = ip - 1;
     if (t >= 64) {
         n = 1 + (t >> 5);
         dist = 1 + ((t >> 2) & 7) + (size_t(*ip++) << 3);
         if (dist > size_t(op - outStart)) goto leaveMatch;
-        shelter.KeepFor(op, n);
+        lits = t & 3;
+        shelter.KeepFor(op, n + lits);
         if (dist >= 8) {
             Copy8(op, op - dist);
         } else {
             CopyMatch(op, dist, n);
         }
         op += n;
-        goto matchDone;
+        goto turn;
     }
     if (t >= 32) {
         n = t & 31;
@@ -392,8 +414,7 @@ match:
         }
         n += 2;
         dist = 1 + (size_t(ip[0] >> 2) | (size_t(ip[1]) << 6));
-        ip += 2;
-    } else if (t >= 16) {
+    } else {
         n = t & 7;
         if (n == 0) {
             while (*ip == 0) {
@@ -404,48 +425,28 @@ match:
         }
         n += 2;
         dist = (size_t(t & 8) << 11) + (size_t(ip[0] >> 2) | (size_t(ip[1]) << 6));
-        ip += 2;
         if (dist == 0) goto leaveMatch;  // the end marker
         dist += M4Distance;
-    } else {
-        dist = 1 + (t >> 2) + (size_t(*ip++) << 2);
-        if (dist > size_t(op - outStart)) goto leaveMatch;
-        shelter.KeepFor(op, 2);
-        const uint8_t* const from = op - dist;
-        op[0] = from[0];
-        op[1] = from[1];
-        op += 2;
-        goto matchDone;
     }
     if (dist > size_t(op - outStart) || ptrdiff_t(n) > outLimit - op) goto leaveMatch;
-    shelter.KeepFor(op, n);
+    lits = ip[0] & 3;
+    ip += 2;
+    shelter.KeepFor(op, n + lits);
     if (dist >= 16) {
         Copy16Spill(op, op - dist, n);
     } else {
         CopyMatch(op, dist, n);
     }
     op += n;
-matchDone:
-    t = ip[-2] & 3;
-    if (t == 0) goto top;
-literals:
-    if (ip > inLimit || op > outLimit) {
-        context = t;
-        goto done;
-    }
-    shelter.KeepFor(op, t);
-    Store32(op, Load32(ip));
-    op += t;
-    ip += t;
-    goto afterLiterals;
+    goto turn;
 
 leaveRun:
     ip = start;
     context = 0;
     goto done;
 leaveMatch:
-    // For a code byte of 16 and up every context reads alike; below 16 only
-    // this one reaches here.
+    // The match's literals are copied; a code byte of 16 and up reads alike
+    // in every context, and one below 16 comes here only after literals.
     ip = start;
     context = AfterLiterals;
 done:
