@@ -416,7 +416,23 @@ class SummaryReporter : public MedianTimeReporter {
 public:
     void PrintSummary() const {
         if (Empty()) return;
+        PrintFormatSummary();
+        PrintLzoSummary();
+        const double small = Find("first_touch/4KiB_pages"), huge = Find("first_touch/2MiB_pages");
+        if (small > 0 || huge > 0)
+            std::printf(
+                "not included above: first touch of a fresh 64 MiB buffer takes %.1f ms with 4 KiB pages, "
+                "%.1f ms with 2 MiB pages\n",
+                small, huge);
+    }
+
+private:
+    // Each format's decoder against its reference and memcpy.
+    void PrintFormatSummary() const {
         const double copy = Find("memcpy/64MiB");
+        bool any = copy > 0;
+        for (const Format& f : Formats) any = any || Find(std::string(f.Name) + "/codec") > 0;
+        if (!any) return;
         std::printf("\nSummary (CPU time per %dx%d level; medians when repeated)\n", Side, Side);
         std::printf("%-9s %10s %10s %12s %10s %12s %10s\n", "format", "codec ms", "codec MP/s", "reference", "ref MP/s",
                     "speed ratio", "/ memcpy");
@@ -438,16 +454,8 @@ public:
             "speed ratio = codec MP/s / reference MP/s (targets: DXT >= 4x squish, LZSS formats >= 3x zlib);\n"
             "/ memcpy = codec time / time to memcpy the %zu-byte output (target <= 3x)\n",
             OutputBytes);
-        PrintLzoSummary();
-        const double small = Find("first_touch/4KiB_pages"), huge = Find("first_touch/2MiB_pages");
-        if (small > 0 || huge > 0)
-            std::printf(
-                "not included above: first touch of a fresh 64 MiB buffer takes %.1f ms with 4 KiB pages, "
-                "%.1f ms with 2 MiB pages\n",
-                small, huge);
     }
 
-private:
     // Each LZO stream: our expansion against lzo1x_decompress_safe.
     void PrintLzoSummary() const {
         bool any = false;
