@@ -300,7 +300,8 @@ public:
 private:
     static constexpr size_t Span = 64;
     const uint8_t* outStart_;
-    uint8_t ring_[2 * Span + 16];  // slot k at Span + k; a move past the end wraps to k
+    // Slot k at Span + k; the copy at `slot` puts what runs past the end at the start.
+    uint8_t ring_[2 * Span + 16];
 };
 
 // Runs whole instructions from `at` while the bounds leave room, and stops
