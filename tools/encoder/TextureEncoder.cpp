@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codec/TextureTypes.h"
+#include "tools/encoder/LzoStorage.h"
 #include "tools/encoder/LzssCompressor.h"
 #include "tools/encoder/MipChain.h"
 #include "tools/encoder/PalettePacker.h"
@@ -32,6 +33,21 @@ uint32_t MaxColour(const BgraImage& image) {
     uint32_t top[4] = {0, 0, 0, 0};
     for (size_t i = 0; i < image.Pixels.size(); ++i) top[i % 4] = std::max<uint32_t>(top[i % 4], image.Pixels[i]);
     return PackBgra(top);
+}
+
+// A level narrower or lower than a block grown to its whole blocks by
+// repeating its last column and row; any other picture as it is (the block
+// encoder refuses sides that are not multiples of 4).
+const BgraImage& PadToWholeBlocks(const BgraImage& image) {
+    thread_local BgraImage padded;
+    if (image.Width >= 4 && image.Height >= 4) return image;
+    padded = BgraImage((image.Width + 3) / 4 * 4, (image.Height + 3) / 4 * 4);
+    for (int32_t y = 0; y < padded.Height; ++y)
+        for (int32_t x = 0; x < padded.Width; ++x) {
+            const uint8_t* from = image.At(std::min(x, image.Width - 1), std::min(y, image.Height - 1));
+            std::copy(from, from + 4, padded.At(x, y));
+        }
+    return padded;
 }
 
 void CheckPicture(const BgraImage& top) {
@@ -63,10 +79,12 @@ TextureFile BuildTexture(const BgraImage& top, const EncodeOptions& options) {
         file.Tags.push_back(ValueTag("CXAM", MaxColour(top)));
     }
     if (options.AlphaFlag) file.Tags.push_back(ValueTag("GALF", 1));
+    if (options.SwizzleTag) file.Tags.push_back(ValueTag("ZIWS", options.Swizzle));
 
     const bool palette = options.Type == TextureType::Palette;
+    const int minSide = options.MinLevelSide > 0 ? options.MinLevelSide : IsDxt(options.Type) ? 4 : 2;
     const std::vector<BgraImage> chain =
-        BuildMipChain(top, options.MaxLevels, IsDxt(options.Type) ? 4 : 2, palette ? MipFilter::Point : MipFilter::Box);
+        BuildMipChain(top, options.MaxLevels, minSide, palette ? MipFilter::Point : MipFilter::Box);
 
     if (palette) {
         PaletteImage packed = PackPalette(top);
@@ -79,13 +97,17 @@ TextureFile BuildTexture(const BgraImage& top, const EncodeOptions& options) {
     }
     for (const BgraImage& level : chain) {
         std::vector<uint8_t> bytes;
-        if (options.Type == TextureType::DXT1) bytes = EncodeDxt1(level, options.AlphaFlag, options.DxtQuality);
-        else if (options.Type == TextureType::DXT5) bytes = EncodeDxt5(level, options.DxtQuality);
+        // A level below 4 pixels is its one block, cropped by the reader.
+        const BgraImage& blocks = IsDxt(options.Type) ? PadToWholeBlocks(level) : level;
+        if (options.Type == TextureType::DXT1) bytes = EncodeDxt1(blocks, options.AlphaFlag, options.DxtQuality);
+        else if (options.Type == TextureType::DXT5) bytes = EncodeDxt5(blocks, options.DxtQuality);
         else if (options.Type == TextureType::ARGB1555 || options.Type == TextureType::ARGB4444 ||
                  options.Type == TextureType::IA88 || options.Type == TextureType::ARGB8888)
             bytes = EncodeRawLevel(options.Type, level, options.LzssMaxChain);
         else throw std::invalid_argument("texture: unknown type code " + std::to_string(options.Type));
-        file.Levels.push_back({level.Width, level.Height, std::move(bytes)});
+        const bool lzo = options.LzoLevels && IsDxt(options.Type);
+        if (lzo) bytes = LzoCompressBest(bytes);
+        file.Levels.push_back({level.Width, level.Height, std::move(bytes), lzo});
     }
     return file;
 }

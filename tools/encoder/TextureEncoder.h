@@ -18,6 +18,14 @@ struct EncodeOptions {
     bool AlphaFlag = false;
     bool LevelOffsets = false;  // "SFFO" block with every level's position
     bool ColourTags = false;    // "CGVA" / "CXAM": mean and maximum of the top level, BGRA bytes
+    // DXT only: every level stored as one LZO1X stream (lzo1x_999), flagged in its width field.
+    bool LzoLevels = false;
+    // Levels go down to this side (0: 4 for DXT, 2 for other formats). DXT
+    // levels below 4 are stored as their one whole block.
+    int MinLevelSide = 0;
+    // Writes "ZIWS" with these 4 bytes (low byte first) when set.
+    bool SwizzleTag = false;
+    uint32_t Swizzle = 0;
     sample_encoder::DxtQuality DxtQuality = sample_encoder::DxtQuality::Best;
     int LzssMaxChain = 16;
 };

@@ -68,6 +68,8 @@ void Validate(const TextureFile& file) {
             throw std::invalid_argument(which + " is " + std::to_string(level.Width) + "x" +
                                         std::to_string(level.Height) + ", outside " + std::to_string(minDimension) +
                                         "..65535" + (file.LevelOffsets ? "" : " (below 2 ends the level list)"));
+        if (level.Lzo && (level.Width > 0x7FFF || (file.Type != TextureType::DXT1 && file.Type != TextureType::DXT5)))
+            throw std::invalid_argument(which + ": only DXT levels up to 32767 wide are stored as LZO");
         if (level.Bytes.size() > MaxStoredSize)
             throw std::invalid_argument(which + " stores " + std::to_string(level.Bytes.size()) +
                                         " bytes, more than the 24-bit size field holds");
@@ -125,7 +127,7 @@ std::vector<uint8_t> WriteTextureFile(const TextureFile& file) {
         out.U32(0);
     }
     for (const StoredLevel& level : file.Levels) {
-        out.U16(static_cast<uint32_t>(level.Width));
+        out.U16(static_cast<uint32_t>(level.Width) | (level.Lzo ? 0x8000u : 0u));
         out.U16(static_cast<uint32_t>(level.Height));
         out.U24(static_cast<uint32_t>(level.Bytes.size()));
         out.Bytes(level.Bytes);

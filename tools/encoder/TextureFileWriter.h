@@ -21,6 +21,8 @@ struct StoredLevel {
     int32_t Width = 0;
     int32_t Height = 0;
     std::vector<uint8_t> Bytes;
+    // DXT blocks kept as one LZO1X stream: the width field gets its top bit.
+    bool Lzo = false;
 };
 
 struct TextureFile {

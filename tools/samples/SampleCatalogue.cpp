@@ -49,6 +49,23 @@ std::vector<SampleTexture> MakeCatalogue() {
     auto glass = Options(TextureType::Palette, 3);  // 128 down to 32
     list.push_back({"glass_palette.pac", StainedGlassPicture, 128, glass});
 
+    // As the game's later tools write them: every level one LZO1X stream,
+    // with the tags those tools add.
+    auto lzoRings = Options(TextureType::DXT5, 9);  // 256 down to 1: the last two are whole blocks
+    lzoRings.LzoLevels = true;
+    lzoRings.LevelOffsets = true;
+    lzoRings.ColourTags = true;
+    lzoRings.AlphaFlag = true;
+    lzoRings.MinLevelSide = 1;
+    lzoRings.SwizzleTag = true;
+    lzoRings.Swizzle = 0x05040302;
+    list.push_back({"rings_dxt5_lzo.paa", RingsPicture, 256, lzoRings});
+
+    auto lzoChecker = Options(TextureType::DXT1, 6);  // 128 down to 4, one after another
+    lzoChecker.LzoLevels = true;
+    lzoChecker.ColourTags = true;
+    list.push_back({"checker_dxt1_lzo.paa", CheckerPicture, 128, lzoChecker});
+
     return list;
 }
 

@@ -13,12 +13,20 @@
 #include "codec/unTextureLoader.h"
 #include "tests/export/cli/ChildProcess.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/SkipUnlessRequired.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 using namespace export_test;
 namespace fs = std::filesystem;
+
+int SampleTextureCount() {
+    int count = 0;
+    for (const auto& sample : fs::directory_iterator(RUVO_SAMPLES_DIR))
+        count += sample.path().extension() == ".paa" || sample.path().extension() == ".pac";
+    return count;
+}
 
 // The value of key in the entry's [Thumbnailer Entry] group.
 std::string EntryValue(const std::string& entry, const std::string& key) {
@@ -76,7 +84,9 @@ class ThumbnailerEntryTest : public testing::Test {
 protected:
     void SetUp() override {
 #ifndef RUVO_THUMBNAILER_ENTRY
-        GTEST_SKIP() << "the desktop files are not built in this configuration";
+        // The ThreadSanitizer build has no desktop files; the plain and
+        // sanitized builds, which must run everything, have them.
+        RUVO_SKIP_UNLESS_REQUIRED("the desktop files are not built in this configuration");
 #else
         std::ifstream in(RUVO_THUMBNAILER_ENTRY);
         ASSERT_TRUE(in) << RUVO_THUMBNAILER_ENTRY;
@@ -134,7 +144,7 @@ TEST_F(ThumbnailerEntryTest, MakesThumbnailsOfTheSamplesAtTheSizesFileManagersAs
             ++made;
         }
     }
-    EXPECT_EQ(made, 16);
+    EXPECT_EQ(made, 2 * SampleTextureCount());
 }
 
 TEST_F(ThumbnailerEntryTest, ABrokenFileFailsAndWritesNothing) {

@@ -35,6 +35,8 @@ const ExpectedSample Expected[] = {
     {"glow_ia88.pac", TextureType::IA88, 128, 1, false, 1},
     {"spiral_argb8888.paa", TextureType::ARGB8888, 128, 5, false, 1},
     {"glass_palette.pac", TextureType::Palette, 128, 3, false, 0},
+    {"rings_dxt5_lzo.paa", TextureType::DXT5, 256, 9, true, 1},
+    {"checker_dxt1_lzo.paa", TextureType::DXT1, 128, 6, false, 0},
 };
 
 std::string SamplePath(const std::string& name) { return std::string(RUVO_SAMPLES_DIR) + "/" + name; }
