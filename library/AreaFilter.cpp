@@ -383,7 +383,7 @@ namespace {
 constexpr uint32_t RowsPerChunk = 16;
 
 bool AreaScale(const uint8_t* source, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out,
-               uint32_t units, uint32_t rowsPerUnit, const ProduceRows* produce) {
+               uint32_t units, uint32_t rowsPerUnit, const ProduceRows* produce, uint32_t zeroFrom) {
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 || units == 0 || rowsPerUnit == 0) return true;
     Geometry geometry{width,
                       height,
@@ -405,6 +405,13 @@ bool AreaScale(const uint8_t* source, int32_t width, int32_t height, int32_t out
     const uint64_t rows = uint64_t(height / outHeight) + 2;
     geometry.InsideFits = geometry.Partial.empty() && spanPixels * 65025 * rows < (uint64_t(1) << 32);
     const auto rowOf = [&](uint32_t unit) { return int32_t(std::min<uint64_t>(uint64_t(unit) * rowsPerUnit, height)); };
+    // Output rows whose source rows all lie past the summed ones get no sum.
+    const uint32_t summed = std::min(units, zeroFrom);
+    int32_t firstUnsummed = outHeight;
+    while (firstUnsummed > 0 && geometry.Down[size_t(firstUnsummed - 1)].Begin >= rowOf(summed)) --firstUnsummed;
+    std::fill(out + size_t(firstUnsummed) * size_t(outWidth) * 4, out + size_t(outHeight) * size_t(outWidth) * 4, 0);
+    if (summed == 0) return true;
+    units = summed;
     const size_t rowBytes = size_t(width) * 4;
     // Each band's leftovers in the slot of its first unit: no two bands share one.
     std::vector<PartialRows> leftovers(units);
@@ -454,10 +461,11 @@ bool AreaScale(const uint8_t* source, int32_t width, int32_t height, int32_t out
 
 void AreaScaleInBands(const uint8_t* source, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight,
                       uint8_t* out) {
-    AreaScale(source, width, height, outWidth, outHeight, out, static_cast<uint32_t>(std::max(height, 0)), 1, nullptr);
+    AreaScale(source, width, height, outWidth, outHeight, out, static_cast<uint32_t>(std::max(height, 0)), 1, nullptr,
+              UINT32_MAX);
 }
 
 bool AreaScaleProduced(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out, uint32_t units,
-                       uint32_t rowsPerUnit, const ProduceRows& produce) {
-    return AreaScale(nullptr, width, height, outWidth, outHeight, out, units, rowsPerUnit, &produce);
+                       uint32_t rowsPerUnit, const ProduceRows& produce, uint32_t zeroFrom) {
+    return AreaScale(nullptr, width, height, outWidth, outHeight, out, units, rowsPerUnit, &produce, zeroFrom);
 }

@@ -26,5 +26,10 @@ using ProduceRows = std::function<bool(uint32_t first, uint32_t end, uint8_t* ro
 // whole picture never exists in memory. A decoder that writes units
 // independently (DXT block rows) can be handed in as it is. False when a
 // call of produce failed; `out` is then not all written.
+//
+// Units from `zeroFrom` on are known to be 0 throughout (the rows an LZSS
+// stream cannot reach): they are neither produced nor summed, since zero
+// pixels add nothing to any sum, and the output rows that only they cover
+// are set to 0. The result is byte for byte that of producing them.
 bool AreaScaleProduced(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out, uint32_t units,
-                       uint32_t rowsPerUnit, const ProduceRows& produce);
+                       uint32_t rowsPerUnit, const ProduceRows& produce, uint32_t zeroFrom = UINT32_MAX);

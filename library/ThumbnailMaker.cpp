@@ -160,15 +160,14 @@ ThumbnailFailure MakeThumbnail(const std::string& path, int32_t size, Thumbnail&
         if (reachedRows == uint64_t(level.Height)) {
             AreaScale(top.get(), level.Width, level.Height, width, height, made.Bgra.data());
         } else {
-            AreaScaleProduced(level.Width, level.Height, width, height, made.Bgra.data(), uint32_t(level.Height), 1,
-                              [&](uint32_t first, uint32_t end, uint8_t* rows) {
-                                  const uint64_t copied =
-                                      std::min<uint64_t>(end, reachedRows) - std::min<uint64_t>(first, reachedRows);
-                                  if (copied)
-                                      std::memcpy(rows, top.get() + size_t(first) * rowBytes, copied * rowBytes);
-                                  std::memset(rows + copied * rowBytes, 0, (end - first - copied) * rowBytes);
-                                  return true;
-                              });
+            // The rows past the stream's reach are 0: the filter skips them.
+            AreaScaleProduced(
+                level.Width, level.Height, width, height, made.Bgra.data(), uint32_t(level.Height), 1,
+                [&](uint32_t first, uint32_t end, uint8_t* rows) {
+                    std::memcpy(rows, top.get() + size_t(first) * rowBytes, size_t(end - first) * rowBytes);
+                    return true;
+                },
+                static_cast<uint32_t>(reachedRows));
         }
     }
     if (!heldStill()) return ThumbnailFailure::Changed;

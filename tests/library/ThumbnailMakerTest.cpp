@@ -199,17 +199,53 @@ TEST(AreaScaleProduced, EqualsTheWholePictureAndFailsWithAnyBand) {
     const uint32_t rowsPerUnit = 3, units = (h + rowsPerUnit - 1) / rowsPerUnit;
     for (int failing : {-1, 0, 150, int(units) - 1}) {
         std::vector<uint8_t> out(expected.size());
-        const bool made = AreaScaleProduced(w, h, ow, oh, out.data(), units, rowsPerUnit,
-                                            [&](uint32_t first, uint32_t end, uint8_t* rows) {
-                                                if (int(first) <= failing && failing < int(end)) return false;
-                                                const size_t from = size_t(first) * rowsPerUnit * w * 4;
-                                                const size_t to = std::min(size_t(end) * rowsPerUnit, size_t(h)) * w * 4;
-                                                std::copy(source.begin() + ptrdiff_t(from),
-                                                          source.begin() + ptrdiff_t(to), rows);
-                                                return true;
-                                            });
+        const bool made = AreaScaleProduced(
+            w, h, ow, oh, out.data(), units, rowsPerUnit, [&](uint32_t first, uint32_t end, uint8_t* rows) {
+                if (int(first) <= failing && failing < int(end)) return false;
+                const size_t from = size_t(first) * rowsPerUnit * w * 4;
+                const size_t to = std::min(size_t(end) * rowsPerUnit, size_t(h)) * w * 4;
+                std::copy(source.begin() + ptrdiff_t(from), source.begin() + ptrdiff_t(to), rows);
+                return true;
+            });
         EXPECT_EQ(made, failing < 0) << "failing unit " << failing;
         if (made) {
+            EXPECT_EQ(out, expected);
+        }
+    }
+}
+
+// Units known to be 0 are neither produced nor summed: the result is the
+// whole picture's, with those rows 0, whatever the output held before.
+TEST(AreaScaleProduced, UnitsKnownToBeZeroAreSkippedWithTheSameResult) {
+    std::mt19937 random(13);
+    const struct {
+        int w, h, ow, oh;
+        uint32_t rowsPerUnit;
+    } shapes[] = {{40, 1000, 7, 9, 3}, {64, 64, 16, 16, 4}, {300, 31, 256, 27, 1}, {33, 200, 5, 200, 4}};
+    for (const auto& shape : shapes) {
+        const uint32_t units = (uint32_t(shape.h) + shape.rowsPerUnit - 1) / shape.rowsPerUnit;
+        for (const uint32_t zeroFrom : {0u, 1u, units / 3, units / 2 + 1, units - 1, units}) {
+            SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " zero from unit " +
+                         std::to_string(zeroFrom));
+            std::vector<uint8_t> source(size_t(shape.w) * shape.h * 4, 0);
+            const size_t made = std::min<size_t>(size_t(zeroFrom) * shape.rowsPerUnit, size_t(shape.h));
+            for (size_t i = 0; i < made * size_t(shape.w) * 4; ++i) source[i] = uint8_t(random());
+            std::vector<uint8_t> expected(size_t(shape.ow) * shape.oh * 4);
+            AreaScale(source.data(), shape.w, shape.h, shape.ow, shape.oh, expected.data());
+            std::vector<uint8_t> out(expected.size(), 0xCD);
+            uint32_t furthest = 0;
+            const bool done = AreaScaleProduced(
+                shape.w, shape.h, shape.ow, shape.oh, out.data(), units, shape.rowsPerUnit,
+                [&](uint32_t first, uint32_t end, uint8_t* rows) {
+                    const size_t from = size_t(first) * shape.rowsPerUnit * shape.w * 4;
+                    const size_t to = std::min(size_t(end) * shape.rowsPerUnit, size_t(shape.h)) * shape.w * 4;
+                    std::copy(source.begin() + ptrdiff_t(from), source.begin() + ptrdiff_t(to), rows);
+                    furthest = std::max(furthest, end);
+                    return true;
+                },
+                zeroFrom);
+            EXPECT_TRUE(done);
+            EXPECT_LE(furthest, zeroFrom) << "a zero unit was produced";
             EXPECT_EQ(out, expected);
         }
     }
