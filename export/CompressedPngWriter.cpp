@@ -69,8 +69,8 @@ void ApplyFilter(uint8_t type, const uint8_t* raw, const uint8_t* prior, size_t 
             break;
         default:
             for (size_t i = 0; i < n; ++i)
-                out[i] = uint8_t(raw[i] - (i >= Pixel ? Paeth(raw[i - Pixel], prior[i], prior[i - Pixel])
-                                                      : Paeth(0, prior[i], 0)));
+                out[i] = uint8_t(
+                    raw[i] - (i >= Pixel ? Paeth(raw[i - Pixel], prior[i], prior[i - Pixel]) : Paeth(0, prior[i], 0)));
             break;
     }
 }
@@ -111,8 +111,8 @@ bool Compress(const uint8_t* input, size_t length, const uint8_t* dictionary, si
               std::vector<uint8_t>& piece) {
     z_stream stream{};
     if (deflateInit2(&stream, CompressionLevel, Z_DEFLATED, -15, 8, Strategy) != Z_OK) return false;
-    bool ok = dictionaryLength == 0 ||
-              deflateSetDictionary(&stream, dictionary, static_cast<uInt>(dictionaryLength)) == Z_OK;
+    bool ok =
+        dictionaryLength == 0 || deflateSetDictionary(&stream, dictionary, static_cast<uInt>(dictionaryLength)) == Z_OK;
     // The bound, the sync flush's empty stored block and a little more.
     piece.resize(ok ? deflateBound(&stream, static_cast<uLong>(length)) + 16 : 0);
     stream.next_in = const_cast<Bytef*>(input);
@@ -259,13 +259,17 @@ private:
     void Filter(std::vector<Band>& batch, size_t b) {
         Band& band = batch[b];
         if (band.Zero) return;
-        thread_local std::vector<uint8_t> trial;
         try {
-            band.Filtered.resize(band.Length);
+            FilterRows(batch, b);
         } catch (const std::bad_alloc&) {
             band.Failed = true;
-            return;
         }
+    }
+
+    void FilterRows(std::vector<Band>& batch, size_t b) {
+        Band& band = batch[b];
+        thread_local std::vector<uint8_t> trial;
+        band.Filtered.resize(band.Length);
         const Band* above = b > 0 ? &batch[b - 1] : nullptr;
         for (int32_t y = band.First; y < band.End; ++y) {
             const uint8_t* raw = band.Raw.data() + size_t(y - band.First) * rowBytes_;

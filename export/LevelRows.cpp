@@ -14,6 +14,7 @@ size_t RowBytes(const LevelRecord& level) { return size_t(std::max(level.Width, 
 LevelStatus LevelRows::Open(const unFile& file, const unTexture& header, const LevelRecord& level) {
     level_ = level;
     failed_ = false;
+    outOfMemory_ = false;
     top_.reset();
     const LevelShape shape = ShapeOfLevel(header, level);
     // Bands of whole block rows, also for a level of one block row.
@@ -67,7 +68,18 @@ const uint8_t* LevelRows::Zeros(int32_t rows) {
 bool LevelRows::RowsAreZero(int32_t first, int32_t) const { return first >= madeRows_; }
 
 const uint8_t* LevelRows::Rows(int32_t first, int32_t end) {
-    if (failed_ || first < 0 || end > level_.Height || first >= end) return nullptr;
+    if (failed_ || outOfMemory_ || first < 0 || end > level_.Height || first >= end) return nullptr;
+    try {
+        const uint8_t* rows = MakeRows(first, end);
+        outOfMemory_ = rows == nullptr && !failed_;
+        return rows;
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return nullptr;
+    }
+}
+
+const uint8_t* LevelRows::MakeRows(int32_t first, int32_t end) {
     const size_t rowBytes = RowBytes(level_);
     if (first >= madeRows_) return Zeros(end - first);
     if (blocks_) {

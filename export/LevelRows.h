@@ -34,6 +34,8 @@ public:
 
     // A band could not be read (its bytes were gone) or RowsHeld was false.
     bool Failed() const { return failed_; }
+    // A band's buffer could not be allocated (Rows gave null).
+    bool OutOfMemory() const { return outOfMemory_; }
 
     int32_t Width() const override { return level_.Width; }
     int32_t Height() const override { return level_.Height; }
@@ -46,16 +48,18 @@ private:
     // Zero rows for a band of `rows` rows.
     const uint8_t* Zeros(int32_t rows);
     uint8_t* Band(int32_t rows);
+    const uint8_t* MakeRows(int32_t first, int32_t end);
 
     LevelReader reader_;
     LevelRecord level_;
-    bool blocks_ = false;   // a DXT level decoded band by band
-    int32_t step_ = 1;      // 4 for block rows
-    int32_t madeRows_ = 0;  // rows that may hold a byte other than 0
+    bool blocks_ = false;             // a DXT level decoded band by band
+    int32_t step_ = 1;                // 4 for block rows
+    int32_t madeRows_ = 0;            // rows that may hold a byte other than 0
     std::unique_ptr<uint8_t[]> top_;  // an LZSS level's rows up to madeRows_
     std::vector<uint8_t> band_;
     std::unique_ptr<uint8_t[]> zeros_;
     size_t zeroBytes_ = 0;
     std::function<bool()> heldStill_;
     bool failed_ = false;
+    bool outOfMemory_ = false;
 };

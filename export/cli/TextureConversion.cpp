@@ -129,6 +129,7 @@ private:
             case ExportFormat::Bmp: result = WriteBmpRows(output, rows, path_); break;
             case ExportFormat::Png: result = WriteCompressedPng(output, rows, path_); break;
         }
+        if (rows.OutOfMemory()) return Fail("out of memory");
         if (rows.Failed()) return Fail(ReadFailure());
         if (!result)
             return Fail((existedBefore ? "cannot overwrite " : "cannot create ") + EscapedName(output) + ": " +

@@ -76,7 +76,7 @@ std::string Meaning(const HeaderTag& tag) {
             return Member("alphaMode", std::to_string(tag.Value));
         case TagSwizzle:
             return Member("channelSources", NumberList({tag.Value & 0xFF, (tag.Value >> 8) & 0xFF,
-                                                         (tag.Value >> 16) & 0xFF, tag.Value >> 24}));
+                                                        (tag.Value >> 16) & 0xFF, tag.Value >> 24}));
         default: return {};
     }
 }
@@ -117,8 +117,8 @@ std::string TextureInfoJson(const std::string& path, const TextureDirectory& dir
     std::vector<std::string> members;
     AddExactString("path", path, members);
     bool ignored = true;
-    members.push_back(
-        Member("format", JsonString(WithoutTrailingBlank(TextureFormatLabel(header.Type, header.PaletteSize)), ignored)));
+    members.push_back(Member(
+        "format", JsonString(WithoutTrailingBlank(TextureFormatLabel(header.Type, header.PaletteSize)), ignored)));
     members.push_back(Member("paletteSize", std::to_string(unsigned(header.PaletteSize))));
     members.push_back(Member("fileSize", std::to_string(directory.FileSize)));
     std::string tags = "[";
