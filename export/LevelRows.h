@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -57,7 +58,10 @@ private:
     int32_t madeRows_ = 0;            // rows that may hold a byte other than 0
     std::unique_ptr<uint8_t[]> top_;  // an LZSS level's rows up to madeRows_
     std::vector<uint8_t> band_;
-    std::unique_ptr<uint8_t[]> zeros_;
+    struct FreeBytes {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<uint8_t[], FreeBytes> zeros_;  // from calloc
     size_t zeroBytes_ = 0;
     std::function<bool()> heldStill_;
     bool failed_ = false;

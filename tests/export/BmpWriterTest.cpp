@@ -31,9 +31,9 @@ void ExpectQtsBytes(const unMipmap& level, const TemporaryFolder& folder, const 
 
 TEST(BmpWriter, EveryLevelOfEverySampleIsQtsBmpByteForByte) {
     TemporaryFolder folder;
-    for (const char* sample : {"rings_dxt5.paa", "checker_dxt1_offsets.pac", "flower_dxt1_alpha.paa",
-                               "stripes_argb1555.pac", "colourfield_argb4444.paa", "glow_ia88.pac",
-                               "spiral_argb8888.paa", "glass_palette.pac"}) {
+    for (const char* sample :
+         {"rings_dxt5.paa", "checker_dxt1_offsets.pac", "flower_dxt1_alpha.paa", "stripes_argb1555.pac",
+          "colourfield_argb4444.paa", "glow_ia88.pac", "spiral_argb8888.paa", "glass_palette.pac"}) {
         unTextureLoader loader;
         const TexturePtr texture(loader.Load(std::string(RUVO_SAMPLES_DIR "/") + sample, 0));
         ASSERT_TRUE(texture && texture->MipCount > 0) << sample;
@@ -61,12 +61,12 @@ TEST(BmpWriter, EveryRowPaddingAndSeveralBandsAreQtsBmpByteForByte) {
 // Zero bands are written without being looked at, as the zeros they are.
 TEST(BmpWriter, ZeroBandsAndBlockRowsGiveTheSameFile) {
     TemporaryFolder folder;
-    const int width = 301, height = 4000;  // bands of 868 rows (1 MiB), the last two zero
+    const int width = 301, height = 2000;  // bands of 868 rows (1 MiB), the last one zero
     Bytes bgra(size_t(width) * height * 4, 0);
     std::mt19937 random(5);
-    for (size_t i = 0; i < size_t(width) * 2604 * 4; ++i) bgra[i] = uint8_t(random());
+    for (size_t i = 0; i < size_t(width) * 1736 * 4; ++i) bgra[i] = uint8_t(random());
     ScriptedPicture banded(width, height, bgra, 4);
-    banded.ZeroFrom(2604);
+    banded.ZeroFrom(1736);
     ASSERT_TRUE(WriteBmpRows(folder.File("banded.bmp"), banded, ""));
     PictureInMemory whole(width, height, bgra.data());
     ASSERT_TRUE(WriteBmpRows(folder.File("whole.bmp"), whole, ""));

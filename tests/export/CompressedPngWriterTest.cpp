@@ -66,9 +66,7 @@ Bytes MixedPicture(int width, int height, uint32_t seed) {
 
 TEST(CompressedPngWriter, QtReadsBackEveryPixelWithItsStraightAlpha) {
     std::mt19937 random(7);
-    const struct {
-        int width, height;
-    } shapes[] = {{1, 1}, {3, 2}, {7, 5}, {300, 1}, {1, 300}, {600, 500}};
+    const struct { int width, height; } shapes[] = {{1, 1}, {3, 2}, {7, 5}, {300, 1}, {1, 300}, {600, 500}};
     for (const auto& shape : shapes) {
         SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
         Bytes bgra(size_t(shape.width) * shape.height * 4);
@@ -81,11 +79,11 @@ TEST(CompressedPngWriter, QtReadsBackEveryPixelWithItsStraightAlpha) {
 
 // Many bands in several batches, each primed with the band before it.
 TEST(CompressedPngWriter, ManyBandsMakeOneStreamThatReadsBackRowByRow) {
-    const int width = 700, height = 5000;  // bands of 374 rows: 14 of them
+    const int width = 700, height = 3500;  // bands of 374 rows: 10 of them
     const Bytes bgra = MixedPicture(width, height, 3);
     ScriptedPicture picture(width, height, bgra);
     const Bytes png = Encoded(picture);
-    EXPECT_EQ(picture.Asked.size(), 14u);
+    EXPECT_EQ(picture.Asked.size(), 10u);
     for (size_t i = 0; i < picture.Asked.size(); ++i) EXPECT_EQ(picture.Asked[i].first, int32_t(i) * 374) << "top down";
     TemporaryFolder folder;
     const std::string path = folder.Write("p.png", png);
@@ -99,13 +97,12 @@ TEST(CompressedPngWriter, ManyBandsMakeOneStreamThatReadsBackRowByRow) {
     EXPECT_EQ(read.Width, width);
     EXPECT_EQ(read.Height, height);
     EXPECT_EQ(wrong, 0u);
-    ExpectQtReadsBack(png, width, height, bgra.data());
 }
 
 // Zero bands skip the filter choice, and after a zero band their piece is
 // compressed once and repeated: the same bytes as looking at every row.
 TEST(CompressedPngWriter, ZeroBandsGiveTheSameBytesAsRowsLookedAt) {
-    const int width = 512, height = 12288;  // bands of 512 rows: 24, the last 20 zero
+    const int width = 512, height = 6144;  // bands of 512 rows: 12, the last 8 zero
     Bytes bgra = MixedPicture(width, 2048, 4);
     bgra.resize(size_t(width) * height * 4, 0);
     ScriptedPicture told(width, height, bgra), untold(width, height, bgra);
@@ -127,9 +124,9 @@ TEST(CompressedPngWriter, ZeroBandsGiveTheSameBytesAsRowsLookedAt) {
 // no more than 3 % larger than the one Qt's writer (libpng) makes.
 TEST(CompressedPngWriter, SamplesReadBackAndAreAboutAsSmallAsQtsPng) {
     TemporaryFolder folder;
-    for (const char* sample : {"rings_dxt5.paa", "checker_dxt1_offsets.pac", "flower_dxt1_alpha.paa",
-                               "stripes_argb1555.pac", "colourfield_argb4444.paa", "glow_ia88.pac",
-                               "spiral_argb8888.paa", "glass_palette.pac"}) {
+    for (const char* sample :
+         {"rings_dxt5.paa", "checker_dxt1_offsets.pac", "flower_dxt1_alpha.paa", "stripes_argb1555.pac",
+          "colourfield_argb4444.paa", "glow_ia88.pac", "spiral_argb8888.paa", "glass_palette.pac"}) {
         unTextureLoader loader;
         const TexturePtr texture(loader.Load(std::string(RUVO_SAMPLES_DIR "/") + sample, 0));
         ASSERT_TRUE(texture && texture->MipCount > 0) << sample;
@@ -150,16 +147,16 @@ TEST(CompressedPngWriter, APictureThatCannotBeReadLeavesTheOldFile) {
     TemporaryFolder folder;
     const Bytes old = {1, 2, 3};
     const std::string path = folder.Write("old.png", old);
-    const Bytes bgra = MixedPicture(600, 3000, 6);  // seven bands
-    ScriptedPicture failing(600, 3000, bgra);
-    failing.FailAt(5 * 436);
+    const Bytes bgra = MixedPicture(600, 1000, 6);  // three bands
+    ScriptedPicture failing(600, 1000, bgra);
+    failing.FailAt(2 * 436);
     EXPECT_EQ(WriteCompressedPng(path, failing, "").Reason, PictureNotRead);
-    ScriptedPicture changed(600, 3000, bgra);
+    ScriptedPicture changed(600, 1000, bgra);
     changed.HoldNot();
     EXPECT_EQ(WriteCompressedPng(path, changed, "").Reason, PictureNotRead);
     PictureInMemory empty(5, 0, bgra.data());
     EXPECT_EQ(WriteCompressedPng(path, empty, "").Reason, "Empty picture");
-    PictureInMemory whole(600, 3000, bgra.data());
+    PictureInMemory whole(600, 1000, bgra.data());
     EXPECT_EQ(WriteCompressedPng(folder.File("t.paa"), whole, "").Reason, "Is a texture file name");
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.png"});

@@ -44,13 +44,9 @@ std::vector<Texture> Textures() {
     // 2000 bytes of pixels in a stream that could reach 5062: the rows past
     // its reach are zero by the rules.
     const Bytes pixels = DistinctBgra(20, 25);
-    textures.push_back({"argb8888 short stream", ByteBuilder()
-                                                     .U16(0x8888)
-                                                     .U16(0)
-                                                     .Level(300, 200, ruvo_test::LiteralStream(pixels))
-                                                     .U16(0)
-                                                     .PadTo(32)
-                                                     .Data()});
+    textures.push_back(
+        {"argb8888 short stream",
+         ByteBuilder().U16(0x8888).U16(0).Level(300, 200, ruvo_test::LiteralStream(pixels)).U16(0).PadTo(32).Data()});
     for (const char* sample : {"rings_dxt5.paa", "glass_palette.pac", "glow_ia88.pac", "checker_dxt1_offsets.pac"})
         textures.push_back({sample, ReadBytes(std::string(RUVO_SAMPLES_DIR "/") + sample)});
     return textures;
@@ -155,7 +151,8 @@ TEST(LevelRows, RowsZeroByTheRulesAreKnownToBe) {
 
 TEST(LevelRows, AFileCutShortUnderTheBandsOrChangedFails) {
     TemporaryFolder folder;
-    const std::string path = folder.Write("t.paa", DxtTexture(true, {{256, 256, RandomBlocks(true, 256, 256, 3), false}}));
+    const std::string path =
+        folder.Write("t.paa", DxtTexture(true, {{256, 256, RandomBlocks(true, 256, 256, 3), false}}));
     Opened opened;
     OpenTexture(path, opened);
     LevelRows rows;
