@@ -120,8 +120,9 @@ TEST(CompressedPngWriter, ZeroBandsGiveTheSameBytesAsRowsLookedAt) {
     EXPECT_EQ(wrong, 0u);
 }
 
-// On every level of every sample: Qt reads back the pixels, and the file is
-// no more than 3 % larger than the one Qt's writer (libpng) makes.
+// On every level of every sample: Qt reads back the pixels; the top level
+// decodes to the picture Qt's own PNG of it decodes to, and the file is no
+// more than 3 % larger.
 TEST(CompressedPngWriter, SamplesReadBackAndAreAboutAsSmallAsQtsPng) {
     TemporaryFolder folder;
     for (const char* sample :
@@ -138,7 +139,13 @@ TEST(CompressedPngWriter, SamplesReadBackAndAreAboutAsSmallAsQtsPng) {
             ExpectQtReadsBack(png, level.Width, level.Height, level.Data.get());
             if (i > 0) continue;
             ASSERT_TRUE(WriteImageFile(PictureOfLevelWithAlpha(level), folder.File("qt.png"), "PNG", ""));
-            EXPECT_LE(double(png.size()), 1.03 * double(ReadBytes(folder.File("qt.png")).size()));
+            const Bytes qt = ReadBytes(folder.File("qt.png"));
+            EXPECT_LE(double(png.size()), 1.03 * double(qt.size()));
+            // Both decoded, the same picture.
+            QImage ours, theirs;
+            ASSERT_TRUE(ours.loadFromData(png.data(), int(png.size()), "PNG"));
+            ASSERT_TRUE(theirs.loadFromData(qt.data(), int(qt.size()), "PNG"));
+            EXPECT_EQ(ours.convertToFormat(QImage::Format_ARGB32), theirs.convertToFormat(QImage::Format_ARGB32));
         }
     }
 }
