@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -233,19 +234,19 @@ TEST(AreaScaleProduced, UnitsKnownToBeZeroAreSkippedWithTheSameResult) {
             std::vector<uint8_t> expected(size_t(shape.ow) * shape.oh * 4);
             AreaScale(source.data(), shape.w, shape.h, shape.ow, shape.oh, expected.data());
             std::vector<uint8_t> out(expected.size(), 0xCD);
-            uint32_t furthest = 0;
+            std::atomic<uint32_t> furthest{0};  // bands run on several threads
             const bool done = AreaScaleProduced(
                 shape.w, shape.h, shape.ow, shape.oh, out.data(), units, shape.rowsPerUnit,
                 [&](uint32_t first, uint32_t end, uint8_t* rows) {
                     const size_t from = size_t(first) * shape.rowsPerUnit * shape.w * 4;
                     const size_t to = std::min(size_t(end) * shape.rowsPerUnit, size_t(shape.h)) * shape.w * 4;
                     std::copy(source.begin() + ptrdiff_t(from), source.begin() + ptrdiff_t(to), rows);
-                    furthest = std::max(furthest, end);
+                    for (uint32_t seen = furthest; seen < end && !furthest.compare_exchange_weak(seen, end);) {}
                     return true;
                 },
                 zeroFrom);
             EXPECT_TRUE(done);
-            EXPECT_LE(furthest, zeroFrom) << "a zero unit was produced";
+            EXPECT_LE(furthest.load(), zeroFrom) << "a zero unit was produced";
             EXPECT_EQ(out, expected);
         }
     }
