@@ -347,7 +347,8 @@ TEST(DxtDecoders, BandsFromTheirOwnBytesEqualTheWholeLevel) {
                 std::vector<uint8_t> band(size_t(endRow - firstRow) * rowBytes, 0xCC);
                 if (c.dxt5)
                     DecodeDXT5Band(own ? bytes.data() : nullptr, c.width, c.height, size, band.data(), first, end);
-                else DecodeDXT1Band(own ? bytes.data() : nullptr, 1, c.width, c.height, size, band.data(), first, end);
+                else
+                    DecodeDXT1Band(own ? bytes.data() : nullptr, 1, c.width, c.height, size, band.data(), first, end);
                 const std::vector<uint8_t> expected(whole.get() + size_t(firstRow) * rowBytes,
                                                     whole.get() + size_t(endRow) * rowBytes);
                 EXPECT_EQ(band, expected);
