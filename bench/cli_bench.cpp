@@ -81,14 +81,14 @@ constexpr int ThumbnailSide = 256;
 const char* const Formats[] = {"tga", "bmp", "png"};
 
 struct Inputs {
-    std::string folder;
-    std::string chain;   // 4096 x 4092 DXT5 with every level down to 1 x 1
-    std::string single;  // the same size, top level alone
-    std::string lzo;     // 4096 x 4096 DXT5 picture, one lzo1x_999 stream, no mips
-    std::string exportFolder;
-    std::string outFolder;
-    std::string memory;                                        // a scratch folder in tmpfs
-    std::vector<std::pair<std::string, std::string>> hostile;  // name, path
+    std::string Folder;
+    std::string Chain;   // 4096 x 4092 DXT5 with every level down to 1 x 1
+    std::string Single;  // the same size, top level alone
+    std::string Lzo;     // 4096 x 4096 DXT5 picture, one lzo1x_999 stream, no mips
+    std::string ExportFolder;
+    std::string OutFolder;
+    std::string Memory;                                        // a scratch folder in tmpfs
+    std::vector<std::pair<std::string, std::string>> Hostile;  // name, path
 };
 
 Inputs inputs;
@@ -173,8 +173,8 @@ void WriteHostileInputs() {
     Bytes junk(1000);
     for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 131 + 7);
     const struct {
-        const char* name;
-        Bytes file;
+        const char* Name;
+        Bytes File;
     } files[] = {
         {"dxt1_nothing_stored", OneLevelFile(0xFF01, side, side, {})},
         {"dxt5_wrong_size", OneLevelFile(0xFF05, side, side, junk)},
@@ -183,44 +183,44 @@ void WriteHostileInputs() {
         {"argb4444_far_reaching", OneLevelFile(0x4444, side, side, FarReachingStream(1900))},
     };
     for (const auto& f : files) {
-        if (f.file.size() >= 2048) Stop(std::string(f.name) + " is not under 2 KB");
-        const std::string path = inputs.folder + "/" + f.name + ".paa";
-        WriteFile(path, f.file);
-        inputs.hostile.emplace_back(f.name, path);
+        if (f.File.size() >= 2048) Stop(std::string(f.Name) + " is not under 2 KB");
+        const std::string path = inputs.Folder + "/" + f.Name + ".paa";
+        WriteFile(path, f.File);
+        inputs.Hostile.emplace_back(f.Name, path);
     }
 }
 
 void WriteInputs() {
     std::string pattern = (fs::temp_directory_path() / "ruvo-cli-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) Stop("cannot make a scratch folder");
-    inputs.folder = pattern;
-    inputs.chain = inputs.folder + "/chain.paa";
-    inputs.single = inputs.folder + "/single.paa";
-    inputs.lzo = inputs.folder + "/lzo.paa";
-    WriteRandomDxt5MipChainFile(inputs.chain, LargeDxt5Width, LargeDxt5Height, 0x1234567u);
-    WriteRandomDxtFile(inputs.single, 0xFF05, LargeDxt5Width, LargeDxt5Height, 0x1234567u);
-    WriteLzoPicture(inputs.lzo);
-    inputs.exportFolder = inputs.folder + "/textures";
-    inputs.outFolder = inputs.folder + "/out";
-    fs::create_directories(inputs.exportFolder);
-    fs::create_directories(inputs.outFolder);
+    inputs.Folder = pattern;
+    inputs.Chain = inputs.Folder + "/chain.paa";
+    inputs.Single = inputs.Folder + "/single.paa";
+    inputs.Lzo = inputs.Folder + "/lzo.paa";
+    WriteRandomDxt5MipChainFile(inputs.Chain, LargeDxt5Width, LargeDxt5Height, 0x1234567u);
+    WriteRandomDxtFile(inputs.Single, 0xFF05, LargeDxt5Width, LargeDxt5Height, 0x1234567u);
+    WriteLzoPicture(inputs.Lzo);
+    inputs.ExportFolder = inputs.Folder + "/textures";
+    inputs.OutFolder = inputs.Folder + "/out";
+    fs::create_directories(inputs.ExportFolder);
+    fs::create_directories(inputs.OutFolder);
     for (int i = 0; i < ExportTextures; ++i)
-        WriteRandomDxtFile(inputs.exportFolder + "/t" + std::to_string(i) + ".paa", 0xFF05, ExportSide, ExportSide,
+        WriteRandomDxtFile(inputs.ExportFolder + "/t" + std::to_string(i) + ".paa", 0xFF05, ExportSide, ExportSide,
                            0x9E3779B9u * uint32_t(i + 1));
     WriteHostileInputs();
-    inputs.memory = fs::is_directory("/dev/shm") ? "/dev/shm/ruvo-cli-bench-" + std::to_string(::getpid())
-                                                 : inputs.folder + "/memory";
-    fs::create_directories(inputs.memory);
+    inputs.Memory = fs::is_directory("/dev/shm") ? "/dev/shm/ruvo-cli-bench-" + std::to_string(::getpid())
+                                                 : inputs.Folder + "/memory";
+    fs::create_directories(inputs.Memory);
 
     // Each input is what it claims to be.
     unTextureLoader loader;
     loader.CreateMissing = false;
     TextureDirectory chain, single, lzo;
     // The loader takes the levels down to 4 x 3 (11 of them).
-    if (!loader.LoadDirectory(inputs.chain, chain) || chain.LevelCount != 11 || chain.Levels[4].Width != 256)
+    if (!loader.LoadDirectory(inputs.Chain, chain) || chain.LevelCount != 11 || chain.Levels[4].Width != 256)
         Stop("the mip chain file does not read back as 11 levels");
-    if (!loader.LoadDirectory(inputs.single, single) || single.LevelCount != 1) Stop("the single-level file");
-    if (!loader.LoadDirectory(inputs.lzo, lzo) || lzo.LevelCount != 1 || lzo.Levels[0].Width != LzoSide ||
+    if (!loader.LoadDirectory(inputs.Single, single) || single.LevelCount != 1) Stop("the single-level file");
+    if (!loader.LoadDirectory(inputs.Lzo, lzo) || lzo.LevelCount != 1 || lzo.Levels[0].Width != LzoSide ||
         lzo.Levels[0].Compression != LevelCompression::Lzo)
         Stop("the LZO file");
 }
@@ -521,7 +521,7 @@ void ThumbnailPng(benchmark::State& state, const std::string& path) {
 }
 
 void ThumbnailCommand(benchmark::State& state, const std::string& path) {
-    const std::string output = inputs.folder + "/thumbnail.png";
+    const std::string output = inputs.Folder + "/thumbnail.png";
     const auto run = [&] {
         std::ostringstream out, err;
         if (RunConverter({"thumbnail", "-s", "256", path, output}, out, err, false) != ConverterExit::Success)
@@ -533,7 +533,7 @@ void ThumbnailCommand(benchmark::State& state, const std::string& path) {
 }
 
 void ThumbnailProcess(benchmark::State& state, const std::string& path) {
-    const std::string output = inputs.folder + "/thumbnail.png";
+    const std::string output = inputs.Folder + "/thumbnail.png";
     fs::remove(output);
     RunCli({"thumbnail", path, output});
     if (ReadFile(output) != ExpectedThumbnailPng(path)) Stop("the thumbnail process's file for " + path);
@@ -551,12 +551,12 @@ void ExportFolder(benchmark::State& state, unsigned jobs, const std::string& out
         ::sync();  // the last run's writes are not this run's to flush
     };
     const std::vector<std::string> args = {"export", "-j",      std::to_string(jobs),
-                                           "--out",  outFolder, inputs.exportFolder};
+                                           "--out",  outFolder, inputs.ExportFolder};
     emptied();
     RunCli(args);
     for (int i = 0; i < ExportTextures; ++i) {
         const std::string name = std::string("t").append(std::to_string(i));
-        CheckExport(outFolder + "/" + name + ".tga", "tga", PlainDecode(inputs.exportFolder + "/" + name + ".paa", 0));
+        CheckExport(outFolder + "/" + name + ".tga", "tga", PlainDecode(inputs.ExportFolder + "/" + name + ".paa", 0));
     }
     TimeProcess(state, args, emptied);
     fs::remove_all(outFolder);
@@ -566,8 +566,8 @@ void ExportFolder(benchmark::State& state, unsigned jobs, const std::string& out
 
 // One texture's top level to one format in tmpfs, checked once.
 void ExportOne(benchmark::State& state, const std::string& path, const std::string& format, const Decoded* level) {
-    const std::string output = inputs.memory + "/" + fs::path(path).stem().string() + "." + format;
-    const std::vector<std::string> args = {"export", "-f", format, "-o", inputs.memory, path};
+    const std::string output = inputs.Memory + "/" + fs::path(path).stem().string() + "." + format;
+    const std::vector<std::string> args = {"export", "-f", format, "-o", inputs.Memory, path};
     if (level) {
         RunCli(args);
         CheckExport(output, format, *level);
@@ -582,14 +582,14 @@ void CheckHostileOutputs(const std::string& path) {
     static std::set<std::string> checked;
     if (!checked.insert(path).second) return;
     const std::string name = fs::path(path).stem().string();
-    const std::string thumbnail = inputs.memory + "/thumbnail.png";
+    const std::string thumbnail = inputs.Memory + "/thumbnail.png";
     RunCli({"thumbnail", path, thumbnail});
     if (ReadFile(thumbnail) != ExpectedThumbnailPng(path)) Stop("the thumbnail of " + name);
     fs::remove(thumbnail);
     const Decoded level = PlainDecode(path, 0);
     for (const char* format : Formats) {
-        const std::string output = inputs.memory + "/" + name + "." + format;
-        RunCli({"export", "-f", format, "-o", inputs.memory, path});
+        const std::string output = inputs.Memory + "/" + name + "." + format;
+        RunCli({"export", "-f", format, "-o", inputs.Memory, path});
         CheckExport(output, format, level);
         fs::remove(output);
     }
@@ -597,7 +597,7 @@ void CheckHostileOutputs(const std::string& path) {
 
 // The LZO picture's level, decoded once for the checks of its exports.
 const Decoded& LzoLevel() {
-    static const Decoded level = PlainDecode(inputs.lzo, 0);
+    static const Decoded level = PlainDecode(inputs.Lzo, 0);
     return level;
 }
 
@@ -611,16 +611,16 @@ public:
         std::printf("\n%-34s %12s %12s %10s %8s\n", "against decoding the top level", "measured ms", "reference ms",
                     "ratio", "target");
         const struct {
-            const char *file, *title, *target;
+            const char *File, *Title, *Target;
         } files[] = {{"chain", "4096 x 4092 DXT5, full mip chain", "<= 0.10"},
                      {"single", "4096 x 4092 DXT5, top level only", "<= 1.50"},
                      {"lzo", "4096 x 4096 DXT5, one lzo1x_999 stream, no mips", "<= 2.00"}};
         const double start = Find("process_start");
         for (const auto& f : files) {
-            const std::string file = f.file, reference = "reference_top_level_decode/" + file;
-            std::printf("%s\n", f.title);
+            const std::string file = f.File, reference = "reference_top_level_decode/" + file;
+            std::printf("%s\n", f.Title);
             Row("  picture (MakeThumbnail)", "make_thumbnail/" + file, reference, "");
-            Row("  picture + PNG in memory", "thumbnail_png/" + file, reference, f.target);
+            Row("  picture + PNG in memory", "thumbnail_png/" + file, reference, f.Target);
             Row("  whole command, file synced", "thumbnail/" + file, reference, "");
             const double process = Find("thumbnail_process/" + file);
             if (process > 0 && start > 0)
@@ -643,7 +643,7 @@ public:
             if (ms > 0) std::snprintf(text, sizeof text, "%7.1f / %6.1f", ms, peak);
             return std::string(text);
         };
-        for (const auto& [name, path] : inputs.hostile)
+        for (const auto& [name, path] : inputs.Hostile)
             std::printf("%-24s %16s %16s %16s %16s\n", name.c_str(), cell("hostile_thumbnail/" + name).c_str(),
                         cell("hostile_export_tga/" + name).c_str(), cell("hostile_export_bmp/" + name).c_str(),
                         cell("hostile_export_png/" + name).c_str());
@@ -652,7 +652,7 @@ public:
         std::printf("peak above the process start, against the decoded level (target <= 1.10):\n");
         for (const char* format : Formats) {
             double worst = 0;
-            for (const auto& [name, path] : inputs.hostile)
+            for (const auto& [name, path] : inputs.Hostile)
                 worst = std::max(worst, Counter(std::string("hostile_export_") + format + "/" + name, "peak_MiB"));
             const double lzo = Counter(std::string("export_") + format + "/lzo", "peak_MiB");
             std::printf("  %s: hostile files at most %.4f x 1024 MiB, 4096 x 4096 %.3f x 64 MiB\n", format,
@@ -682,7 +682,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond)->UseManualTime();
     };
     for (const auto& [name, path] :
-         {std::pair{"chain", inputs.chain}, std::pair{"single", inputs.single}, std::pair{"lzo", inputs.lzo}}) {
+         {std::pair{"chain", inputs.Chain}, std::pair{"single", inputs.Single}, std::pair{"lzo", inputs.Lzo}}) {
         const std::string file = path, suffix = std::string("/") + name;
         add("reference_top_level_decode" + suffix, [file](benchmark::State& s) { DecodeTopLevel(s, file); });
         add("make_thumbnail" + suffix, [file](benchmark::State& s) { MakeThumbnailOnly(s, file); });
@@ -694,20 +694,20 @@ int main(int argc, char** argv) {
     // Into the scratch folder on disk (each file synced, as always), and into
     // memory (tmpfs), where the sync costs nothing and the work is all CPU.
     for (const auto& [place, folder] :
-         {std::pair{"disk", inputs.outFolder}, std::pair{"memory", inputs.memory + "/textures"}}) {
+         {std::pair{"disk", inputs.OutFolder}, std::pair{"memory", inputs.Memory + "/textures"}}) {
         const std::string out = folder, prefix = std::string("export_") + place;
         addProcess(prefix + "/j1", [out](benchmark::State& s) { ExportFolder(s, 1, out); });
         addProcess(prefix + "/jcores", [out](benchmark::State& s) { ExportFolder(s, Cores(), out); });
     }
     for (const char* format : Formats) {
         const std::string f = format;
-        addProcess("export_" + f + "/lzo", [f](benchmark::State& s) { ExportOne(s, inputs.lzo, f, &LzoLevel()); });
+        addProcess("export_" + f + "/lzo", [f](benchmark::State& s) { ExportOne(s, inputs.Lzo, f, &LzoLevel()); });
     }
-    for (const auto& [name, path] : inputs.hostile) {
+    for (const auto& [name, path] : inputs.Hostile) {
         const std::string file = path;
         addProcess("hostile_thumbnail/" + name, [file](benchmark::State& s) {
             CheckHostileOutputs(file);
-            const std::string output = inputs.memory + "/hostile.png";
+            const std::string output = inputs.Memory + "/hostile.png";
             TimeProcess(s, {"thumbnail", file, output}, [output] { fs::remove(output); });
         });
         for (const char* format : Formats) {
@@ -724,7 +724,7 @@ int main(int argc, char** argv) {
     reporter.PrintSummary();
     benchmark::Shutdown();
     std::error_code ignored;
-    fs::remove_all(inputs.folder, ignored);
-    fs::remove_all(inputs.memory, ignored);
+    fs::remove_all(inputs.Folder, ignored);
+    fs::remove_all(inputs.Memory, ignored);
     return 0;
 }

@@ -13,26 +13,19 @@
 
 namespace ruvo_test {
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Type { Null, Boolean, Number, String, Array, Object };
     Type Kind = Type::Null;
     bool Boolean = false;
     std::string Text;  // a number as written, or a string's characters in UTF-8
     std::vector<JsonValue> Items;
-    std::vector<std::pair<std::string, JsonValue>> Members;  // in the order written
+    std::vector<JsonMember> Members;  // in the order written
 
-    bool Has(const std::string& key) const {
-        for (const auto& member : Members)
-            if (member.first == key) return true;
-        return false;
-    }
+    bool Has(const std::string& key) const;
     // The member's value; throws when the value is not an object or has no such key.
-    const JsonValue& operator[](const std::string& key) const {
-        if (Kind != Type::Object) throw std::runtime_error("not an object, looking for " + key);
-        for (const auto& member : Members)
-            if (member.first == key) return member.second;
-        throw std::runtime_error("no member " + key);
-    }
+    const JsonValue& operator[](const std::string& key) const;
     const JsonValue& operator[](size_t index) const {
         if (Kind != Type::Array || index >= Items.size()) throw std::runtime_error("no item " + std::to_string(index));
         return Items[index];
@@ -48,6 +41,24 @@ struct JsonValue {
         return Text;
     }
 };
+
+struct JsonMember {
+    std::string Key;
+    JsonValue Value;
+};
+
+inline bool JsonValue::Has(const std::string& key) const {
+    for (const JsonMember& member : Members)
+        if (member.Key == key) return true;
+    return false;
+}
+
+inline const JsonValue& JsonValue::operator[](const std::string& key) const {
+    if (Kind != Type::Object) throw std::runtime_error("not an object, looking for " + key);
+    for (const JsonMember& member : Members)
+        if (member.Key == key) return member.Value;
+    throw std::runtime_error("no member " + key);
+}
 
 class StrictJsonReader {
 public:
@@ -82,13 +93,32 @@ private:
         if (depth > 64) Fail("nested too deep");
         JsonValue value;
         switch (Peek()) {
-            case '{': value.Kind = JsonValue::Type::Object; ObjectBody(value, depth); break;
-            case '[': value.Kind = JsonValue::Type::Array; ArrayBody(value, depth); break;
-            case '"': value.Kind = JsonValue::Type::String; value.Text = StringBody(); break;
-            case 't': value.Kind = JsonValue::Type::Boolean; value.Boolean = true; Word("true"); break;
-            case 'f': value.Kind = JsonValue::Type::Boolean; Word("false"); break;
+            case '{':
+                value.Kind = JsonValue::Type::Object;
+                ObjectBody(value, depth);
+                break;
+            case '[':
+                value.Kind = JsonValue::Type::Array;
+                ArrayBody(value, depth);
+                break;
+            case '"':
+                value.Kind = JsonValue::Type::String;
+                value.Text = StringBody();
+                break;
+            case 't':
+                value.Kind = JsonValue::Type::Boolean;
+                value.Boolean = true;
+                Word("true");
+                break;
+            case 'f':
+                value.Kind = JsonValue::Type::Boolean;
+                Word("false");
+                break;
             case 'n': Word("null"); break;
-            default: value.Kind = JsonValue::Type::Number; value.Text = Number(); break;
+            default:
+                value.Kind = JsonValue::Type::Number;
+                value.Text = Number();
+                break;
         }
         return value;
     }
@@ -108,7 +138,8 @@ private:
             SkipBlanks();
             Expect(':');
             SkipBlanks();
-            object.Members.emplace_back(std::move(key), Value(depth + 1));
+            JsonValue value = Value(depth + 1);
+            object.Members.push_back({std::move(key), std::move(value)});
             SkipBlanks();
             if (Peek() == ',') {
                 ++at_;
@@ -200,8 +231,10 @@ private:
         size_t length = 0;
         unsigned char low = 0x80, high = 0xBF;
         if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-        else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
         else Fail("not UTF-8");
         if (text_.size() - at_ < length) Fail("UTF-8 cut short");
         for (size_t i = 1; i < length; ++i) {

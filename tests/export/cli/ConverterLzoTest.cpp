@@ -26,9 +26,9 @@ TEST(ConverterLzo, ALevelsStreamExportsAsItsBlocksStoredPlain) {
             SCOPED_TRACE(kind);
             // 64 x 40 and its 2 x 2 level, stored as one whole block.
             const Bytes top = RandomBlocks(dxt5, 64, 40, 3), small = RandomBlocks(dxt5, 4, 4, 4);
-            const std::string lzo = folder.Write("lzo/" + kind + ".paa",
-                                                 DxtTexture(dxt5, {{64, 40, LzoStream(top, best), true},
-                                                                   {2, 2, LzoStream(small, best), true}}));
+            const std::string lzo = folder.Write(
+                "lzo/" + kind + ".paa",
+                DxtTexture(dxt5, {{64, 40, LzoStream(top, best), true}, {2, 2, LzoStream(small, best), true}}));
             const std::string plain =
                 folder.Write("plain/" + kind + ".paa", DxtTexture(dxt5, {{64, 40, top, false}, {2, 2, small, false}}));
             for (const char* format : {"tga", "bmp", "png"}) {
@@ -73,11 +73,11 @@ TEST(ConverterLzo, ABrokenStreamIsNoReadableLevelAndNothingIsWritten) {
 TEST(ConverterLzo, MipAllWritesTheLevelsBeforeABrokenOne) {
     TemporaryFolder folder;
     const Bytes broken = BrokenLzo(RandomBlocks(true, 16, 16, 6), BrokenStream::Garbage);
-    const std::string texture = folder.Write(
-        "t.paa", DxtTexture(true, {{64, 64, LzoStream(RandomBlocks(true, 64, 64, 7)), true},
-                                   {32, 32, RandomBlocks(true, 32, 32, 8), false},
-                                   {16, 16, broken, true},
-                                   {8, 8, LzoStream(RandomBlocks(true, 8, 8, 9)), true}}));
+    const std::string texture =
+        folder.Write("t.paa", DxtTexture(true, {{64, 64, LzoStream(RandomBlocks(true, 64, 64, 7)), true},
+                                                {32, 32, RandomBlocks(true, 32, 32, 8), false},
+                                                {16, 16, broken, true},
+                                                {8, 8, LzoStream(RandomBlocks(true, 8, 8, 9)), true}}));
     const RunOutcome run = RunInProcess({"export", "--mip", "all", texture});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, folder.File("t_mip0.tga\n") + folder.File("t_mip1.tga\n"));

@@ -60,7 +60,10 @@ TEST(InfoTags, EveryTagInFileOrderWithWhatItMeansAndEachLevelsCompression) {
         .ValueTag("CXAM", 0xFFFEFDFC)
         .ValueTag("GALF", 2)
         .Tag("ZIWS", 4, {5, 0, 9, 255})
-        .Tag("\xff\x01" "AB", 3, {7, 7, 7});
+        .Tag(
+            "\xff\x01"
+            "AB",
+            3, {7, 7, 7});
     const size_t offsets = file.Size();
     file.OffsetsTag(std::vector<uint32_t>(16, 0)).U16(0);
     const uint32_t first = uint32_t(file.Size());
@@ -77,13 +80,15 @@ TEST(InfoTags, EveryTagInFileOrderWithWhatItMeansAndEachLevelsCompression) {
     EXPECT_EQ(info["fileSize"].Integer(), int64_t(file.Size()));
     const JsonValue& tags = info["tags"];
     ASSERT_EQ(tags.Items.size(), 6u);
-    const std::string positions = "[" + std::to_string(first) + "," + std::to_string(second) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
+    const std::string positions =
+        "[" + std::to_string(first) + "," + std::to_string(second) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
     const std::string expected[] = {
         "name=CGVA length=4 colour=#80102030",
         "name=CXAM length=4 colour=#FFFEFDFC",
         "name=GALF length=4 alphaMode=cut-out",
         "name=ZIWS length=4 channelSources=[5,0,9,255]",
-        "name=\xef\xbf\xbd\x01" "AB nameHex=ff014142 length=3",
+        "name=\xef\xbf\xbd\x01"
+        "AB nameHex=ff014142 length=3",
         "name=SFFO length=64 levelPositions=" + positions,
     };
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(Describe(tags[i]), expected[i]) << i;
@@ -106,9 +111,13 @@ TEST(InfoTags, AlphaModesAndLzssLevels) {
     } modes[] = {{1, "alphaMode=interpolated"}, {0, "alphaMode=0"}, {7, "alphaMode=7"}, {0x10002, "alphaMode=65538"}};
     for (const auto& mode : modes) {
         const Bytes bgra = DistinctBgra(4, 4);
-        const std::string texture = folder.Write(
-            "a.paa",
-            ByteBuilder().U16(0x8888).ValueTag("GALF", mode.value).U16(0).Level(4, 4, ruvo_test::LiteralStream(bgra)).U16(0).Data());
+        const std::string texture = folder.Write("a.paa", ByteBuilder()
+                                                              .U16(0x8888)
+                                                              .ValueTag("GALF", mode.value)
+                                                              .U16(0)
+                                                              .Level(4, 4, ruvo_test::LiteralStream(bgra))
+                                                              .U16(0)
+                                                              .Data());
         const JsonValue info = InfoOf(texture);
         ASSERT_EQ(info["tags"].Items.size(), 1u);
         EXPECT_EQ(Describe(info["tags"][0]), std::string("name=GALF length=4 ") + mode.meaning);
@@ -163,8 +172,9 @@ TEST(InfoTags, ATagTheFileCutsShortSaysSo) {
 
 TEST(StrictJson, RefusesWhatIsNotStrictJson) {
     const char* bad[] = {
-        "{\"a\":1,}", "{\"a\":1}x", "{\"a\":01}", "{\"a\":1,\"a\":2}", "[\"\x01\"]", "[\"\xc3\"]", "[\"\\ud800\"]",
-        "{a:1}",      "[1 2]",     "",          "[.5]",
+        "{\"a\":1,}", "{\"a\":1}x", "{\"a\":01}",    "{\"a\":1,\"a\":2}",
+        "[\"\x01\"]", "[\"\xc3\"]", "[\"\\ud800\"]", "{a:1}",
+        "[1 2]",      "",           "[.5]",
     };
     for (const char* text : bad) EXPECT_THROW(ReadStrictJson(text), std::runtime_error) << text;
     const JsonValue good = ReadStrictJson(" {\"a\":[1,-2.5e3,true,null,\"\\u00e9\\ud83d\\ude00\"]} ");

@@ -74,8 +74,7 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
                 const int appended = ::open(Watched.c_str(), O_WRONLY | O_APPEND);
                 if (appended >= 0) {
                     const char byte = 0;
-                    if (::write(appended, &byte, 1) != 1) {
-                    }
+                    if (::write(appended, &byte, 1) != 1) {}
                     ::close(appended);
                 }
             } else {
