@@ -30,7 +30,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== ThreadSanitizer build and the tests of the model, its worker, the grid's workers, the platform, the converter and the encoder"
 # Qt is not built for ThreadSanitizer, so the window tests stay out (the
-# converter's workers use Qt only for BMP and PNG pictures of their own); the
+# converter runs no Qt; its tests read files back with it on one thread); the
 # codec's own tests are single-threaded and far too slow under it.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_CLI=ON \
   -DRUVO_BENCH=OFF

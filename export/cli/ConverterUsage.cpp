@@ -43,8 +43,16 @@ const char* ConverterUsage() {
            "\n"
            "Files are replaced only once completely written; a link at an output\n"
            "name is replaced, not written through, and a texture is never\n"
-           "overwritten. Failures go to stderr, one line per texture. Control\n"
-           "characters and backslashes in names are escaped as by ls -b. Exit\n"
-           "status: 0 when every texture succeeded, 1 when any failed (also for a\n"
-           "folder without textures or an empty level), 2 for bad usage.\n";
+           "overwritten. Failures go to stderr, one line per texture. Exit status:\n"
+           "0 when every texture succeeded, 1 when any failed (also for a folder\n"
+           "without textures or an empty level), 2 for bad usage.\n"
+           "\n"
+           "Names in lines of text are printed as LC_ALL=C.UTF-8 ls -b prints them,\n"
+           "whatever the locale: \\\\ for a backslash, '\\ ' for a space, \\a \\b \\t \\n\n"
+           "\\v \\f \\r, and \\ooo (octal) for each byte of anything else that is not\n"
+           "a printable character: other control bytes, bytes that are not valid\n"
+           "UTF-8, and characters the C library's C.UTF-8 locale does not call\n"
+           "printable (such as U+0080 to U+009F). Printable UTF-8 stays as it is.\n"
+           "Without a C.UTF-8 locale on the system, every byte from 0x80 up is\n"
+           "escaped, as ls -b then prints it.\n";
 }

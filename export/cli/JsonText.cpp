@@ -3,40 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "export/cli/Utf8Sequence.h"
+
 namespace {
 
 constexpr char HexDigits[] = "0123456789abcdef";
 constexpr const char* Replacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 sequence of two or more bytes at text[at], or 0
-// when the bytes there form none. The second byte's range rules out overlong
-// forms (E0, F0), surrogates (ED) and code points above U+10FFFF (F4).
-size_t MultiByteLength(const std::string& text, size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) return 0;
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    if (second < low || second > high) return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (!IsContinuation(static_cast<unsigned char>(text[at + i]))) return 0;
-    return length;
-}
 
 }  // namespace
 
@@ -61,7 +33,7 @@ std::string JsonString(const std::string& bytes, bool& exact) {
             ++i;
             continue;
         }
-        if (const size_t length = MultiByteLength(bytes, i)) {
+        if (const size_t length = Utf8SequenceAt(bytes, i).Length) {
             json.append(bytes, i, length);
             i += length;
         } else {

@@ -1,20 +1,24 @@
 #include "export/cli/TextureConversion.h"
 
-#include "codec/LevelLoader.h"
 #include "codec/TextureDirectory.h"
 #include "codec/TextureFormatLabel.h"
 #include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
+#include "export/BmpWriter.h"
+#include "export/CompressedPngWriter.h"
 #include "export/ExportPath.h"
-#include "export/ImageFileWriter.h"
-#include "export/PictureOfLevel.h"
+#include "export/LevelRows.h"
 #include "export/TgaWriter.h"
 #include "export/cli/EscapedName.h"
-#include "export/cli/JsonText.h"
+#include "export/cli/TextureInfoJson.h"
 #include "platform/FileServices.h"
+#include "platform/FileStamp.h"
 #include "platform/PathParts.h"
 
 namespace {
+
+// Read access; the sharing bits have no meaning on this platform.
+constexpr uint8_t ReadAccess = 0x30;
 
 std::string WithoutTrailingBlank(std::string label) {
     if (!label.empty() && label.back() == ' ') label.pop_back();
@@ -35,16 +39,28 @@ private:
     void Convert(const TextureSource& source) {
         if (source.UnreadableFolder) return Fail("cannot open folder");
         if (source.NoTextures) return Fail("no textures found");
-        // Level records only: nothing is decoded to count the levels, and a
-        // missing file is never created (a FIFO is refused without waiting).
-        unTextureLoader loader;
-        loader.CreateMissing = false;
+        // One open for the records and every level written, so the levels
+        // come from the file whose records were read; its stamp tells
+        // whether it held still. A missing file is never created, and a
+        // FIFO is refused without waiting.
+        if (!loader_.File.OpenExisting(path_, ReadAccess)) return Fail("cannot open");
+        stamped_ = StampOfHandle(loader_.File.Handle, stamp_);
         TextureDirectory directory;
-        if (!loader.LoadDirectory(path_, directory)) return Fail("cannot open");
+        directory.FileSize = loader_.File.Size();
+        loader_.Texture = &directory.Header;
+        loader_.TagsRead = &directory.Tags;
+        loader_.ReadHeader();
+        loader_.TagsRead = nullptr;
+        // Level records only: nothing is decoded to count the levels.
+        directory.LevelCount = loader_.ReadLevelRecords(MaxMipmaps, directory.Levels);
+        loader_.Texture = nullptr;
         if (directory.Header.Type == TextureType::None) return Fail("unknown format");
         if (directory.LevelCount == 0) return Fail("no readable level");
-        if (options_.Command == ConverterCommand::Info)
-            return options_.Json ? PrintJsonInfo(directory) : PrintInfo(directory);
+        if (options_.Command == ConverterCommand::Info) {
+            if (options_.Json) report_.Out = TextureInfoJson(path_, directory);
+            else PrintInfo(directory);
+            return;
+        }
         switch (options_.Mip) {
             case MipChoice::TopOnly: ExportLevel(directory, 0, false); break;
             case MipChoice::One:
@@ -64,6 +80,15 @@ private:
     // reason names any path it holds escaped already.
     void Fail(const std::string& reason) { report_.Err = EscapedName(path_) + ": " + reason + '\n'; }
 
+    bool HeldStill() const {
+        FileStamp now;
+        return stamped_ && StampOfHandle(loader_.File.Handle, now) && now == stamp_;
+    }
+
+    // A read that came up short, or a file written to meanwhile, is a file
+    // that changed under the read; a read error on a still file, unreadable.
+    std::string ReadFailure() const { return HeldStill() ? "cannot read" : "changed while reading"; }
+
     void PrintInfo(const TextureDirectory& directory) {
         const unTexture& header = directory.Header;
         const LevelRecord& top = directory.Levels[0];
@@ -73,57 +98,39 @@ private:
                       std::to_string(directory.LevelCount) + '\t' + std::to_string(unsigned(header.PaletteSize)) + '\n';
     }
 
-    void PrintJsonInfo(const TextureDirectory& directory) {
-        const unTexture& header = directory.Header;
-        bool exact = true;
-        std::string& line = report_.Out;
-        line = "{\"path\":" + JsonString(path_, exact);
-        if (!exact) line += ",\"pathHex\":\"" + HexBytes(path_) + '"';
-        bool ignored = true;
-        line += ",\"format\":" +
-                JsonString(WithoutTrailingBlank(TextureFormatLabel(header.Type, header.PaletteSize)), ignored);
-        line += ",\"paletteSize\":" + std::to_string(unsigned(header.PaletteSize)) + ",\"levels\":[";
-        for (int32_t i = 0; i < directory.LevelCount; ++i) {
-            const LevelRecord& level = directory.Levels[i];
-            if (i > 0) line += ',';
-            line += "{\"width\":" + std::to_string(level.Width) + ",\"height\":" + std::to_string(level.Height) +
-                    ",\"storedSize\":" + std::to_string(level.StoredSize) + '}';
-        }
-        line += "]}\n";
-    }
-
     std::string OutputPath(int32_t level, bool named) const {
         std::string path = OutputStemFor(options_, path_);
         if (named) path += "_mip" + std::to_string(level);
         return path + ExtensionOf(options_.Format);
     }
 
+    // Streams the level into its file band by band: no more of it is
+    // decoded at a time than a band, or than the rows an LZSS stream reaches.
     void ExportLevel(const TextureDirectory& directory, int32_t index, bool named) {
-        unMipmap level;
-        switch (LoadLevel(path_, directory, index, level)) {
-            case LevelLoad::Loaded: break;
-            case LevelLoad::CannotOpen: return Fail("cannot open");
-            case LevelLoad::NotReadable: return Fail("no readable level");
-            case LevelLoad::OutOfMemory: return Fail("out of memory");
+        LevelRows rows;
+        switch (rows.Open(loader_.File, directory.Header, directory.Levels[index])) {
+            case LevelStatus::Ready: break;
+            case LevelStatus::NotReadable: return Fail(ReadFailure());
+            case LevelStatus::BadStream: return Fail("no readable level");
+            case LevelStatus::OutOfMemory: return Fail("out of memory");
         }
         // Alike in every format: TGA could store one, BMP and PNG cannot.
-        if (level.Width <= 0 || level.Height <= 0) return Fail("empty level");
+        if (rows.Width() <= 0 || rows.Height() <= 0) return Fail("empty level");
         const std::string output = OutputPath(index, named);
         const std::string earlier = written_.EarlierTextureAt(output);
         if (!earlier.empty())
             return Fail("cannot write " + EscapedName(output) + ": already written from " + EscapedName(earlier) +
                         " in this run");
         const bool existedBefore = FileExists(output);
+        rows.SetHeldCheck([this] { return HeldStill(); });
         WriteResult result;
-        if (options_.Format == ExportFormat::Tga) {
-            result = WriteTgaFile(output, level.Width, level.Height, level.Data.get(), path_);
-        } else {
-            const bool png = options_.Format == ExportFormat::Png;
-            const QImage picture = png ? PictureOfLevelWithAlpha(level) : PictureOfLevel(level);
-            // A level with pixels gives a null picture only when memory runs out.
-            if (picture.isNull()) return Fail("out of memory");
-            result = WriteImageFile(picture, output, png ? "PNG" : "BMP", path_);
+        switch (options_.Format) {
+            case ExportFormat::Tga: result = WriteTgaRows(output, rows, path_); break;
+            case ExportFormat::Bmp: result = WriteBmpRows(output, rows, path_); break;
+            case ExportFormat::Png: result = WriteCompressedPng(output, rows, path_); break;
         }
+        if (rows.OutOfMemory()) return Fail("out of memory");
+        if (rows.Failed()) return Fail(ReadFailure());
         if (!result)
             return Fail((existedBefore ? "cannot overwrite " : "cannot create ") + EscapedName(output) + ": " +
                         result.Reason);
@@ -135,6 +142,9 @@ private:
     const std::string& path_;
     WrittenOutputs& written_;
     TextureReport report_;
+    unTextureLoader loader_;
+    FileStamp stamp_;
+    bool stamped_ = false;
 };
 
 }  // namespace

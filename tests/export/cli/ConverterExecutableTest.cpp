@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <optional>
 
+#include "codec/TexturePtr.h"
+#include "codec/unTextureLoader.h"
+#include "tests/codec/fixtures/ByteBuilder.h"
 #include "tests/export/fixtures/FileContents.h"
+#include "tests/export/fixtures/PngRows.h"
 #include "tests/export/fixtures/TextureBytes.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -144,17 +149,101 @@ TEST(ConverterExecutable, InfoCountsLevelsWithoutDecodingThemWhateverTheMemory) 
     EXPECT_EQ(limited.out, expected);
 }
 
-// The one level an export writes cannot be decoded in 512 MiB: that is
-// reported as such, and nothing is written.
+// A palette texture whose one level claims 16384 x 16384 pixels and whose
+// LZSS stream of about `stored` bytes expands as far as any can: every item
+// a reference of 18 bytes. Its rows reach 9 pixels for each stored byte,
+// which an export must decode at once (36 bytes of BGRA each).
+Bytes FarReachingPaletteTexture(uint32_t stored) {
+    ruvo_test::ByteBuilder stream;
+    while (stream.Size() + 17 <= stored) {
+        stream.U8(0);
+        for (int i = 0; i < 8; ++i) stream.U8(0xEE).U8(0xFF);
+    }
+    ruvo_test::ByteBuilder file;
+    file.U16(1).U8(10).U8(20).U8(30).U32(0).Level(16384, 16384, stream.Data()).U16(0);
+    return file.Data();
+}
+
+constexpr rlim_t TinyAddressSpace = rlim_t(96) << 20;
+
+// The rows an export must decode at once, the 180 MB that an LZSS stream of
+// 5 MiB can reach, cannot be had in 96 MiB: that is reported as such, and
+// nothing is written.
 TEST(ConverterExecutable, ALevelTooLargeForMemoryFailsAsOutOfMemory) {
     if (!CanLimitAddressSpace()) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
     TemporaryFolder folder;
-    const std::string texture = folder.Write("huge.paa", HugeLevelsTexture(1));
-    const ProcessOutcome run = RunCli(folder, {"export", texture}, std::nullopt, SmallAddressSpace);
+    const std::string texture = folder.Write("huge.paa", FarReachingPaletteTexture(5 << 20));
+    const ProcessOutcome run = RunCli(folder, {"export", texture}, std::nullopt, TinyAddressSpace);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, texture + ": out of memory\n");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"huge.paa"});
+}
+
+// One level of width x height of the given type and stored bytes, through
+// a sequential record.
+Bytes ClaimedLevelTexture(uint16_t type, uint16_t width, uint16_t height, const Bytes& stored) {
+    ruvo_test::ByteBuilder file;
+    if (type == 0x4747) file.U16(2).U8(10).U8(20).U8(30).U8(40).U8(50).U8(60).U32(0);
+    else file.U16(type).U16(0);
+    file.Level(width, height, stored).U16(0).PadTo(32);
+    return file.Data();
+}
+
+// Files of a few dozen bytes whose level claims 16384 x 2048 pixels (128 MiB
+// decoded) are exported in bands, within 96 MiB of address space, and
+// thumbnailed: each exported row is what the rules give (0 past the few
+// pixels a stream holds, 0 throughout for a DXT level whose size fits no
+// rule).
+TEST(ConverterExecutable, ATinyFileClaimingAHugeLevelIsExportedWithinLittleMemory) {
+    if (!CanLimitAddressSpace()) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+    const Bytes literals = {0xFF, 1, 2, 3, 4, 5, 6, 7, 8};
+    const struct {
+        const char* name;
+        uint16_t type;
+        Bytes stored;
+    } cases[] = {
+        {"dxt5_wrong_size", 0xFF05, Bytes(100, 0x5A)},
+        {"argb8888_two_pixels", 0x8888, literals},
+        {"palette_eight_pixels", 0x4747, {0xFF, 0, 1, 1, 0, 1, 1, 0, 0}},
+    };
+    TemporaryFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string texture =
+            folder.Write(std::string(c.name) + ".paa", ClaimedLevelTexture(c.type, 16384, 2048, c.stored));
+        ASSERT_LT(ReadBytes(texture).size(), 2048u);
+        // Row 0 as a full load of the same stream in two rows gives it.
+        const std::string twin = folder.Write("twin.paa", ClaimedLevelTexture(c.type, 16384, 2, c.stored));
+        unTextureLoader loader;
+        const TexturePtr row(loader.Load(twin, 1));
+        ASSERT_TRUE(row && row->Mipmaps[0]);
+        const uint8_t* first = row->Mipmaps[0]->Data.get();
+
+        const ProcessOutcome run = RunCli(folder, {"export", "-f", "png", texture}, std::nullopt, TinyAddressSpace);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Bytes firstRow(size_t(16384) * 4);
+        for (size_t i = 0; i < firstRow.size(); i += 4) {
+            firstRow[i] = first[i + 2];
+            firstRow[i + 1] = first[i + 1];
+            firstRow[i + 2] = first[i];
+            firstRow[i + 3] = first[i + 3];
+        }
+        const Bytes zeroRow(firstRow.size(), 0);
+        size_t wrongRows = 0;
+        const PngRowsRead read =
+            ReadPngRows(folder.File(std::string(c.name) + ".png"), [&](int y, const uint8_t* rgba) {
+                if (!std::equal(rgba, rgba + firstRow.size(), (y == 0 ? firstRow : zeroRow).begin())) ++wrongRows;
+            });
+        ASSERT_TRUE(read.Ok) << read.Error;
+        EXPECT_EQ(read.Width, 16384);
+        EXPECT_EQ(read.Height, 2048);
+        EXPECT_EQ(wrongRows, 0u);
+
+        const ProcessOutcome thumbnail =
+            RunCli(folder, {"thumbnail", texture, folder.File("thumbnail.png")}, std::nullopt, TinyAddressSpace);
+        EXPECT_EQ(thumbnail.exitCode, 0) << thumbnail.err;
+    }
 }
 
 }  // namespace

@@ -245,13 +245,13 @@ TEST_F(TextureConverterTest, AFolderWithoutTexturesIsAFailure) {
     }
 }
 
-// Each texture stays one line with tab-separated fields: control characters
-// and the backslash in a name are escaped as ls -b writes them.
+// Each texture stays one line with tab-separated fields: control characters,
+// blanks and the backslash in a name are escaped as ls -b writes them.
 TEST_F(TextureConverterTest, NamesAreEscapedInTheTextOutput) {
     const std::string raw =
         "a\nb\tc\\d\x01"
         "e\x7f\xc3\xa9 f";
-    const std::string escaped = "a\\nb\\tc\\\\d\\001e\\177\xc3\xa9 f";
+    const std::string escaped = "a\\nb\\tc\\\\d\\001e\\177\xc3\xa9\\ f";
     const std::string texture = AddTexture(raw + ".paa");
     const RunOutcome info = RunInProcess({"info", texture});
     EXPECT_EQ(info.out, folder.File(escaped + ".paa") + "\tA8R8G8B8\t3x2\t1\t0\n");

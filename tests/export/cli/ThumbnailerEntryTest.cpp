@@ -11,6 +11,7 @@
 
 #include "codec/TextureDirectory.h"
 #include "codec/unTextureLoader.h"
+#include "export/cli/EscapedName.h"
 #include "tests/export/cli/ChildProcess.h"
 #include "tests/export/fixtures/TextureBytes.h"
 #include "tests/support/SkipUnlessRequired.h"
@@ -159,7 +160,8 @@ TEST_F(ThumbnailerEntryTest, ABrokenFileFailsAndWritesNothing) {
         const ChildOutcome run = RunEntry("256", input, folder.File("out.png"));
         EXPECT_NE(run.exitCode, 0) << input;
         EXPECT_LT(run.exitCode, 128) << "ended by a signal";
-        EXPECT_EQ(run.err.rfind(input + ": ", 0), 0u) << run.err;
+        // Names are printed as `ls -b` prints them: the blank escaped.
+        EXPECT_EQ(run.err.rfind(EscapedName(input) + ": ", 0), 0u) << run.err;
         EXPECT_FALSE(fs::exists(folder.File("out.png"))) << input;
     }
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"broken texture.paa", "garbage.pac"}));
