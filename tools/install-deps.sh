@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin dpkg-dev
+  qtbase5-dev libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin python3-gi gir1.2-gdkpixbuf-2.0
+  help2man appstream
 )
 
 missing=()
