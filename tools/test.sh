@@ -36,7 +36,10 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=
 cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests cli_tests plugins_tests
 for suite in library_tests platform_tests grid_work_tests cli_tests plugins_tests; do
   # A hung suite fails the run instead of holding it until CI's limit.
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 600 build/tsan/tests/$suite --gtest_brief=1
+  # GLib's slice caches (the GdkPixbuf module's tests) lock where
+  # ThreadSanitizer cannot see; plain malloc it sees.
+  G_SLICE=always-malloc TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    timeout 600 build/tsan/tests/$suite --gtest_brief=1
 done
 
 echo "== Fuzzers (${fuzz_seconds} s each, from the committed corpus)"

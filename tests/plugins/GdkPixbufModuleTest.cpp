@@ -2,7 +2,10 @@
 // dlopen and called through the table it fills: two loads on two threads at
 // once, fed in pieces, give the entry point's pixels; what is no texture ends
 // the load with an error, early for a long file. Runs under the sanitizers
-// and ThreadSanitizer (the host's own clients are tested in clients/).
+// and ThreadSanitizer (the host's own clients are tested in clients/), there
+// with G_SLICE=always-malloc: GLib 2.74's slice allocator keeps per-thread
+// caches whose locking, in a library not built for it, ThreadSanitizer
+// cannot see.
 #ifdef RUVO_GDK_PIXBUF_MODULE
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
