@@ -23,7 +23,14 @@ struct TextureLevels {
 // True when the bytes are a texture this codec reads: a format is named (a
 // stored type code, or a palette header of at most 256 entries) and at least
 // one level record is there. A PNG, a JPEG or a file under 32 bytes is not.
+// Type and PaletteSize are filled also when false. A file whose tag blocks
+// end within its first TextureHeaderBytes bytes gets the same Type from those
+// bytes alone, so Type 0 there rules it out without reading the rest.
 bool ReadTextureLevels(const uint8_t* bytes, size_t size, TextureLevels& levels);
+
+// What a program reads first to rule a file out: room for hundreds of tag
+// blocks (a few written by the game's tools) and a palette of 256 entries.
+constexpr size_t TextureHeaderBytes = 64 * 1024;
 
 enum class TextureDecode {
     Decoded,

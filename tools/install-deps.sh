@@ -11,6 +11,8 @@ packages=(
   # update-mime-database, desktop-file-validate, xdg-mime and gio: the shell
   # tests fail without them where tools/test.sh runs (RUVO_REQUIRE_ALL_TESTS).
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin dpkg-dev
+  qtbase5-dev libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin python3-gi gir1.2-gdkpixbuf-2.0
+  help2man appstream
   # Benchmark inputs only (bench/encoder_bench.cpp): public photographs and
   # tileable textures the DXT encoder is measured on.
   mate-backgrounds colobot-common-textures mypaint-data-extras

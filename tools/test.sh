@@ -16,35 +16,42 @@ fuzz_seconds=${RUVO_FUZZ_SECONDS:-60}
 export RUVO_REQUIRE_ALL_TESTS=1
 
 echo "== Release build and tests"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Every plugin is built and tested: a missing host's files fail the configure.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUVO_REQUIRE_PLUGINS=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_SANITIZE=ON -DRUVO_BENCH=OFF
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_SANITIZE=ON -DRUVO_BENCH=OFF \
+  -DRUVO_REQUIRE_PLUGINS=ON
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer build and the tests of the model, its worker, the grid's workers, the platform, the converter and the encoder"
-# Qt is not built for ThreadSanitizer, so the window tests stay out (the
-# converter runs no Qt; its tests read files back with it on one thread); the
-# codec's own tests are single-threaded and far too slow under it.
+echo "== ThreadSanitizer build and the tests of the model, its worker, the grid's workers, the platform, the converter, the encoder and the plugins"
+# Qt is not built for ThreadSanitizer, so the window tests and the Qt image
+# plugin stay out (the converter runs no Qt; its tests read files back with it
+# on one thread; the plugins' entry point and the GdkPixbuf module are driven
+# from two threads by plugins_tests); the codec's own tests are
+# single-threaded and far too slow under it.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_CLI=ON \
   -DRUVO_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests cli_tests encoder_tests
+cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests cli_tests encoder_tests plugins_tests
 # This build leaves the desktop files out, so the thumbnailer entry's tests skip here.
 unset RUVO_REQUIRE_ALL_TESTS
-for suite in library_tests platform_tests grid_work_tests cli_tests encoder_tests; do
+for suite in library_tests platform_tests grid_work_tests cli_tests encoder_tests plugins_tests; do
   # A hung suite fails the run instead of holding it until CI's limit.
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 600 build/tsan/tests/$suite --gtest_brief=1
+  # GLib's slice caches (the GdkPixbuf module's tests) lock where
+  # ThreadSanitizer cannot see; plain malloc it sees.
+  G_SLICE=always-malloc TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    timeout 600 build/tsan/tests/$suite --gtest_brief=1
 done
 
 echo "== Fuzzers (${fuzz_seconds} s each, from the committed corpus)"
 # Each run starts where the last long campaign (tools/fuzz-long.sh) ended.
-fuzzers=(fuzz_texture_file fuzz_block_decoders fuzz_lzo_expand fuzz_converter_args)
+fuzzers=(fuzz_texture_file fuzz_block_decoders fuzz_lzo_expand fuzz_converter_args fuzz_texture_bytes)
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUVO_FUZZ=ON -DRUVO_SANITIZE=ON -DRUVO_VIEWER=ON -DRUVO_BENCH=OFF
 cmake --build build/fuzz -j "$jobs" --target "${fuzzers[@]}"

@@ -1,4 +1,5 @@
-// Start-up: the application object, the main window (which opens the file
+// Start-up: --help and --version answered before anything of Qt exists;
+// otherwise the application object, the main window (which opens the file
 // named on the command line before it is first shown), the hidden folder
 // browser, then the event loop. Any exception that escapes is shown in the
 // standard exception box and the program still ends with exit code 0.
@@ -12,6 +13,7 @@
 #include "platform/qt/ExceptionReportingApplication.h"
 #include "viewer/MnForm.h"
 #include "viewer/ScreenshotOnRequest.h"
+#include "viewer/ViewerUsage.h"
 
 namespace {
 
@@ -24,6 +26,12 @@ void ReportStartupFailure(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string information =
+        InformationRequested(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!information.empty()) {
+        std::fputs(information.c_str(), stdout);
+        return 0;
+    }
     // A file-size limit must make an export fail and report it, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     std::unique_ptr<ExceptionReportingApplication> application;

@@ -13,10 +13,7 @@
 #include "export/cli/WrittenOutputs.h"
 #include "platform/FileServices.h"
 #include "platform/InOrderWorkers.h"
-
-#ifndef RUVO_VERSION
-#define RUVO_VERSION "unknown"
-#endif
+#include "platform/VersionNotice.h"
 
 namespace {
 
@@ -58,7 +55,7 @@ int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::o
         return ConverterExit::Success;
     }
     if (options.Command == ConverterCommand::Version) {
-        out << "ruvoruraz-cli " << RUVO_VERSION << '\n';
+        out << VersionNotice("ruvoruraz-cli");
         return ConverterExit::Success;
     }
     if (options.Command == ConverterCommand::Thumbnail)

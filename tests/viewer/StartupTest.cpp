@@ -134,4 +134,34 @@ TEST_F(StartupTest, ProgramRunsAndEndsWithExitCodeZero) {
     EXPECT_TRUE(std::filesystem::exists(folder.File("shot.png")));
 }
 
+// --help and --version print and exit before any window exists: with no
+// display to connect to, the program would otherwise fail to start.
+TEST_F(StartupTest, HelpAndVersionAnswerWithoutAWindow) {
+    struct Case {
+        QString argument;
+        QString start;
+        QString within;
+    } cases[] = {
+        {"--help", "Usage: ruvoruraz [TEXTURE]\n", "--version"},
+        {"-h", "Usage: ruvoruraz [TEXTURE]\n", "--version"},
+        {"--version", "ruvoruraz " RUVO_TEST_VERSION "\n", "License GPLv3+: GNU GPL version 3 or later"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        program.setProcessEnvironment(environment);
+        program.start(RUVO_VIEWER_BINARY, {c.argument});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), 0);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(c.start)) << out.toStdString();
+        EXPECT_TRUE(out.contains(c.within)) << out.toStdString();
+        EXPECT_EQ(program.readAllStandardError(), "");
+    }
+}
+
 }  // namespace

@@ -303,6 +303,7 @@ TEST_F(TextureConverterTest, HelpAndVersionGoToStdout) {
     const RunOutcome version = RunInProcess({"--version"});
     EXPECT_EQ(version.exitCode, ConverterExit::Success);
     EXPECT_EQ(version.out.rfind("ruvoruraz-cli ", 0), 0u);
+    EXPECT_NE(version.out.find("\nLicense GPLv3+: GNU GPL version 3 or later"), std::string::npos);
 }
 
 }  // namespace
