@@ -1,0 +1,579 @@
+#include "encoder/DxtEncoderColourFit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "codec/ChannelExpansion.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The search itself (axis, least squares) is plain float code compiled once,
+// whatever the kernels: only the exact integer error sums go through them, so
+// each kernel set makes the same choices.
+
+namespace {
+
+constexpr int ChannelMax[3] = {31, 63, 31};  // red, green, blue fields
+
+inline int Expand(int channel, int field) { return channel == 1 ? Expand6(uint32_t(field)) : Expand5(uint32_t(field)); }
+
+// Endpoint fields: Field[endpoint][channel], channel 0 red, 1 green, 2 blue.
+struct Endpoints {
+    int Field[2][3];
+};
+
+inline uint16_t Packed(const Endpoints& e, int which) {
+    return uint16_t(e.Field[which][0] << 11 | e.Field[which][1] << 5 | e.Field[which][2]);
+}
+
+inline bool operator==(const Endpoints& a, const Endpoints& b) {
+    for (int j = 0; j < 2; ++j)
+        for (int ch = 0; ch < 3; ++ch)
+            if (a.Field[j][ch] != b.Field[j][ch]) return false;
+    return true;
+}
+
+// For each 8-bit value, the field whose expansion is nearest (the lower on a
+// tie): [0] for 5-bit fields, [1] for 6-bit ones.
+struct NearestFields {
+    uint8_t Field[2][256];
+};
+
+const NearestFields& Nearest() {
+    static const NearestFields table = [] {
+        NearestFields t{};
+        for (int wide = 0; wide < 2; ++wide)
+            for (int v = 0; v < 256; ++v) {
+                int best = 0, bestError = 1 << 30;
+                for (int q = 0; q <= (wide ? 63 : 31); ++q) {
+                    const int d = (wide ? Expand6(q) : Expand5(q)) - v;
+                    if (d * d < bestError) bestError = d * d, best = q;
+                }
+                t.Field[wide][v] = uint8_t(best);
+            }
+        return t;
+    }();
+    return table;
+}
+
+inline int Quantise(int channel, float value) {
+    const int v = int(std::lround(std::clamp(value, 0.0f, 255.0f)));
+    return Nearest().Field[channel == 1][v];
+}
+
+// One colour made by a pair of fields through the interpolated entry: colour
+// 2 of a four-colour block, (2 e0 + e1 + 1) / 3, or of a three-colour one,
+// (e0 + e1) / 2. Error is the squared distance to the wanted value.
+struct SolidFit {
+    uint8_t Field0, Field1;
+    uint16_t Error;
+};
+
+struct SolidTables {
+    SolidFit Fit[2][2][256];  // [cut-out][6-bit][value]
+};
+
+const SolidTables& Solid() {
+    static const SolidTables table = [] {
+        SolidTables t{};
+        for (int cutOut = 0; cutOut < 2; ++cutOut)
+            for (int wide = 0; wide < 2; ++wide) {
+                const int top = wide ? 63 : 31;
+                for (int v = 0; v < 256; ++v) {
+                    SolidFit best{0, 0, 0xFFFF};
+                    for (int q0 = 0; q0 <= top; ++q0)
+                        for (int q1 = 0; q1 <= top; ++q1) {
+                            const int e0 = wide ? Expand6(q0) : Expand5(q0), e1 = wide ? Expand6(q1) : Expand5(q1);
+                            const int c = cutOut ? (e0 + e1) / 2 : (2 * e0 + e1 + 1) / 3;
+                            const int error = (c - v) * (c - v);
+                            if (error < best.Error) best = {uint8_t(q0), uint8_t(q1), uint16_t(error)};
+                        }
+                    t.Fit[cutOut][wide][v] = best;
+                }
+            }
+        return t;
+    }();
+    return table;
+}
+
+struct BlockPixels {
+    int Colour[16][3];  // red, green, blue
+    bool Counted[16];
+    int CountedPixels = 0;
+    DxtKernelPixels Kernel;
+};
+
+BlockPixels Gather(const uint8_t tile[64], DxtColourMode mode) {
+    BlockPixels p{};
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t* px = tile + 4 * i;
+        p.Colour[i][0] = px[2];
+        p.Colour[i][1] = px[1];
+        p.Colour[i][2] = px[0];
+        p.Counted[i] = mode == DxtColourMode::FourColour || px[3] >= 128;
+        p.CountedPixels += p.Counted[i];
+        p.Kernel.Rg[2 * i] = int16_t(px[2]);
+        p.Kernel.Rg[2 * i + 1] = int16_t(px[1]);
+        p.Kernel.B[2 * i] = int16_t(px[0]);
+        p.Kernel.B[2 * i + 1] = 0;
+        p.Kernel.Counted[i] = p.Counted[i] ? 0xFFFFFFFFu : 0;
+    }
+    return p;
+}
+
+// The colours the decoder shows for `e`; a three-colour block's fourth entry
+// repeats its third (its index 3 is transparent, never chosen for colour).
+void ColoursOf(const Endpoints& e, DxtColourMode mode, int colours[4][3]) {
+    for (int ch = 0; ch < 3; ++ch) {
+        const int a = Expand(ch, e.Field[0][ch]), b = Expand(ch, e.Field[1][ch]);
+        colours[0][ch] = a;
+        colours[1][ch] = b;
+        if (mode == DxtColourMode::FourColour) {
+            colours[2][ch] = (2 * a + b + 1) / 3;
+            colours[3][ch] = (a + 2 * b + 1) / 3;
+        } else {
+            colours[2][ch] = colours[3][ch] = (a + b) / 2;
+        }
+    }
+}
+
+DxtKernelPalette KernelPalette(const Endpoints& e, DxtColourMode mode) {
+    int colours[4][3];
+    ColoursOf(e, mode, colours);
+    DxtKernelPalette p;
+    for (int k = 0; k < 4; ++k) {
+        p.Rg[k] = uint32_t(colours[k][0]) | uint32_t(colours[k][1]) << 16;
+        p.B[k] = uint32_t(colours[k][2]);
+    }
+    return p;
+}
+
+// Index of the nearest colour for each counted pixel (the first on a tie).
+void NearestIndices(const BlockPixels& p, const Endpoints& e, DxtColourMode mode, int indices[16]) {
+    int colours[4][3];
+    ColoursOf(e, mode, colours);
+    const int choices = mode == DxtColourMode::FourColour ? 4 : 3;
+    for (int i = 0; i < 16; ++i) {
+        if (!p.Counted[i]) {
+            indices[i] = 3;
+            continue;
+        }
+        int best = 0, bestError = 1 << 30;
+        for (int k = 0; k < choices; ++k) {
+            int error = 0;
+            for (int ch = 0; ch < 3; ++ch)
+                error += (p.Colour[i][ch] - colours[k][ch]) * (p.Colour[i][ch] - colours[k][ch]);
+            if (error < bestError) bestError = error, best = k;
+        }
+        indices[i] = best;
+    }
+}
+
+// Stores `e` in the order the mode needs (swapping endpoints swaps indices 0
+// and 1, and 2 and 3 of four colours, so the colours shown stay the same) with
+// each pixel's nearest index.
+void Store(const BlockPixels& p, Endpoints e, DxtColourMode mode, uint8_t block[8]) {
+    uint16_t c0 = Packed(e, 0), c1 = Packed(e, 1);
+    if (mode == DxtColourMode::FourColour ? c0 < c1 : c0 > c1) {
+        std::swap(e.Field[0], e.Field[1]);
+        std::swap(c0, c1);
+    }
+    int indices[16];
+    NearestIndices(p, e, mode, indices);
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; ++i) {
+        // Equal endpoints show one colour: index 0 says it under both rules.
+        const int index = mode == DxtColourMode::FourColour && c0 == c1 ? 0 : indices[i];
+        bits |= uint32_t(index) << (2 * i);
+    }
+    block[0] = uint8_t(c0);
+    block[1] = uint8_t(c0 >> 8);
+    block[2] = uint8_t(c1);
+    block[3] = uint8_t(c1 >> 8);
+    for (int b = 0; b < 4; ++b) block[4 + b] = uint8_t(bits >> (8 * b));
+}
+
+// The best endpoints for a block whose counted pixels are all one colour:
+// that colour's nearest fields, or the pair whose interpolated entry comes
+// nearest in every channel.
+Endpoints SolidEndpoints(const int colour[3], DxtColourMode mode) {
+    Endpoints single{}, pair{};
+    int singleError = 0, pairError = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        const int field = Nearest().Field[ch == 1][colour[ch]];
+        const int d = Expand(ch, field) - colour[ch];
+        single.Field[0][ch] = single.Field[1][ch] = field;
+        singleError += d * d;
+        const SolidFit& fit = Solid().Fit[mode == DxtColourMode::CutOut][ch == 1][colour[ch]];
+        pair.Field[0][ch] = fit.Field0;
+        pair.Field[1][ch] = fit.Field1;
+        pairError += fit.Error;
+    }
+    return pairError < singleError ? pair : single;
+}
+
+// Principal axis of the counted pixels (power iteration on the covariance).
+bool PrincipalAxis(const BlockPixels& p, float mean[3], float axis[3]) {
+    float sum[3] = {0, 0, 0};
+    for (int i = 0; i < 16; ++i)
+        if (p.Counted[i])
+            for (int ch = 0; ch < 3; ++ch) sum[ch] += float(p.Colour[i][ch]);
+    for (int ch = 0; ch < 3; ++ch) mean[ch] = sum[ch] / float(p.CountedPixels);
+    float cov[3][3] = {};
+    for (int i = 0; i < 16; ++i) {
+        if (!p.Counted[i]) continue;
+        float d[3];
+        for (int ch = 0; ch < 3; ++ch) d[ch] = float(p.Colour[i][ch]) - mean[ch];
+        for (int a = 0; a < 3; ++a)
+            for (int b = a; b < 3; ++b) cov[a][b] += d[a] * d[b];
+    }
+    cov[1][0] = cov[0][1], cov[2][0] = cov[0][2], cov[2][1] = cov[1][2];
+    // Start from the covariance row of largest norm: never orthogonal to the axis.
+    int start = 0;
+    float largest = -1;
+    for (int a = 0; a < 3; ++a) {
+        const float n = cov[a][0] * cov[a][0] + cov[a][1] * cov[a][1] + cov[a][2] * cov[a][2];
+        if (n > largest) largest = n, start = a;
+    }
+    if (largest <= 0) return false;
+    float v[3] = {cov[start][0], cov[start][1], cov[start][2]};
+    for (int iteration = 0; iteration < 8; ++iteration) {
+        float w[3];
+        for (int a = 0; a < 3; ++a) w[a] = cov[a][0] * v[0] + cov[a][1] * v[1] + cov[a][2] * v[2];
+        const float m = std::max({std::fabs(w[0]), std::fabs(w[1]), std::fabs(w[2])});
+        if (m <= 0) break;
+        for (int a = 0; a < 3; ++a) v[a] = w[a] / m;
+    }
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length > 0)) return false;
+    for (int a = 0; a < 3; ++a) axis[a] = v[a] / length;
+    return true;
+}
+
+// Endpoints at the ends of the pixels' spread along the axis.
+Endpoints AxisEndpoints(const BlockPixels& p, const float mean[3], const float axis[3]) {
+    float low = 0, high = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (!p.Counted[i]) continue;
+        float t = 0;
+        for (int ch = 0; ch < 3; ++ch) t += (float(p.Colour[i][ch]) - mean[ch]) * axis[ch];
+        low = std::min(low, t);
+        high = std::max(high, t);
+    }
+    Endpoints e;
+    for (int ch = 0; ch < 3; ++ch) {
+        e.Field[0][ch] = Quantise(ch, mean[ch] + high * axis[ch]);
+        e.Field[1][ch] = Quantise(ch, mean[ch] + low * axis[ch]);
+    }
+    return e;
+}
+
+// Least-squares endpoints for fixed indices: each pixel is w e0 + (1 - w) e1
+// with w = 1, 0, 2/3, 1/3 for indices 0 to 3 (1/2 for index 2 of three
+// colours). False when the indices do not tell two endpoints apart.
+bool LeastSquares(const BlockPixels& p, const int indices[16], DxtColourMode mode, Endpoints& e) {
+    static constexpr float FourWeights[4] = {1.0f, 0.0f, 2.0f / 3.0f, 1.0f / 3.0f};
+    static constexpr float ThreeWeights[4] = {1.0f, 0.0f, 0.5f, 0.0f};
+    const float* weights = mode == DxtColourMode::FourColour ? FourWeights : ThreeWeights;
+    float aa = 0, ab = 0, bb = 0, ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
+    for (int i = 0; i < 16; ++i) {
+        if (!p.Counted[i]) continue;
+        const float a = weights[indices[i]], b = 1.0f - a;
+        aa += a * a;
+        ab += a * b;
+        bb += b * b;
+        for (int ch = 0; ch < 3; ++ch) {
+            ax[ch] += a * float(p.Colour[i][ch]);
+            bx[ch] += b * float(p.Colour[i][ch]);
+        }
+    }
+    const float det = aa * bb - ab * ab;
+    if (!(std::fabs(det) > 1e-4f)) return false;
+    for (int ch = 0; ch < 3; ++ch) {
+        e.Field[0][ch] = Quantise(ch, (ax[ch] * bb - bx[ch] * ab) / det);
+        e.Field[1][ch] = Quantise(ch, (bx[ch] * aa - ax[ch] * ab) / det);
+    }
+    return true;
+}
+
+// Every split of 16 pixels in order along an axis into runs [0, i), [i, j),
+// [j, k), [k, 16) with indices 0, 2, 3, 1 (weights w = 1, 2/3, 1/3, 0 of e0).
+// The least-squares endpoints of a split explain e0.X + e1.Y of the pixels'
+// energy, X = sum w x, Y = sum (1 - w) x; with A = sum w^2, C = sum w (1 - w)
+// and det = A B - C^2 (B = sum (1 - w)^2, A + B + 2 C = 16) that is
+//   (16 |X|^2 - 2 (A + C) X.T + A |T|^2) / det,  T = X + Y the pixels' sum,
+// and with prefix sums P of the ordered pixels X = U / 3, U = P[i] + P[j] + P[k]:
+//   score = Square U.U + Cross U.T + Total |T|^2.
+// Splits are laid out by (i, j), k running from j in lanes of four (the last
+// lanes of a run padded with zero weights, scoring 0: every real split of a
+// block that is not one colour scores more).
+struct FourSplits {
+    static constexpr int Runs = 153;    // pairs i <= j of 0..16
+    static constexpr int Lanes = 1220;  // each run's 17 - j splits, rounded up to fours
+    struct Run {
+        uint8_t I, J;
+        uint16_t First;  // lane of k = j
+        uint16_t End;
+    } Run[Runs];
+    alignas(16) float Square[Lanes], Cross[Lanes], Total[Lanes];
+};
+
+const FourSplits& Splits() {
+    static const FourSplits table = [] {
+        FourSplits t{};
+        int run = 0, lane = 0;
+        for (int j = 0; j <= 16; ++j)
+            for (int i = 0; i <= j; ++i, ++run) {
+                const int length = (17 - j + 3) / 4 * 4;
+                t.Run[run] = {uint8_t(i), uint8_t(j), uint16_t(lane), uint16_t(lane + length)};
+                for (int k = j; k < j + length; ++k, ++lane) {
+                    if (k > 16) continue;
+                    const float n1 = float(j - i), n2 = float(k - j), n3 = float(16 - k);
+                    const float a = float(i) + n1 * (4.0f / 9.0f) + n2 * (1.0f / 9.0f);
+                    const float b = n3 + n1 * (1.0f / 9.0f) + n2 * (4.0f / 9.0f);
+                    const float c = (n1 + n2) * (2.0f / 9.0f);
+                    const float det = a * b - c * c;
+                    if (!(det > 1e-3f)) continue;
+                    t.Square[lane] = 16.0f / (9.0f * det);
+                    t.Cross[lane] = -2.0f * (a + c) / (3.0f * det);
+                    t.Total[lane] = a / det;
+                }
+            }
+        return t;
+    }();
+    return table;
+}
+
+// The lane of the best four-colour split (the first of equal scores).
+// Plain SSE2 where the machine has it (every x86-64), in the same order of
+// operations as the plain loop, so the choice never depends on the kernels.
+int BestFourSplit(const float prefix[3][20], const float total[3]) {
+    const FourSplits& t = Splits();
+    const float tt = (total[0] * total[0] + total[1] * total[1]) + total[2] * total[2];
+    float bestScore = -1;
+    int bestLane = 0;
+#if defined(__SSE2__)
+    const __m128 t0 = _mm_set1_ps(total[0]), t1 = _mm_set1_ps(total[1]), t2 = _mm_set1_ps(total[2]);
+    const __m128 ttv = _mm_set1_ps(tt);
+    __m128 best = _mm_set1_ps(-1.0f);
+    __m128i bestIndex = _mm_setzero_si128();
+    for (const auto& run : t.Run) {
+        const __m128 b0 = _mm_set1_ps(prefix[0][run.I] + prefix[0][run.J]);
+        const __m128 b1 = _mm_set1_ps(prefix[1][run.I] + prefix[1][run.J]);
+        const __m128 b2 = _mm_set1_ps(prefix[2][run.I] + prefix[2][run.J]);
+        __m128i index = _mm_add_epi32(_mm_set1_epi32(run.First), _mm_setr_epi32(0, 1, 2, 3));
+        for (int lane = run.First, k = run.J; lane < run.End; lane += 4, k += 4) {
+            const __m128 u0 = _mm_add_ps(b0, _mm_loadu_ps(prefix[0] + k));
+            const __m128 u1 = _mm_add_ps(b1, _mm_loadu_ps(prefix[1] + k));
+            const __m128 u2 = _mm_add_ps(b2, _mm_loadu_ps(prefix[2] + k));
+            const __m128 uu = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u0, u0), _mm_mul_ps(u1, u1)), _mm_mul_ps(u2, u2));
+            const __m128 ut = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u0, t0), _mm_mul_ps(u1, t1)), _mm_mul_ps(u2, t2));
+            const __m128 score = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_load_ps(t.Square + lane), uu), _mm_mul_ps(_mm_load_ps(t.Cross + lane), ut)),
+                _mm_mul_ps(_mm_load_ps(t.Total + lane), ttv));
+            const __m128 better = _mm_cmpgt_ps(score, best);
+            best = _mm_or_ps(_mm_and_ps(better, score), _mm_andnot_ps(better, best));
+            bestIndex = _mm_or_si128(_mm_and_si128(_mm_castps_si128(better), index),
+                                     _mm_andnot_si128(_mm_castps_si128(better), bestIndex));
+            index = _mm_add_epi32(index, _mm_set1_epi32(4));
+        }
+    }
+    alignas(16) float scores[4];
+    alignas(16) int32_t lanes[4];
+    _mm_store_ps(scores, best);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), bestIndex);
+    for (int l = 0; l < 4; ++l)
+        if (scores[l] > bestScore || (scores[l] == bestScore && lanes[l] < bestLane))
+            bestScore = scores[l], bestLane = lanes[l];
+#else
+    for (const auto& run : t.Run) {
+        const float b[3] = {prefix[0][run.I] + prefix[0][run.J], prefix[1][run.I] + prefix[1][run.J],
+                            prefix[2][run.I] + prefix[2][run.J]};
+        for (int lane = run.First, k = run.J; lane < run.End; ++lane, ++k) {
+            const float u0 = b[0] + prefix[0][k], u1 = b[1] + prefix[1][k], u2 = b[2] + prefix[2][k];
+            const float uu = (u0 * u0 + u1 * u1) + u2 * u2;
+            const float ut = (u0 * total[0] + u1 * total[1]) + u2 * total[2];
+            const float score = (t.Square[lane] * uu + t.Cross[lane] * ut) + t.Total[lane] * tt;
+            if (score > bestScore) bestScore = score, bestLane = lane;
+        }
+    }
+#endif
+    return bestLane;
+}
+
+// Cluster fit: the counted pixels in order along the axis, split into runs
+// that share an index, each split's least-squares endpoints scored by how much
+// of the pixels' energy they explain, e0.X + e1.Y = (B |X|^2 - 2 C X.Y +
+// A |Y|^2) / det with X = sum w x and Y = sum (1 - w) x (the larger, the
+// smaller the error); the best split's endpoints. With prefix sums P of the
+// ordered pixels and their total T, four colours give X = (P[i] + P[j] +
+// P[k]) / 3 and three colours X = (P[i] + P[j]) / 2, and Y = T - X.
+Endpoints ClusterEndpoints(const BlockPixels& p, const float mean[3], const float axis[3], DxtColourMode mode) {
+    int order[16], n = 0;
+    float key[16];
+    for (int i = 0; i < 16; ++i) {
+        if (!p.Counted[i]) continue;
+        float t = 0;
+        for (int ch = 0; ch < 3; ++ch) t += (float(p.Colour[i][ch]) - mean[ch]) * axis[ch];
+        // Insertion in order of t, stable for equal keys.
+        int at = n++;
+        while (at > 0 && key[at - 1] > t) key[at] = key[at - 1], order[at] = order[at - 1], --at;
+        key[at] = t, order[at] = i;
+    }
+    float prefix[3][20] = {};  // room for the last lanes of four
+    for (int ch = 0; ch < 3; ++ch)
+        for (int s = 0; s < n; ++s) prefix[ch][s + 1] = prefix[ch][s] + float(p.Colour[order[s]][ch]);
+    const float total[3] = {prefix[0][n], prefix[1][n], prefix[2][n]};
+    float bestScore = -1, bestX[3] = {0, 0, 0}, bestA = 0, bestB = 0, bestC = 0, bestInverse = 0;
+    const auto consider = [&](const float x[3], float a, float b, float c, float inverse) {
+        float xx = 0, xy = 0, yy = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            const float y = total[ch] - x[ch];
+            xx += x[ch] * x[ch], xy += x[ch] * y, yy += y * y;
+        }
+        const float score = (b * xx - 2.0f * c * xy + a * yy) * inverse;
+        if (score > bestScore) {
+            bestScore = score, bestA = a, bestB = b, bestC = c, bestInverse = inverse;
+            for (int ch = 0; ch < 3; ++ch) bestX[ch] = x[ch];
+        }
+    };
+    if (mode == DxtColourMode::FourColour) {
+        // Every pixel counts here (n = 16).
+        const FourSplits& t = Splits();
+        const int lane = BestFourSplit(prefix, total);
+        int run = 0;
+        while (lane >= t.Run[run].End) ++run;
+        const int i = t.Run[run].I, j = t.Run[run].J, k = j + (lane - t.Run[run].First);
+        const float n1 = float(j - i), n2 = float(k - j), n3 = float(16 - k);
+        const float a = float(i) + n1 * (4.0f / 9.0f) + n2 * (1.0f / 9.0f);
+        const float b = n3 + n1 * (1.0f / 9.0f) + n2 * (4.0f / 9.0f);
+        const float c = (n1 + n2) * (2.0f / 9.0f);
+        float x[3];
+        for (int ch = 0; ch < 3; ++ch) x[ch] = (prefix[ch][i] + prefix[ch][j] + prefix[ch][k]) * (1.0f / 3.0f);
+        consider(x, a, b, c, 1.0f / (a * b - c * c));
+    } else {
+        for (int i = 0; i <= n; ++i)
+            for (int j = i; j <= n; ++j) {
+                const float n0 = float(i), n1 = float(j - i), n2 = float(n - j);
+                const float a = n0 + n1 * 0.25f, b = n2 + n1 * 0.25f, c = n1 * 0.25f;
+                const float det = a * b - c * c;
+                if (!(det > 1e-3f)) continue;
+                float x[3];
+                for (int ch = 0; ch < 3; ++ch) x[ch] = (prefix[ch][i] + prefix[ch][j]) * 0.5f;
+                consider(x, a, b, c, 1.0f / det);
+            }
+    }
+    Endpoints e{};
+    for (int ch = 0; ch < 3; ++ch) {
+        const float x = bestX[ch], y = total[ch] - x;
+        e.Field[0][ch] = Quantise(ch, (x * bestB - y * bestC) * bestInverse);
+        e.Field[1][ch] = Quantise(ch, (y * bestA - x * bestC) * bestInverse);
+    }
+    return e;
+}
+
+class Search {
+public:
+    Search(const BlockPixels& p, DxtColourMode mode, const DxtKernels& kernels)
+        : p_(p), mode_(mode), kernels_(kernels) {}
+
+    // Takes `e` when it is better than the best so far.
+    void Offer(const Endpoints& e) {
+        const DxtKernelPalette palette = KernelPalette(e, mode_);
+        uint32_t error;
+        kernels_.ColourErrors(p_.Kernel, &palette, 1, &error);
+        if (error < bestError_) bestError_ = error, best_ = e;
+    }
+
+    // Least-squares passes from the best endpoints while they improve.
+    void Refine(int passes) {
+        for (int pass = 0; pass < passes && bestError_ > 0; ++pass) {
+            int indices[16];
+            NearestIndices(p_, best_, mode_, indices);
+            Endpoints e;
+            if (!LeastSquares(p_, indices, mode_, e) || e == best_) return;
+            const uint32_t before = bestError_;
+            Offer(e);
+            if (bestError_ == before) return;
+        }
+    }
+
+    // Steepest descent over the endpoints one field step away in a channel.
+    void Descend(int rounds) {
+        static constexpr int MaxMoves = 24;
+        for (int round = 0; round < rounds && bestError_ > 0; ++round) {
+            Endpoints moves[MaxMoves];
+            DxtKernelPalette palettes[MaxMoves];
+            int count = 0;
+            for (int ch = 0; ch < 3; ++ch)
+                for (int delta = -1; delta <= 1; delta += 2) {
+                    // Either endpoint, both the same way, both apart.
+                    static constexpr int Steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+                    for (const auto& step : Steps) {
+                        Endpoints e = best_;
+                        bool inside = true;
+                        for (int j = 0; j < 2; ++j) {
+                            e.Field[j][ch] += delta * step[j];
+                            inside = inside && e.Field[j][ch] >= 0 && e.Field[j][ch] <= ChannelMax[ch];
+                        }
+                        if (!inside) continue;
+                        moves[count] = e;
+                        palettes[count] = KernelPalette(e, mode_);
+                        ++count;
+                    }
+                }
+            uint32_t errors[MaxMoves];
+            kernels_.ColourErrors(p_.Kernel, palettes, count, errors);
+            int chosen = -1;
+            uint32_t chosenError = bestError_;
+            for (int m = 0; m < count; ++m)
+                if (errors[m] < chosenError) chosenError = errors[m], chosen = m;
+            if (chosen < 0) return;
+            best_ = moves[chosen];
+            bestError_ = chosenError;
+        }
+    }
+
+    const Endpoints& Best() const { return best_; }
+
+private:
+    const BlockPixels& p_;
+    DxtColourMode mode_;
+    const DxtKernels& kernels_;
+    Endpoints best_{};
+    uint32_t bestError_ = UINT32_MAX;
+};
+
+}  // namespace
+
+void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality quality, const DxtKernels& kernels,
+                       uint8_t block[8]) {
+    const BlockPixels p = Gather(tile, mode);
+    if (p.CountedPixels == 0) {
+        Store(p, Endpoints{}, mode, block);
+        return;
+    }
+    int first = 0;
+    while (!p.Counted[first]) ++first;
+    bool solid = true;
+    for (int i = 0; i < 16 && solid; ++i)
+        solid = !p.Counted[i] || (p.Colour[i][0] == p.Colour[first][0] && p.Colour[i][1] == p.Colour[first][1] &&
+                                  p.Colour[i][2] == p.Colour[first][2]);
+    float mean[3], axis[3];
+    if (solid || !PrincipalAxis(p, mean, axis)) {
+        Store(p, SolidEndpoints(p.Colour[first], mode), mode, block);
+        return;
+    }
+    Search search(p, mode, kernels);
+    search.Offer(AxisEndpoints(p, mean, axis));
+    if (quality == DxtQuality::Fast) {
+        search.Refine(1);
+    } else {
+        search.Offer(ClusterEndpoints(p, mean, axis, mode));
+        search.Refine(4);
+        search.Descend(32);
+    }
+    Store(p, search.Best(), mode, block);
+}
