@@ -4,7 +4,7 @@
 
 #include "tools/encoder/BgraImage.h"
 #include "tools/encoder/DxtBlockEncoder.h"
-#include "tools/encoder/TextureFileWriter.h"
+#include "encoder/TextureFileWriter.h"
 
 namespace sample_encoder {
 
