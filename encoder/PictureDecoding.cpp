@@ -15,6 +15,9 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+// Its failure strings include one it writes into a static buffer, a race
+// between threads; the reasons are ours instead.
+#define STBI_NO_FAILURE_STRINGS
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -86,9 +89,13 @@ PictureStatus Fail(PictureStatus status, std::string text, BgraPicture& picture,
     return status;
 }
 
-std::string Reason() {
-    const char* reason = stbi_failure_reason();
-    return reason ? reason : "unreadable";
+// The format the first bytes announce; TGA has no mark of its own.
+const char* FormatName(const uint8_t* bytes, size_t size) {
+    static const uint8_t Png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= sizeof Png && std::memcmp(bytes, Png, sizeof Png) == 0) return "PNG";
+    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return "JPEG";
+    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return "BMP";
+    return nullptr;
 }
 
 // 16-bit value to the nearest 8-bit one: v * 255 / 65535, rounded.
@@ -104,14 +111,15 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
 
     MemoryReader reader{bytes, size};
     int width = 0, height = 0, channels = 0;
+    const char* marked = FormatName(bytes, size);
     if (!stbi_info_from_callbacks(&Callbacks, &reader, &width, &height, &channels)) {
-        const std::string reason = Reason();
-        if (reason == "unknown image type")
-            return Fail(PictureStatus::NotAPicture, "not a PNG, TGA, BMP or JPEG picture", picture, problem);
-        return Fail(PictureStatus::Damaged, "damaged picture: " + reason, picture, problem);
+        if (!marked) return Fail(PictureStatus::NotAPicture, "not a PNG, TGA, BMP or JPEG picture", picture, problem);
+        return Fail(PictureStatus::Damaged, std::string("damaged ") + marked + " picture: unreadable header", picture,
+                    problem);
     }
+    const std::string damaged = std::string("damaged ") + (marked ? marked : "TGA") + " picture";
     if (width <= 0 || height <= 0)
-        return Fail(PictureStatus::Damaged, "damaged picture: no pixels", picture, problem);
+        return Fail(PictureStatus::Damaged, damaged + ": no pixels", picture, problem);
     if (int64_t(width) * height > MaxLevelPixels)
         return Fail(PictureStatus::TooLarge,
                     std::to_string(width) + "x" + std::to_string(height) + " has more pixels than a texture level (" +
@@ -125,14 +133,9 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
     std::unique_ptr<void, StbFree> pixels(
         wide ? static_cast<void*>(stbi_load_16_from_callbacks(&Callbacks, &reader, &w, &h, &stored, 4))
              : static_cast<void*>(stbi_load_from_callbacks(&Callbacks, &reader, &w, &h, &stored, 4)));
-    if (!pixels) {
-        const std::string reason = Reason();
-        if (reason == "outofmem") return Fail(PictureStatus::OutOfMemory, "out of memory", picture, problem);
-        return Fail(PictureStatus::Damaged, "damaged picture: " + reason, picture, problem);
-    }
-    if (reader.PastEnd) return Fail(PictureStatus::Damaged, "damaged picture: cut short", picture, problem);
-    if (w != width || h != height)
-        return Fail(PictureStatus::Damaged, "damaged picture: its sizes disagree", picture, problem);
+    if (reader.PastEnd) return Fail(PictureStatus::Damaged, damaged + ": cut short", picture, problem);
+    if (!pixels) return Fail(PictureStatus::Damaged, damaged + ": unreadable pixels", picture, problem);
+    if (w != width || h != height) return Fail(PictureStatus::Damaged, damaged + ": sizes disagree", picture, problem);
 
     try {
         picture = BgraPicture(w, h);

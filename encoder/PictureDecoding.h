@@ -23,6 +23,6 @@ enum class PictureStatus {
 // has none; 16-bit channels rounded to the nearest 8-bit value). A picture
 // whose decoding needed bytes past the end is Damaged, even where the
 // library would have made up the rest. On anything but Decoded, `picture`
-// is empty and `problem` says what is wrong in a few words ("damaged
-// picture: bad huffman code").
+// is empty and `problem` says what is wrong in a few words ("damaged PNG
+// picture: cut short").
 PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& picture, std::string& problem);
