@@ -5,10 +5,12 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libgtest-dev libbenchmark-dev zlib1g-dev libsquish-dev liblzo2-dev
+  libgtest-dev libbenchmark-dev zlib1g-dev libsquish-dev liblzo2-dev libstb-dev
   clang libclang-rt-14-dev
   xvfb xauth
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin dpkg-dev
+  # the reference of the encode benchmark (bench/encode_bench.cpp)
+  imagemagick
 )
 
 missing=()
