@@ -24,10 +24,10 @@ struct Taps {
     int32_t Stride = 0;
 };
 
-Taps MakeTaps(int32_t from, int32_t to, MipFilter filter) {
+Taps MakeTaps(int32_t from, int32_t to, const FilterKernel& kernel) {
     const double scale = double(from) / double(to);
     const double stretch = std::max(1.0, scale);
-    const double support = FilterRadius(filter) * stretch;
+    const double support = kernel.Radius * stretch;
     Taps taps;
     taps.Stride = static_cast<int32_t>(std::ceil(2 * support)) + 2;
     taps.First.resize(size_t(to));
@@ -44,7 +44,7 @@ Taps MakeTaps(int32_t from, int32_t to, MipFilter filter) {
         weights.assign(size_t(last - first + 1), 0.0);
         double sum = 0.0;
         for (int32_t i = low; i <= high; ++i) {
-            const double w = FilterWeight(filter, (i - centre) / stretch);
+            const double w = kernel.Weight((i - centre) / stretch);
             weights[size_t(std::clamp(i, 0, from - 1) - first)] += w;
             sum += w;
         }
@@ -86,8 +86,14 @@ FilteredPicture ToFilterSpace(const BgraPicture& picture, FilterSpace space, con
 
 FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t height, MipFilter filter,
                          const BandRunner& bands) {
+    return Resample(picture, width, height,
+                    FilterKernel{FilterRadius(filter), [filter](double x) { return FilterWeight(filter, x); }}, bands);
+}
+
+FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t height, const FilterKernel& kernel,
+                         const BandRunner& bands) {
     // Rows first, into width x the source's height, then columns.
-    const Taps across = MakeTaps(picture.Width, width, filter);
+    const Taps across = MakeTaps(picture.Width, width, kernel);
     FilteredPicture wide{width, picture.Height, std::vector<float>(size_t(width) * size_t(picture.Height) * 4)};
     RunRows(uint32_t(picture.Height), bands, [&](uint32_t begin, uint32_t end) {
         for (uint32_t y = begin; y < end; ++y) {
@@ -103,7 +109,7 @@ FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t 
             }
         }
     });
-    const Taps down = MakeTaps(picture.Height, height, filter);
+    const Taps down = MakeTaps(picture.Height, height, kernel);
     FilteredPicture out{width, height, std::vector<float>(size_t(width) * size_t(height) * 4)};
     const size_t rowValues = size_t(width) * 4;
     RunRows(uint32_t(height), bands, [&](uint32_t begin, uint32_t end) {

@@ -3,6 +3,7 @@
 // space the picture's kind asks for, resampled separably (rows, then
 // columns) on a band runner.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "codec/LevelReader.h"
@@ -33,6 +34,15 @@ FilteredPicture ToFilterSpace(const BgraPicture& picture, FilterSpace space, con
 // The picture resampled to width x height (each at least 1) with `filter`,
 // the edge pixels repeated beyond the sides.
 FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t height, MipFilter filter,
+                         const BandRunner& bands = {});
+
+// Any kernel: weight(x) for |x| < radius, x in target pixels (measurements
+// compare the encoder's filters with references made this way).
+struct FilterKernel {
+    double Radius = 0.5;
+    std::function<double(double)> Weight;
+};
+FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t height, const FilterKernel& kernel,
                          const BandRunner& bands = {});
 
 // Back to stored BGRA: colours sRGB encoded and rounded to the nearest code
