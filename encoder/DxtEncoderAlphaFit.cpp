@@ -94,8 +94,8 @@ void FitDxtAlphaBlock(const uint8_t tile[64], DxtQuality quality, const DxtKerne
             search.OfferWindow(true, high, high, low, low);
             search.OfferWindow(false, innerLow, innerLow, innerHigh, innerHigh);
         } else {
-            search.OfferWindow(true, high - 4, high + 1, low - 1, low + 4);
-            search.OfferWindow(false, innerLow - 1, innerLow + 4, innerHigh - 4, innerHigh + 1);
+            search.OfferWindow(true, high - 2, high, low, low + 2);
+            search.OfferWindow(false, innerLow, innerLow + 2, innerHigh - 2, innerHigh);
             search.Descend(16);
         }
         chosen = search.Best();

@@ -5,10 +5,6 @@
 
 #include "codec/ChannelExpansion.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // The search itself (axis, least squares) is plain float code compiled once,
 // whatever the kernels: only the exact integer error sums go through them, so
 // each kernel set makes the same choices.
@@ -16,6 +12,9 @@
 namespace {
 
 constexpr int ChannelMax[3] = {31, 63, 31};  // red, green, blue fields
+
+// Summed squared error of a block below which Best skips the cluster fit.
+constexpr uint32_t ClusterFitError = 256;  // an RMS error of 2.3 a channel
 
 inline int Expand(int channel, int field) { return channel == 1 ? Expand6(uint32_t(field)) : Expand5(uint32_t(field)); }
 
@@ -123,11 +122,21 @@ BlockPixels Gather(const uint8_t tile[64], DxtColourMode mode) {
     return p;
 }
 
+// Expanded fields: [0] 5-bit, [1] 6-bit.
+struct Expansions {
+    uint8_t Value[2][64];
+};
+constexpr Expansions ExpansionTable = [] {
+    Expansions t{};
+    for (uint32_t q = 0; q < 64; ++q) t.Value[0][q] = q < 32 ? Expand5(q) : 0, t.Value[1][q] = Expand6(q);
+    return t;
+}();
+
 // The colours the decoder shows for `e`; a three-colour block's fourth entry
 // repeats its third (its index 3 is transparent, never chosen for colour).
-void ColoursOf(const Endpoints& e, DxtColourMode mode, int colours[4][3]) {
+inline void ColoursOf(const Endpoints& e, DxtColourMode mode, int colours[4][3]) {
     for (int ch = 0; ch < 3; ++ch) {
-        const int a = Expand(ch, e.Field[0][ch]), b = Expand(ch, e.Field[1][ch]);
+        const int a = ExpansionTable.Value[ch == 1][e.Field[0][ch]], b = ExpansionTable.Value[ch == 1][e.Field[1][ch]];
         colours[0][ch] = a;
         colours[1][ch] = b;
         if (mode == DxtColourMode::FourColour) {
@@ -139,7 +148,7 @@ void ColoursOf(const Endpoints& e, DxtColourMode mode, int colours[4][3]) {
     }
 }
 
-DxtKernelPalette KernelPalette(const Endpoints& e, DxtColourMode mode) {
+inline DxtKernelPalette KernelPalette(const Endpoints& e, DxtColourMode mode) {
     int colours[4][3];
     ColoursOf(e, mode, colours);
     DxtKernelPalette p;
@@ -150,38 +159,27 @@ DxtKernelPalette KernelPalette(const Endpoints& e, DxtColourMode mode) {
     return p;
 }
 
-// Index of the nearest colour for each counted pixel (the first on a tie).
-void NearestIndices(const BlockPixels& p, const Endpoints& e, DxtColourMode mode, int indices[16]) {
-    int colours[4][3];
-    ColoursOf(e, mode, colours);
-    const int choices = mode == DxtColourMode::FourColour ? 4 : 3;
-    for (int i = 0; i < 16; ++i) {
-        if (!p.Counted[i]) {
-            indices[i] = 3;
-            continue;
-        }
-        int best = 0, bestError = 1 << 30;
-        for (int k = 0; k < choices; ++k) {
-            int error = 0;
-            for (int ch = 0; ch < 3; ++ch)
-                error += (p.Colour[i][ch] - colours[k][ch]) * (p.Colour[i][ch] - colours[k][ch]);
-            if (error < bestError) bestError = error, best = k;
-        }
-        indices[i] = best;
-    }
+// Index of the nearest colour for each counted pixel (the first on a tie;
+// a three-colour palette repeats colour 2 as 3, which is never nearer), 3
+// for each cut-out one.
+void NearestIndices(const BlockPixels& p, const Endpoints& e, DxtColourMode mode, const DxtKernels& kernels,
+                    int indices[16]) {
+    uint8_t nearest[16];
+    kernels.ColourIndices(p.Kernel, KernelPalette(e, mode), nearest);
+    for (int i = 0; i < 16; ++i) indices[i] = p.Counted[i] ? nearest[i] : 3;
 }
 
 // Stores `e` in the order the mode needs (swapping endpoints swaps indices 0
 // and 1, and 2 and 3 of four colours, so the colours shown stay the same) with
 // each pixel's nearest index.
-void Store(const BlockPixels& p, Endpoints e, DxtColourMode mode, uint8_t block[8]) {
+void Store(const BlockPixels& p, Endpoints e, DxtColourMode mode, const DxtKernels& kernels, uint8_t block[8]) {
     uint16_t c0 = Packed(e, 0), c1 = Packed(e, 1);
     if (mode == DxtColourMode::FourColour ? c0 < c1 : c0 > c1) {
         std::swap(e.Field[0], e.Field[1]);
         std::swap(c0, c1);
     }
     int indices[16];
-    NearestIndices(p, e, mode, indices);
+    NearestIndices(p, e, mode, kernels, indices);
     uint32_t bits = 0;
     for (int i = 0; i < 16; ++i) {
         // Equal endpoints show one colour: index 0 says it under both rules.
@@ -298,119 +296,13 @@ bool LeastSquares(const BlockPixels& p, const int indices[16], DxtColourMode mod
     return true;
 }
 
-// Every split of 16 pixels in order along an axis into runs [0, i), [i, j),
-// [j, k), [k, 16) with indices 0, 2, 3, 1 (weights w = 1, 2/3, 1/3, 0 of e0).
-// The least-squares endpoints of a split explain e0.X + e1.Y of the pixels'
-// energy, X = sum w x, Y = sum (1 - w) x; with A = sum w^2, C = sum w (1 - w)
-// and det = A B - C^2 (B = sum (1 - w)^2, A + B + 2 C = 16) that is
-//   (16 |X|^2 - 2 (A + C) X.T + A |T|^2) / det,  T = X + Y the pixels' sum,
-// and with prefix sums P of the ordered pixels X = U / 3, U = P[i] + P[j] + P[k]:
-//   score = Square U.U + Cross U.T + Total |T|^2.
-// Splits are laid out by (i, j), k running from j in lanes of four (the last
-// lanes of a run padded with zero weights, scoring 0: every real split of a
-// block that is not one colour scores more).
-struct FourSplits {
-    static constexpr int Runs = 153;    // pairs i <= j of 0..16
-    static constexpr int Lanes = 1220;  // each run's 17 - j splits, rounded up to fours
-    struct Run {
-        uint8_t I, J;
-        uint16_t First;  // lane of k = j
-        uint16_t End;
-    } Run[Runs];
-    alignas(16) float Square[Lanes], Cross[Lanes], Total[Lanes];
-};
-
-const FourSplits& Splits() {
-    static const FourSplits table = [] {
-        FourSplits t{};
-        int run = 0, lane = 0;
-        for (int j = 0; j <= 16; ++j)
-            for (int i = 0; i <= j; ++i, ++run) {
-                const int length = (17 - j + 3) / 4 * 4;
-                t.Run[run] = {uint8_t(i), uint8_t(j), uint16_t(lane), uint16_t(lane + length)};
-                for (int k = j; k < j + length; ++k, ++lane) {
-                    if (k > 16) continue;
-                    const float n1 = float(j - i), n2 = float(k - j), n3 = float(16 - k);
-                    const float a = float(i) + n1 * (4.0f / 9.0f) + n2 * (1.0f / 9.0f);
-                    const float b = n3 + n1 * (1.0f / 9.0f) + n2 * (4.0f / 9.0f);
-                    const float c = (n1 + n2) * (2.0f / 9.0f);
-                    const float det = a * b - c * c;
-                    if (!(det > 1e-3f)) continue;
-                    t.Square[lane] = 16.0f / (9.0f * det);
-                    t.Cross[lane] = -2.0f * (a + c) / (3.0f * det);
-                    t.Total[lane] = a / det;
-                }
-            }
-        return t;
-    }();
-    return table;
-}
-
-// The lane of the best four-colour split (the first of equal scores).
-// Plain SSE2 where the machine has it (every x86-64), in the same order of
-// operations as the plain loop, so the choice never depends on the kernels.
-int BestFourSplit(const float prefix[3][20], const float total[3]) {
-    const FourSplits& t = Splits();
-    const float tt = (total[0] * total[0] + total[1] * total[1]) + total[2] * total[2];
-    float bestScore = -1;
-    int bestLane = 0;
-#if defined(__SSE2__)
-    const __m128 t0 = _mm_set1_ps(total[0]), t1 = _mm_set1_ps(total[1]), t2 = _mm_set1_ps(total[2]);
-    const __m128 ttv = _mm_set1_ps(tt);
-    __m128 best = _mm_set1_ps(-1.0f);
-    __m128i bestIndex = _mm_setzero_si128();
-    for (const auto& run : t.Run) {
-        const __m128 b0 = _mm_set1_ps(prefix[0][run.I] + prefix[0][run.J]);
-        const __m128 b1 = _mm_set1_ps(prefix[1][run.I] + prefix[1][run.J]);
-        const __m128 b2 = _mm_set1_ps(prefix[2][run.I] + prefix[2][run.J]);
-        __m128i index = _mm_add_epi32(_mm_set1_epi32(run.First), _mm_setr_epi32(0, 1, 2, 3));
-        for (int lane = run.First, k = run.J; lane < run.End; lane += 4, k += 4) {
-            const __m128 u0 = _mm_add_ps(b0, _mm_loadu_ps(prefix[0] + k));
-            const __m128 u1 = _mm_add_ps(b1, _mm_loadu_ps(prefix[1] + k));
-            const __m128 u2 = _mm_add_ps(b2, _mm_loadu_ps(prefix[2] + k));
-            const __m128 uu = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u0, u0), _mm_mul_ps(u1, u1)), _mm_mul_ps(u2, u2));
-            const __m128 ut = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u0, t0), _mm_mul_ps(u1, t1)), _mm_mul_ps(u2, t2));
-            const __m128 score = _mm_add_ps(
-                _mm_add_ps(_mm_mul_ps(_mm_load_ps(t.Square + lane), uu), _mm_mul_ps(_mm_load_ps(t.Cross + lane), ut)),
-                _mm_mul_ps(_mm_load_ps(t.Total + lane), ttv));
-            const __m128 better = _mm_cmpgt_ps(score, best);
-            best = _mm_or_ps(_mm_and_ps(better, score), _mm_andnot_ps(better, best));
-            bestIndex = _mm_or_si128(_mm_and_si128(_mm_castps_si128(better), index),
-                                     _mm_andnot_si128(_mm_castps_si128(better), bestIndex));
-            index = _mm_add_epi32(index, _mm_set1_epi32(4));
-        }
-    }
-    alignas(16) float scores[4];
-    alignas(16) int32_t lanes[4];
-    _mm_store_ps(scores, best);
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), bestIndex);
-    for (int l = 0; l < 4; ++l)
-        if (scores[l] > bestScore || (scores[l] == bestScore && lanes[l] < bestLane))
-            bestScore = scores[l], bestLane = lanes[l];
-#else
-    for (const auto& run : t.Run) {
-        const float b[3] = {prefix[0][run.I] + prefix[0][run.J], prefix[1][run.I] + prefix[1][run.J],
-                            prefix[2][run.I] + prefix[2][run.J]};
-        for (int lane = run.First, k = run.J; lane < run.End; ++lane, ++k) {
-            const float u0 = b[0] + prefix[0][k], u1 = b[1] + prefix[1][k], u2 = b[2] + prefix[2][k];
-            const float uu = (u0 * u0 + u1 * u1) + u2 * u2;
-            const float ut = (u0 * total[0] + u1 * total[1]) + u2 * total[2];
-            const float score = (t.Square[lane] * uu + t.Cross[lane] * ut) + t.Total[lane] * tt;
-            if (score > bestScore) bestScore = score, bestLane = lane;
-        }
-    }
-#endif
-    return bestLane;
-}
-
 // Cluster fit: the counted pixels in order along the axis, split into runs
-// that share an index, each split's least-squares endpoints scored by how much
-// of the pixels' energy they explain, e0.X + e1.Y = (B |X|^2 - 2 C X.Y +
-// A |Y|^2) / det with X = sum w x and Y = sum (1 - w) x (the larger, the
-// smaller the error); the best split's endpoints. With prefix sums P of the
-// ordered pixels and their total T, four colours give X = (P[i] + P[j] +
-// P[k]) / 3 and three colours X = (P[i] + P[j]) / 2, and Y = T - X.
-Endpoints ClusterEndpoints(const BlockPixels& p, const float mean[3], const float axis[3], DxtColourMode mode) {
+// that share an index; the least-squares endpoints of the split that explains
+// most of the pixels' energy (DxtSplitTable). Four colours score their 969
+// splits in the kernels; three colours, which only cut-out blocks use, score
+// their at most 153 here with X = (P[i] + P[j]) / 2.
+Endpoints ClusterEndpoints(const BlockPixels& p, const float mean[3], const float axis[3], DxtColourMode mode,
+                           const DxtKernels& kernels) {
     int order[16], n = 0;
     float key[16];
     for (int i = 0; i < 16; ++i) {
@@ -422,7 +314,7 @@ Endpoints ClusterEndpoints(const BlockPixels& p, const float mean[3], const floa
         while (at > 0 && key[at - 1] > t) key[at] = key[at - 1], order[at] = order[at - 1], --at;
         key[at] = t, order[at] = i;
     }
-    float prefix[3][20] = {};  // room for the last lanes of four
+    alignas(32) float prefix[3][DxtSplitPrefixes] = {};  // room for the last lanes
     for (int ch = 0; ch < 3; ++ch)
         for (int s = 0; s < n; ++s) prefix[ch][s + 1] = prefix[ch][s] + float(p.Colour[order[s]][ch]);
     const float total[3] = {prefix[0][n], prefix[1][n], prefix[2][n]};
@@ -441,11 +333,9 @@ Endpoints ClusterEndpoints(const BlockPixels& p, const float mean[3], const floa
     };
     if (mode == DxtColourMode::FourColour) {
         // Every pixel counts here (n = 16).
-        const FourSplits& t = Splits();
-        const int lane = BestFourSplit(prefix, total);
-        int run = 0;
-        while (lane >= t.Run[run].End) ++run;
-        const int i = t.Run[run].I, j = t.Run[run].J, k = j + (lane - t.Run[run].First);
+        uint8_t split[3];
+        kernels.BestFourSplit(prefix, total, split);
+        const int i = split[0], j = split[1], k = split[2];
         const float n1 = float(j - i), n2 = float(k - j), n3 = float(16 - k);
         const float a = float(i) + n1 * (4.0f / 9.0f) + n2 * (1.0f / 9.0f);
         const float b = n3 + n1 * (1.0f / 9.0f) + n2 * (4.0f / 9.0f);
@@ -491,7 +381,7 @@ public:
     void Refine(int passes) {
         for (int pass = 0; pass < passes && bestError_ > 0; ++pass) {
             int indices[16];
-            NearestIndices(p_, best_, mode_, indices);
+            NearestIndices(p_, best_, mode_, kernels_, indices);
             Endpoints e;
             if (!LeastSquares(p_, indices, mode_, e) || e == best_) return;
             const uint32_t before = bestError_;
@@ -537,6 +427,7 @@ public:
     }
 
     const Endpoints& Best() const { return best_; }
+    uint32_t BestError() const { return bestError_; }
 
 private:
     const BlockPixels& p_;
@@ -552,7 +443,7 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
                        uint8_t block[8]) {
     const BlockPixels p = Gather(tile, mode);
     if (p.CountedPixels == 0) {
-        Store(p, Endpoints{}, mode, block);
+        Store(p, Endpoints{}, mode, kernels, block);
         return;
     }
     int first = 0;
@@ -563,7 +454,7 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
                                   p.Colour[i][2] == p.Colour[first][2]);
     float mean[3], axis[3];
     if (solid || !PrincipalAxis(p, mean, axis)) {
-        Store(p, SolidEndpoints(p.Colour[first], mode), mode, block);
+        Store(p, SolidEndpoints(p.Colour[first], mode), mode, kernels, block);
         return;
     }
     Search search(p, mode, kernels);
@@ -571,9 +462,14 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
     if (quality == DxtQuality::Fast) {
         search.Refine(1);
     } else {
-        search.Offer(ClusterEndpoints(p, mean, axis, mode));
-        search.Refine(4);
-        search.Descend(32);
+        search.Refine(2);
+        // Smooth blocks are already near their best; the cluster fit pays
+        // where the pixels scatter.
+        if (search.BestError() > ClusterFitError) {
+            search.Offer(ClusterEndpoints(p, mean, axis, mode, kernels));
+            search.Refine(2);
+        }
+        search.Descend(8);
     }
-    Store(p, search.Best(), mode, block);
+    Store(p, search.Best(), mode, kernels, block);
 }

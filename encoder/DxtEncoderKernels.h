@@ -26,12 +26,53 @@ struct DxtKernelAlphaPalette {
     uint8_t A[8];
 };
 
+// Every split of 16 pixels in order along an axis into runs [0, i), [i, j),
+// [j, k), [k, 16) with indices 0, 2, 3, 1 (weights w = 1, 2/3, 1/3, 0 of e0).
+// The least-squares endpoints of a split explain e0.X + e1.Y of the pixels'
+// energy, X = sum w x, Y = sum (1 - w) x; with A = sum w^2, C = sum w (1 - w)
+// and det = A B - C^2 (B = sum (1 - w)^2, A + B + 2 C = 16) that is
+//   (16 |X|^2 - 2 (A + C) X.T + A |T|^2) / det,  T = X + Y the pixels' sum,
+// and with prefix sums P of the ordered pixels X = U / 3, U = P[i] + P[j] + P[k]:
+//   score = Square U.U + Cross U.T + Total |T|^2.
+// Splits are laid out by runs of equal (i, j), j then i ascending, k running
+// from j in lanes of LaneWidth (the last lanes of a run padded with zero
+// weights, scoring 0: every real split of a block not all one colour scores
+// more, and so do those a split without two distinct endpoints gets).
+struct DxtSplitTable {
+    static constexpr int Runs = 153;       // pairs i <= j of 0..16
+    static constexpr int MaxLanes = 1592;  // each run's 17 - j splits, rounded up to eights
+    struct Run {
+        uint8_t I, J;
+        uint16_t First;  // lane of k = j
+        uint16_t End;
+    } Run[Runs];
+    alignas(32) float Square[MaxLanes];
+    alignas(32) float Cross[MaxLanes];
+    alignas(32) float Total[MaxLanes];
+};
+
+// The table for lanes of 1, 4 or 8, built once by plain code: every kernel
+// set reads the same numbers and scores each split with the same operations
+// in the same order, (P[i] + P[j]) + P[k] and (a0 + a1) + a2 for the sums,
+// (Square U.U + Cross U.T) + Total |T|^2, so all choose the same split.
+const DxtSplitTable& DxtFourSplits(int laneWidth);
+
+// Prefix sums a kernel may read: 17 and room for a last run of eight lanes.
+constexpr int DxtSplitPrefixes = 24;
+
 enum class DxtSimd { Scalar, Sse41, Avx2 };
 
 struct DxtKernels {
     // errors[c] = sum over counted pixels of min over k of the squared RGB
     // distance to palettes[c] colour k (at most 16 x 3 x 255^2, so it fits).
     void (*ColourErrors)(const DxtKernelPixels& pixels, const DxtKernelPalette* palettes, int count, uint32_t* errors);
+    // indices[i] = the k of min over k of pixel i's squared distance to
+    // colour k (the first of equal ones), for every pixel, counted or not.
+    void (*ColourIndices)(const DxtKernelPixels& pixels, const DxtKernelPalette& palette, uint8_t indices[16]);
+    // The split (i, j, k) of the best score of DxtSplitTable for the prefix
+    // sums of 16 ordered pixels (prefix[c][s], s = 0..16, zero after 16) and
+    // their total: the first in the table's order among equal scores.
+    void (*BestFourSplit)(const float prefix[3][DxtSplitPrefixes], const float total[3], uint8_t split[3]);
     // errors[c] = sum over the 16 values of min over k of (alpha - palettes[c].A[k])^2.
     void (*AlphaErrors)(const int16_t alpha[16], const DxtKernelAlphaPalette* palettes, int count, uint32_t* errors);
 };

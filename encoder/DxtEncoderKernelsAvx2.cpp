@@ -37,6 +37,74 @@ void ColourErrors(const DxtKernelPixels& pixels, const DxtKernelPalette* palette
     }
 }
 
+void ColourIndices(const DxtKernelPixels& pixels, const DxtKernelPalette& palette, uint8_t indices[16]) {
+    const __m256i* rgp = reinterpret_cast<const __m256i*>(pixels.Rg);
+    const __m256i* bp = reinterpret_cast<const __m256i*>(pixels.B);
+    __m256i best[2] = {_mm256_set1_epi32(0x7FFFFFFF), _mm256_set1_epi32(0x7FFFFFFF)};
+    __m256i index[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+    for (int k = 0; k < 4; ++k) {
+        const __m256i prg = _mm256_set1_epi32(int(palette.Rg[k]));
+        const __m256i pb = _mm256_set1_epi32(int(palette.B[k]));
+        for (int j = 0; j < 2; ++j) {
+            const __m256i drg = _mm256_sub_epi16(_mm256_load_si256(rgp + j), prg);
+            const __m256i db = _mm256_sub_epi16(_mm256_load_si256(bp + j), pb);
+            const __m256i e = _mm256_add_epi32(_mm256_madd_epi16(drg, drg), _mm256_madd_epi16(db, db));
+            const __m256i nearer = _mm256_cmpgt_epi32(best[j], e);
+            best[j] = _mm256_min_epi32(best[j], e);
+            index[j] = _mm256_blendv_epi8(index[j], _mm256_set1_epi32(k), nearer);
+        }
+    }
+    alignas(32) int32_t all[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(all), index[0]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(all) + 1, index[1]);
+    for (int i = 0; i < 16; ++i) indices[i] = uint8_t(all[i]);
+}
+
+// Splits in lanes of eight, as the SSE4.1 form in lanes of four.
+void BestFourSplit(const float prefix[3][DxtSplitPrefixes], const float total[3], uint8_t split[3]) {
+    const DxtSplitTable& t = DxtFourSplits(8);
+    const float tt = (total[0] * total[0] + total[1] * total[1]) + total[2] * total[2];
+    const __m256 t0 = _mm256_set1_ps(total[0]), t1 = _mm256_set1_ps(total[1]), t2 = _mm256_set1_ps(total[2]);
+    const __m256 ttv = _mm256_set1_ps(tt);
+    __m256 best = _mm256_set1_ps(-1.0f);
+    __m256i bestLane = _mm256_setzero_si256();
+    for (const auto& run : t.Run) {
+        const __m256 b0 = _mm256_set1_ps(prefix[0][run.I] + prefix[0][run.J]);
+        const __m256 b1 = _mm256_set1_ps(prefix[1][run.I] + prefix[1][run.J]);
+        const __m256 b2 = _mm256_set1_ps(prefix[2][run.I] + prefix[2][run.J]);
+        __m256i lanes = _mm256_add_epi32(_mm256_set1_epi32(run.First), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        for (int lane = run.First, k = run.J; lane < run.End; lane += 8, k += 8) {
+            const __m256 u0 = _mm256_add_ps(b0, _mm256_loadu_ps(prefix[0] + k));
+            const __m256 u1 = _mm256_add_ps(b1, _mm256_loadu_ps(prefix[1] + k));
+            const __m256 u2 = _mm256_add_ps(b2, _mm256_loadu_ps(prefix[2] + k));
+            const __m256 uu =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(u0, u0), _mm256_mul_ps(u1, u1)), _mm256_mul_ps(u2, u2));
+            const __m256 ut =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(u0, t0), _mm256_mul_ps(u1, t1)), _mm256_mul_ps(u2, t2));
+            const __m256 score = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(t.Square + lane), uu),
+                                                             _mm256_mul_ps(_mm256_load_ps(t.Cross + lane), ut)),
+                                               _mm256_mul_ps(_mm256_load_ps(t.Total + lane), ttv));
+            const __m256 better = _mm256_cmp_ps(score, best, _CMP_GT_OQ);
+            best = _mm256_blendv_ps(best, score, better);
+            bestLane = _mm256_blendv_epi8(bestLane, lanes, _mm256_castps_si256(better));
+            lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(8));
+        }
+    }
+    alignas(32) float scores[8];
+    alignas(32) int32_t lanes[8];
+    _mm256_store_ps(scores, best);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), bestLane);
+    int chosen = 0;
+    for (int l = 1; l < 8; ++l)
+        if (scores[l] > scores[chosen] || (scores[l] == scores[chosen] && lanes[l] < lanes[chosen])) chosen = l;
+    const int lane = lanes[chosen];
+    int run = 0;
+    while (lane >= t.Run[run].End) ++run;
+    split[0] = t.Run[run].I;
+    split[1] = t.Run[run].J;
+    split[2] = uint8_t(t.Run[run].J + (lane - t.Run[run].First));
+}
+
 // All sixteen values in one register.
 void AlphaErrors(const int16_t alpha[16], const DxtKernelAlphaPalette* palettes, int count, uint32_t* errors) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha));
@@ -54,4 +122,4 @@ void AlphaErrors(const int16_t alpha[16], const DxtKernelAlphaPalette* palettes,
 
 }  // namespace
 
-const DxtKernels DxtKernelsAvx2{ColourErrors, AlphaErrors};
+const DxtKernels DxtKernelsAvx2{ColourErrors, ColourIndices, BestFourSplit, AlphaErrors};

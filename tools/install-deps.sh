@@ -9,8 +9,11 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin dpkg-dev
-  # the reference of the encode benchmark (bench/encode_bench.cpp)
+  # The reference of the encode benchmark (bench/encode_bench.cpp).
   imagemagick
+  # Benchmark inputs only (bench/encoder_bench.cpp): public photographs and
+  # tileable textures the DXT encoder is measured on.
+  mate-backgrounds colobot-common-textures mypaint-data-extras
 )
 
 missing=()
