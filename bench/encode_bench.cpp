@@ -124,9 +124,9 @@ int Run(const std::vector<std::string>& args) {
 // A 2048 x 2048 RGBA PNG: a photograph, its alpha another one's grey.
 std::string CommandInput() {
     const std::string png = scratch + "/input.png";
-    if (Run({"convert", CommandPhoto, "-resize", "2048x2048^", "-gravity", "center", "-extent", "2048x2048", "(",
-             CommandAlpha, "-resize", "2048x2048!", "-colorspace", "gray", ")", "-alpha", "off", "-compose",
-             "copy_opacity", "-composite", "-depth", "8", "PNG32:" + png}) != 0)
+    if (Run({"convert", CommandPhoto, "-resize",      "2048x2048^", "-gravity",    "center", "-extent",     "2048x2048",
+             "(",       CommandAlpha, "-resize",      "2048x2048!", "-colorspace", "gray",   ")",           "-alpha",
+             "off",     "-compose",   "copy_opacity", "-composite", "-depth",      "8",      "PNG32:" + png}) != 0)
         Stop("ImageMagick's convert did not make the input (is imagemagick installed?)");
     return png;
 }
@@ -280,7 +280,8 @@ int main(int argc, char** argv) {
                 ->Iterations(1);
     for (DxtEncoding e : {DxtEncoding::Dxt1, DxtEncoding::Dxt5})
         for (bool best : {true, false})
-            add(std::string("lzo_sizes/") + (e == DxtEncoding::Dxt1 ? "dxt1" : "dxt5") + (best ? "/lzo1x_999" : "/lzo1x_1"),
+            add(std::string("lzo_sizes/") + (e == DxtEncoding::Dxt1 ? "dxt1" : "dxt5") +
+                    (best ? "/lzo1x_999" : "/lzo1x_1"),
                 [e, best](benchmark::State& s) { LzoSizes(s, e, best); })
                 ->Iterations(1);
     for (MipFilter f : {MipFilter::Box, MipFilter::Mitchell, MipFilter::Lanczos3, MipFilter::Kaiser})

@@ -20,7 +20,7 @@ struct StoredBytes {
 };
 
 enum class LzoChoice {
-    WhenSmaller,  // LZO whenever it is smaller, and always when the blocks do not fit 24 bits
+    WhenSmaller,     // LZO whenever it is smaller, and always when the blocks do not fit 24 bits
     OnlyWhenNeeded,  // LZO only when the blocks do not fit 24 bits (quick previews)
 };
 

@@ -118,8 +118,7 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
                     problem);
     }
     const std::string damaged = std::string("damaged ") + (marked ? marked : "TGA") + " picture";
-    if (width <= 0 || height <= 0)
-        return Fail(PictureStatus::Damaged, damaged + ": no pixels", picture, problem);
+    if (width <= 0 || height <= 0) return Fail(PictureStatus::Damaged, damaged + ": no pixels", picture, problem);
     if (int64_t(width) * height > MaxLevelPixels)
         return Fail(PictureStatus::TooLarge,
                     std::to_string(width) + "x" + std::to_string(height) + " has more pixels than a texture level (" +

@@ -35,8 +35,8 @@ bool EveryAlphaOpaque(const BgraPicture& picture) {
 // sides are both at least 4 (the top always), at most `maxLevels`.
 std::vector<std::pair<int32_t, int32_t>> ChainSizes(int32_t width, int32_t height, int32_t maxLevels) {
     std::vector<std::pair<int32_t, int32_t>> sizes{{width, height}};
-    const size_t most = maxLevels > 0 ? std::min<size_t>(size_t(maxLevels), Layout::OffsetEntries)
-                                      : size_t(Layout::OffsetEntries);
+    const size_t most =
+        maxLevels > 0 ? std::min<size_t>(size_t(maxLevels), Layout::OffsetEntries) : size_t(Layout::OffsetEntries);
     while (sizes.size() < most) {
         const auto [w, h] = sizes.back();
         const int32_t halfW = std::max(w / 2, 1), halfH = std::max(h / 2, 1);
@@ -53,8 +53,9 @@ public:
     EncodeStatus Run(const BgraPicture& picture) {
         if (picture.Width <= 0 || picture.Height <= 0 || picture.Pixels.size() != picture.PixelCount() * 4)
             return Fail(EncodeStatus::EmptyPicture, "the picture has no pixels");
-        const uint16_t type =
-            options_.Type != 0 ? options_.Type : EveryAlphaOpaque(picture) ? TextureType::DXT1 : TextureType::DXT5;
+        const uint16_t type = options_.Type != 0          ? options_.Type
+                              : EveryAlphaOpaque(picture) ? TextureType::DXT1
+                                                          : TextureType::DXT5;
         format_ = FindPixelFormat(type);
         if (!format_ || !format_->Writable)
             return Fail(EncodeStatus::NotWritable, "the encoder does not write type " + std::to_string(type));
@@ -113,9 +114,9 @@ public:
             }
             StoredLevel stored = Store(i == 0 ? *top : level);
             if (stored.Bytes.size() > Layout::MaxStoredSize)
-                return Fail(EncodeStatus::LevelTooLarge,
-                            "level " + std::to_string(i) + " (" + SizeText(w, h) + ") takes " +
-                                std::to_string(stored.Bytes.size()) + " bytes, more than the 24-bit size field holds");
+                return Fail(EncodeStatus::LevelTooLarge, "level " + std::to_string(i) + " (" + SizeText(w, h) +
+                                                             ") takes " + std::to_string(stored.Bytes.size()) +
+                                                             " bytes, more than the 24-bit size field holds");
             file.Levels.push_back(std::move(stored));
         }
         texture_.Bytes = WriteTextureFile(file);
@@ -143,7 +144,8 @@ private:
             dxt.Encoding = format_->Code == TextureType::DXT1 ? DxtEncoding::Dxt1 : DxtEncoding::Dxt5;
             dxt.Quality = preview ? DxtQuality::Fast : DxtQuality::Best;
             dxt.AlphaCutOut = format_->Code == TextureType::DXT1 && cutOut_;
-            std::vector<uint8_t> blocks = EncodeDxt(level.Pixels.data(), level.Width, level.Height, dxt, options_.Bands);
+            std::vector<uint8_t> blocks =
+                EncodeDxt(level.Pixels.data(), level.Width, level.Height, dxt, options_.Bands);
             if (blocks.empty()) throw std::bad_alloc();  // the sizes were checked: only memory can be short
             StoredBytes bytes = StoreDxtBlocks(std::move(blocks), level.Width,
                                                preview ? LzoChoice::OnlyWhenNeeded : LzoChoice::WhenSmaller);
@@ -169,7 +171,8 @@ int32_t NearestPowerOfTwo(int32_t side) {
     const uint32_t lower = std::bit_floor(uint32_t(side));
     if (lower == uint32_t(side)) return side;
     const uint64_t upper = uint64_t(lower) * 2;
-    return uint32_t(side) - lower < upper - uint32_t(side) ? int32_t(lower) : int32_t(std::min<uint64_t>(upper, INT32_MAX));
+    return uint32_t(side) - lower < upper - uint32_t(side) ? int32_t(lower)
+                                                           : int32_t(std::min<uint64_t>(upper, INT32_MAX));
 }
 
 EncodeStatus EncodeTexture(const BgraPicture& picture, const TextureEncodeOptions& options, EncodedTexture& texture) {

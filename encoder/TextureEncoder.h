@@ -46,11 +46,11 @@ struct TextureEncodeOptions {
 
 enum class EncodeStatus {
     Encoded,
-    EmptyPicture,     // no pixels
-    NotWritable,      // the type is not a format the encoder writes
-    NotPowerOfTwo,    // a side is not a power of two and PowerOfTwo is off
-    TooLarge,         // a side above 32768, or more than MaxLevelPixels
-    LevelTooLarge,    // a level's stored bytes do not fit the 24-bit size field
+    EmptyPicture,   // no pixels
+    NotWritable,    // the type is not a format the encoder writes
+    NotPowerOfTwo,  // a side is not a power of two and PowerOfTwo is off
+    TooLarge,       // a side above 32768, or more than MaxLevelPixels
+    LevelTooLarge,  // a level's stored bytes do not fit the 24-bit size field
     Cancelled,
     OutOfMemory,
 };

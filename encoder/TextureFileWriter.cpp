@@ -38,14 +38,11 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-uint32_t NameValue(const std::string& name) {
-    return Layout::FourCC({name[0], name[1], name[2], name[3], '\0'});
-}
+uint32_t NameValue(const std::string& name) { return Layout::FourCC({name[0], name[1], name[2], name[3], '\0'}); }
 
 bool IsValueTag(const std::string& name) {
     const uint32_t v = NameValue(name);
-    return v == Layout::TagAvgColor || v == Layout::TagAlphaFlag || v == Layout::TagMaxColor ||
-           v == Layout::TagSwizzle;
+    return v == Layout::TagAvgColor || v == Layout::TagAlphaFlag || v == Layout::TagMaxColor || v == Layout::TagSwizzle;
 }
 
 std::string Hex(uint32_t v) {

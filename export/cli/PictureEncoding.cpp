@@ -48,8 +48,7 @@ private:
         std::optional<std::string> bytes;
         try {
             bytes = ReadWholeFile(path_);
-        } catch (const std::runtime_error&) {
-        }
+        } catch (const std::runtime_error&) {}
         if (!bytes) return Fail("cannot open");
         BgraPicture picture;
         std::string problem;

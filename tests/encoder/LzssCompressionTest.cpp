@@ -44,7 +44,8 @@ Bytes NoisyGradient(size_t pixels, uint32_t seed) {
 Bytes Expand(const Bytes& stream, size_t size) {
     Bytes out(size + 64, 0xEE);
     int32_t produced = 0;
-    const int32_t consumed = LzssExpandCounted(stream.data(), out.data(), int32_t(stream.size()), int32_t(size), &produced);
+    const int32_t consumed =
+        LzssExpandCounted(stream.data(), out.data(), int32_t(stream.size()), int32_t(size), &produced);
     EXPECT_EQ(consumed, int32_t(stream.size())) << "the stream ends after its last item";
     EXPECT_EQ(produced, int32_t(size));
     EXPECT_TRUE(std::all_of(out.begin() + std::ptrdiff_t(size), out.end(), [](uint8_t b) { return b == 0xEE; }));
@@ -136,7 +137,8 @@ TEST(LzssCompression, TheSameStreamHoweverTheWorkIsSplit) {
             const uint32_t size = std::max(band, minBand);
             // Last band first: each band must stand on its own.
             std::vector<std::pair<uint32_t, uint32_t>> bands;
-            for (uint32_t begin = 0; begin < count; begin += size) bands.emplace_back(begin, std::min(count, begin + size));
+            for (uint32_t begin = 0; begin < count; begin += size)
+                bands.emplace_back(begin, std::min(count, begin + size));
             for (auto it = bands.rbegin(); it != bands.rend(); ++it) work(it->first, it->second);
         };
         EXPECT_EQ(CompressLzss(data.data(), data.size(), runner), whole) << "bands of " << band;

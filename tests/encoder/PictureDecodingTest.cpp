@@ -93,7 +93,23 @@ TEST(PictureDecoding, JpegBaselineAndProgressive) {
 // A 2 x 2 TGA: pixels top-left blue, top-right green, bottom-left red,
 // bottom-right white with alpha 128 (32 bits) or opaque (24 bits).
 Bytes Tga(bool topDown, bool rle, int bits) {
-    Bytes b = {0, 0, uint8_t(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, uint8_t(bits),
+    Bytes b = {0,
+               0,
+               uint8_t(rle ? 10 : 2),
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               2,
+               0,
+               2,
+               0,
+               uint8_t(bits),
                uint8_t((bits == 32 ? 8 : 0) | (topDown ? 0x20 : 0))};
     const Bytes top[2] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
     const Bytes bottom[2] = {{0, 0, 255, 255}, {255, 255, 255, 128}};
@@ -120,8 +136,8 @@ TEST(PictureDecoding, TgaUncompressedAndRunLengthEitherOrigin) {
 }
 
 TEST(PictureDecoding, EveryCutShortFileIsRefused) {
-    for (const char* name : {"rgba8.png", "rgba16.png", "palette.png", "baseline.jpg", "progressive.jpg",
-                             "rgb24.bmp", "rgba32.bmp"}) {
+    for (const char* name :
+         {"rgba8.png", "rgba16.png", "palette.png", "baseline.jpg", "progressive.jpg", "rgb24.bmp", "rgba32.bmp"}) {
         const Bytes whole = Fixture(name);
         for (size_t size = 0; size < whole.size(); ++size) {
             BgraPicture picture;
@@ -158,8 +174,8 @@ TEST(PictureDecoding, WhatIsNotAPicture) {
 
 TEST(PictureDecoding, MorePixelsThanALevelIsRefusedBeforeDecoding) {
     // An RGB PNG header of 20000 x 15000 (300 million pixels) and nothing after it.
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                 0,    0,   0x4E, 0x20, 0, 0, 0x3A, 0x98, 8, 2, 0, 0, 0, 0, 0, 0, 0};
+    Bytes png = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                 0,    0x4E, 0x20, 0,   0,    0x3A, 0x98, 8,    2, 0, 0, 0,  0,   0,   0,   0};
     BgraPicture picture;
     std::string problem;
     EXPECT_EQ(DecodePicture(png.data(), png.size(), picture, problem), PictureStatus::TooLarge);

@@ -63,7 +63,9 @@ Bytes DecodeLevel(const Bytes& file, int32_t index, int32_t w, int32_t h) {
     return bgra;
 }
 
-uint32_t Le32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
+uint32_t Le32(const Bytes& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
 
 // Pixels of a side x side level at least 4 from every edge, where the
 // filter reads no repeated edge pixel.
@@ -206,9 +208,7 @@ TEST(TextureEncoder, ChainLengths) {
         {256, 64, 9, 5},  // more than there are
         {8, 4, 0, 1},     // 4x2 has a side below 4
         {2, 2, 0, 1},     // the top alone, however small
-        {1, 1, 0, 1},
-        {4, 4, 0, 1},
-        {8, 8, 0, 2},
+        {1, 1, 0, 1},    {4, 4, 0, 1}, {8, 8, 0, 2},
     };
     for (const Case& c : cases) {
         TextureEncodeOptions o = OfType(TextureType::ARGB8888);
@@ -233,7 +233,8 @@ TEST(TextureEncoder, LevelsAreFilteredInLinearLight) {
             px[3] = 255;
         }
     const Bytes level1 = DecodeLevel(Encode(checker, OfType(TextureType::ARGB8888)).Bytes, 1, 32, 32);
-    ForInterior(level1, 32, [](const uint8_t* px, int32_t x, int32_t y) { ASSERT_NEAR(px[0], 188, 1) << x << "," << y; });
+    ForInterior(level1, 32,
+                [](const uint8_t* px, int32_t x, int32_t y) { ASSERT_NEAR(px[0], 188, 1) << x << "," << y; });
 }
 
 TEST(TextureEncoder, TransparentColoursDoNotBleed) {
@@ -288,9 +289,9 @@ TEST(TextureEncoder, NormalMapsStayUnitVectors) {
         for (int32_t x = 0; x < 64; ++x) {
             uint8_t* px = normals.At(x, y);
             const double tilt = x % 2 ? 0.6 : -0.6;
-            px[2] = uint8_t(std::lround((tilt + 1) * 127.5));       // red: x
-            px[1] = 128;                                            // green: y
-            px[0] = uint8_t(std::lround((0.8 + 1) * 127.5));        // blue: z
+            px[2] = uint8_t(std::lround((tilt + 1) * 127.5));  // red: x
+            px[1] = 128;                                       // green: y
+            px[0] = uint8_t(std::lround((0.8 + 1) * 127.5));   // blue: z
             px[3] = 255;
         }
     TextureEncodeOptions o = OfType(TextureType::ARGB8888);
@@ -320,8 +321,8 @@ TEST(TextureEncoder, SidesThatAreNotPowersOfTwo) {
 }
 
 TEST(TextureEncoder, NearestPowerOfTwo) {
-    const int32_t cases[][2] = {{1, 1}, {2, 2}, {3, 4}, {5, 4}, {6, 8}, {7, 8}, {11, 8}, {12, 16},
-                                {13, 16}, {300, 256}, {384, 512}, {383, 256}, {1000, 1024}, {32768, 32768}};
+    const int32_t cases[][2] = {{1, 1},   {2, 2},   {3, 4},     {5, 4},     {6, 8},     {7, 8},       {11, 8},
+                                {12, 16}, {13, 16}, {300, 256}, {384, 512}, {383, 256}, {1000, 1024}, {32768, 32768}};
     for (const auto& c : cases) EXPECT_EQ(NearestPowerOfTwo(c[0]), c[1]) << c[0];
 }
 

@@ -39,7 +39,8 @@ std::string WritePng(const TemporaryFolder& folder, const std::string& name, int
 
 // An uncompressed 32-bit TGA, top row first.
 std::string WriteTga(const TemporaryFolder& folder, const std::string& name, int32_t w, int32_t h, int seed = 0) {
-    Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 32, 0x28};
+    Bytes tga = {0,  0,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
+                 32, 0x28};
     const Bytes bgra = PictureBgra(w, h, seed);
     tga.insert(tga.end(), bgra.begin(), bgra.end());
     return folder.Write(name, tga);
@@ -76,7 +77,8 @@ TEST(EncodeCommand, Argb8888ThenPngExportGivesThePictureBack) {
     const std::string png = WritePng(folder, "p.png", 32, 16, 1);
     const std::string tga = WriteTga(folder, "t.tga", 8, 32, 2);
     fs::create_directory(folder.File("out"));
-    RunOutcome run = RunInProcess({"encode", "--format", "argb8888", "--ext", "pac", "--out", folder.File("out"), png, tga});
+    RunOutcome run =
+        RunInProcess({"encode", "--format", "argb8888", "--ext", "pac", "--out", folder.File("out"), png, tga});
     ASSERT_EQ(run.exitCode, ConverterExit::Success) << run.err;
     EXPECT_EQ(run.out, folder.File("out/p.pac") + "\n" + folder.File("out/t.pac") + "\n");
     run = RunInProcess({"export", "--format", "png", folder.File("out")});
@@ -171,13 +173,15 @@ TEST(EncodeCommand, ManyJobsAsOne) {
         const RunOutcome run = RunInProcess(manyArgs);
         EXPECT_EQ(run.exitCode, reference.exitCode);
         const auto relative = [](std::string text, const std::string& root) {
-            for (size_t at = text.find(root); at != std::string::npos; at = text.find(root)) text.erase(at, root.size());
+            for (size_t at = text.find(root); at != std::string::npos; at = text.find(root))
+                text.erase(at, root.size());
             return text;
         };
         EXPECT_EQ(relative(run.out, many.Path()), relative(reference.out, one.Path()));
         EXPECT_EQ(relative(run.err, many.Path()), relative(reference.err, one.Path()));
         for (const std::string& name : one.Names())
-            if (fs::is_regular_file(one.File(name))) EXPECT_EQ(ReadBytes(many.File(name)), ReadBytes(one.File(name))) << name;
+            if (fs::is_regular_file(one.File(name)))
+                EXPECT_EQ(ReadBytes(many.File(name)), ReadBytes(one.File(name))) << name;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "encoder/LzssCompression.h"
 #include "codec/TextureTypes.h"
+#include "encoder/LzssCompression.h"
 #include "encoder/PixelPacking.h"
 #include "tools/encoder/LzssCompressor.h"
 #include "tools/samples/SamplePictures.h"
@@ -14,8 +14,8 @@ namespace {
 // the stored pixels of every sample picture in every LZSS format.
 TEST(LzssAgainstSampleWriter, NeverLargerAndSmallerOverAll) {
     using Picture = BgraPicture (*)(int32_t);
-    const Picture pictures[] = {sample_pictures::RingsPicture,      sample_pictures::CheckerPicture,
-                                sample_pictures::GreyGlowPicture,   sample_pictures::PunchedStripesPicture,
+    const Picture pictures[] = {sample_pictures::RingsPicture,       sample_pictures::CheckerPicture,
+                                sample_pictures::GreyGlowPicture,    sample_pictures::PunchedStripesPicture,
                                 sample_pictures::ColourFieldPicture, sample_pictures::SpiralPicture};
     size_t ours = 0, theirs = 0;
     for (Picture make : pictures) {
