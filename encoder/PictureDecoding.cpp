@@ -7,9 +7,13 @@
 
 #include "codec/TextureTypes.h"
 
-// Only the four formats, from memory, into 8 or 16 bits a channel.
+#include "encoder/JpegDecoding.h"
+
+// PNG, BMP and TGA, from memory, into 8 or 16 bits a channel; JPEG goes to
+// libjpeg-turbo (encoder/JpegDecoding.h), whose checks of a broken stream
+// stb_image's decoder lacks (a Huffman table of more than 256 codes
+// overruns its arrays).
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
@@ -109,9 +113,10 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
     if (size == 0) return Fail(PictureStatus::Empty, "empty file", picture, problem);
     if (size > size_t(INT32_MAX)) return Fail(PictureStatus::TooLarge, "file above 2 GiB", picture, problem);
 
+    const char* marked = FormatName(bytes, size);
+    if (marked && std::string(marked) == "JPEG") return DecodeJpeg(bytes, size, picture, problem);
     MemoryReader reader{bytes, size};
     int width = 0, height = 0, channels = 0;
-    const char* marked = FormatName(bytes, size);
     if (!stbi_info_from_callbacks(&Callbacks, &reader, &width, &height, &channels)) {
         if (!marked) return Fail(PictureStatus::NotAPicture, "not a PNG, TGA, BMP or JPEG picture", picture, problem);
         return Fail(PictureStatus::Damaged, std::string("damaged ") + marked + " picture: unreadable header", picture,

@@ -1,9 +1,9 @@
 #pragma once
 // Pictures as paint programs write them, to BGRA: PNG (8 and 16 bits,
-// grey, palette, alpha), TGA (uncompressed and RLE, either origin), BMP (24
-// and 32 bits) and JPEG (baseline and progressive), read by stb_image from
-// Debian's libstb-dev. Plain C++, no state between calls; safe on any
-// number of threads at once.
+// grey, palette, alpha), TGA (uncompressed and RLE, either origin) and BMP
+// (24 and 32 bits) read by stb_image from Debian's libstb-dev, JPEG
+// (baseline and progressive) by libjpeg-turbo. Plain C++, no state between
+// calls; safe on any number of threads at once.
 #include <cstddef>
 #include <cstdint>
 #include <string>

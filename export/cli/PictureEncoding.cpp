@@ -69,11 +69,17 @@ private:
         picture = BgraPicture{};
 
         AtomicFileWriter file;
+        // Without -y a file that appears meanwhile is kept as well.
+        file.SetReplaceExisting(options_.Replace);
         WriteResult result =
             file.Open(output, AtomicFileWriter::LinkAtTarget::Replace, {path_, "Is the picture being encoded"});
         if (result) {
             file.Write(texture.Bytes.data(), texture.Bytes.size());
             result = file.Commit();
+        }
+        if (!result && !options_.Replace && NameTaken(output)) {
+            report_.Err = EscapedName(output) + ": exists (use -y to replace)\n";
+            return;
         }
         if (!result)
             return Fail((existedBefore ? "cannot overwrite " : "cannot create ") + EscapedName(output) + ": " +

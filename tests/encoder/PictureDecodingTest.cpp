@@ -84,7 +84,9 @@ TEST(PictureDecoding, JpegBaselineAndProgressive) {
         for (size_t i = 0; i < jpeg.Pixels.size(); ++i) {
             const double d = double(jpeg.Pixels[i]) - reference.Pixels[i];
             sum += d * d;
-            if (i % 4 == 3) EXPECT_EQ(jpeg.Pixels[i], 255);
+            if (i % 4 == 3) {
+                EXPECT_EQ(jpeg.Pixels[i], 255);
+            }
         }
         EXPECT_GT(10 * std::log10(255.0 * 255.0 * double(jpeg.Pixels.size()) / std::max(sum, 1.0)), 35.0);
     }
@@ -165,6 +167,10 @@ TEST(PictureDecoding, WhatIsNotAPicture) {
     const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'};
     EXPECT_EQ(DecodePicture(text.data(), text.size(), picture, problem), PictureStatus::NotAPicture);
     EXPECT_EQ(problem, "not a PNG, TGA, BMP or JPEG picture");
+    // A Huffman table of more than 256 codes, which overran stb_image's arrays.
+    const Bytes huffman = Fixture("huffman-overrun.jpg");
+    EXPECT_EQ(DecodePicture(huffman.data(), huffman.size(), picture, problem), PictureStatus::Damaged);
+    EXPECT_EQ(problem.rfind("damaged JPEG picture: ", 0), 0u) << problem;
     // A PNG whose body is noise.
     Bytes noise = Fixture("rgba8.png");
     for (size_t i = 41; i < noise.size(); ++i) noise[i] = uint8_t(i * 7);

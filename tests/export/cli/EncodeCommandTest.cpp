@@ -180,8 +180,9 @@ TEST(EncodeCommand, ManyJobsAsOne) {
         EXPECT_EQ(relative(run.out, many.Path()), relative(reference.out, one.Path()));
         EXPECT_EQ(relative(run.err, many.Path()), relative(reference.err, one.Path()));
         for (const std::string& name : one.Names())
-            if (fs::is_regular_file(one.File(name)))
+            if (fs::is_regular_file(one.File(name))) {
                 EXPECT_EQ(ReadBytes(many.File(name)), ReadBytes(one.File(name))) << name;
+            }
     }
 }
 
