@@ -1,6 +1,7 @@
 #include "encoder/TextureEncoder.h"
 
 #include <bit>
+#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -112,12 +113,21 @@ public:
                 const float scale = options_.AlphaCoverage ? CoverageScale(*filtered, coverage) : 1.0f;
                 level = ToBgra(*filtered, space_, scale, options_.Bands);
             }
-            StoredLevel stored = Store(i == 0 ? *top : level);
+            file.Levels.push_back(Store(i == 0 ? *top : level));
+        }
+        // The storing of DXT levels runs beside the next levels' work.
+        for (size_t i = 0; i < storing_.size(); ++i) {
+            if (!storing_[i].valid()) continue;
+            StoredBytes bytes = storing_[i].get();
+            file.Levels[i].Bytes = std::move(bytes.Bytes);
+            file.Levels[i].Lzo = bytes.Lzo;
+        }
+        for (size_t i = 0; i < file.Levels.size(); ++i) {
+            const StoredLevel& stored = file.Levels[i];
             if (stored.Bytes.size() > Layout::MaxStoredSize)
-                return Fail(EncodeStatus::LevelTooLarge, "level " + std::to_string(i) + " (" + SizeText(w, h) +
-                                                             ") takes " + std::to_string(stored.Bytes.size()) +
-                                                             " bytes, more than the 24-bit size field holds");
-            file.Levels.push_back(std::move(stored));
+                return Fail(EncodeStatus::LevelTooLarge,
+                            "level " + std::to_string(i) + " (" + SizeText(stored.Width, stored.Height) + ") takes " +
+                                std::to_string(stored.Bytes.size()) + " bytes, more than the 24-bit size field holds");
         }
         texture_.Bytes = WriteTextureFile(file);
         texture_.Type = type;
@@ -147,11 +157,16 @@ private:
             std::vector<uint8_t> blocks =
                 EncodeDxt(level.Pixels.data(), level.Width, level.Height, dxt, options_.Bands);
             if (blocks.empty()) throw std::bad_alloc();  // the sizes were checked: only memory can be short
-            StoredBytes bytes = StoreDxtBlocks(std::move(blocks), level.Width,
-                                               preview ? LzoChoice::OnlyWhenNeeded : LzoChoice::WhenSmaller);
-            stored.Bytes = std::move(bytes.Bytes);
-            stored.Lzo = bytes.Lzo;
+            // lzo1x_999 runs on one thread: on a thread of its own, beside
+            // the filtering and block fitting of the levels below.
+            storing_.resize(storing_.size() + 1);
+            storing_.back() =
+                std::async(std::launch::async, [blocks = std::move(blocks), width = level.Width, preview]() mutable {
+                    return StoreDxtBlocks(std::move(blocks), width,
+                                          preview ? LzoChoice::OnlyWhenNeeded : LzoChoice::WhenSmaller);
+                });
         } else {
+            storing_.emplace_back();
             stored.Bytes = StoreLzssPixels(PackPixels(format_->Code, level), options_.Bands);
         }
         return stored;
@@ -162,6 +177,8 @@ private:
     const PixelFormat* format_ = nullptr;
     FilterSpace space_ = FilterSpace::LinearLight;
     bool cutOut_ = false;
+    // One per level: the stored bytes of a DXT level while they are made.
+    std::vector<std::future<StoredBytes>> storing_;
 };
 
 }  // namespace
