@@ -62,8 +62,9 @@ const char* ConverterUsage() {
            "      --version        show the version\n"
            "\n"
            "Files are replaced only once completely written; a link at an output\n"
-           "name is replaced, not written through, and a texture is never\n"
-           "overwritten. Failures go to stderr, one line per texture. Control\n"
+           "name is replaced, not written through. export never overwrites a\n"
+           "texture, encode only with -y and never its picture. Failures go to\n"
+           "stderr, one line per texture or picture. Control\n"
            "characters and backslashes in names are escaped as by ls -b. Exit\n"
            "status: 0 when every texture succeeded, 1 when any failed (also for a\n"
            "folder without textures or an empty level), 2 for bad usage.\n";
