@@ -13,6 +13,7 @@
 #include "encoder/FilteredPicture.h"
 #include "encoder/HeaderValues.h"
 #include "encoder/LevelStorage.h"
+#include "encoder/LzssCompression.h"
 #include "encoder/MipFilter.h"
 #include "encoder/PixelPacking.h"
 #include "encoder/TextureFileWriter.h"
@@ -112,6 +113,14 @@ public:
                 filtered = Resample(*filtered, w, h, ChosenMipFilter, options_.Bands);
                 const float scale = options_.AlphaCoverage ? CoverageScale(*filtered, coverage) : 1.0f;
                 level = ToBgra(*filtered, space_, scale, options_.Bands);
+            }
+            if (format_->Storage == LevelStorage::LzssPixels) {
+                // Even a stream of nothing but 18-byte references would not fit: said before any work.
+                const uint64_t fewest = LzssStreamBytes(0, (uint64_t(w) * uint64_t(h) * format_->UnitBytes + 17) / 18);
+                if (fewest > Layout::MaxStoredSize)
+                    return Fail(EncodeStatus::LevelTooLarge, "level " + std::to_string(i) + " (" + SizeText(w, h) +
+                                                                 ") takes at least " + std::to_string(fewest) +
+                                                                 " bytes, more than the 24-bit size field holds");
             }
             file.Levels.push_back(Store(i == 0 ? *top : level));
         }

@@ -340,6 +340,17 @@ TEST(TextureEncoder, Refusals) {
     EXPECT_TRUE(texture.Bytes.empty());
 }
 
+TEST(TextureEncoder, ALevelNoLzssStreamCanFitIsRefusedBeforeAnyWork) {
+    // 8192 x 8192 ARGB8888: 256 MiB of pixels, as references of 18 bytes
+    // each (17 bits), take 31,690,298 bytes at the very least.
+    TextureEncodeOptions o = OfType(TextureType::ARGB8888);
+    o.MaxLevels = 1;
+    EncodedTexture texture;
+    EXPECT_EQ(EncodeTexture(Solid(8192, 8192, 1, 2, 3, 4), o, texture), EncodeStatus::LevelTooLarge);
+    EXPECT_EQ(texture.Problem,
+              "level 0 (8192x8192) takes at least 31690298 bytes, more than the 24-bit size field holds");
+}
+
 // Noise does not compress: 2048 x 2048 ARGB8888 takes 16 MiB raw and more
 // as LZSS, beyond the 24-bit size field.
 TEST(TextureEncoder, ALevelBeyondTwentyFourBitsIsRefused) {
