@@ -7,6 +7,7 @@
 
 #include <squish.h>
 #include <stb/stb_image.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +187,19 @@ uint32_t StandardRuleDisagreements(const std::vector<uint8_t>& blocks, const uin
 
 bool rulesBroken = false;
 
+// CPU time of the whole process, every thread, in milliseconds: on a machine
+// shared with other work, the work done rather than the wait for a core.
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3 +
+           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) * 1e-3;
+}
+
+void SetCpu(benchmark::State& state, double startMs) {
+    state.counters["cpu_ms"] = (ProcessCpuMs() - startMs) / double(state.iterations());
+}
+
 void Ours(benchmark::State& state, int picture, Variant v, DxtQuality quality) {
     const Input& in = InputOf(picture, v);
     DxtEncodeOptions options;
@@ -193,6 +207,7 @@ void Ours(benchmark::State& state, int picture, Variant v, DxtQuality quality) {
     options.Quality = quality;
     options.AlphaCutOut = v == Variant::CutOut;
     std::vector<uint8_t> blocks;
+    const double cpuStart = ProcessCpuMs();
     for (auto _ : state) {
         // A fresh output each time, as a writer making a file has.
         std::vector<uint8_t> out(size_t(DxtEncodedBytes(options.Encoding, Side, Side)));
@@ -200,6 +215,7 @@ void Ours(benchmark::State& state, int picture, Variant v, DxtQuality quality) {
         benchmark::DoNotOptimize(out.data());
         blocks = std::move(out);
     }
+    SetCpu(state, cpuStart);
     const auto decoded = Decoded(blocks, v, true);
     SetPsnr(state, in.Bgra, decoded.get(), v);
     // Opaque blocks must read alike without the flag too.
@@ -216,12 +232,14 @@ void Squish(benchmark::State& state, int picture, Variant v) {
     const Input& in = InputOf(picture, v);
     const int flags = (IsDxt5(v) ? squish::kDxt5 : squish::kDxt1) | squish::kColourIterativeClusterFit;
     std::vector<uint8_t> blocks;
+    const double cpuStart = ProcessCpuMs();
     for (auto _ : state) {
         std::vector<uint8_t> out(size_t(squish::GetStorageRequirements(Side, Side, flags)));
         squish::CompressImage(in.Rgba.data(), Side, Side, out.data(), flags);
         benchmark::DoNotOptimize(out.data());
         blocks = std::move(out);
     }
+    SetCpu(state, cpuStart);
     const auto decoded = Decoded(blocks, v, false);
     SetPsnr(state, in.Bgra, decoded.get(), v);
 }
@@ -260,9 +278,9 @@ int main(int argc, char** argv) {
     }
     std::printf("\nTop level %d x %d, ours on every core (Best), squish iterative cluster fit; load %.2f %.2f %.2f\n",
                 Side, Side, load[0], load[1], load[2]);
-    std::printf("%-22s %9s %9s %7s %9s %9s %9s %7s %9s %9s\n", "picture", "RGB ours", "squish", "diff", "A ours",
-                "squish", "ms ours", "fast", "squish", "speed");
-    double diffSum = 0, ratioProduct = 1;
+    std::printf("%-22s %9s %9s %7s %9s %9s %9s %7s %9s %9s %9s\n", "picture", "RGB ours", "squish", "diff", "A ours",
+                "squish", "ms ours", "fast", "squish", "speed", "cpu");
+    double diffSum = 0, ratioProduct = 1, cpuRatioProduct = 1;
     int rows = 0;
     for (const Variant v : {Variant::Opaque, Variant::SoftAlpha, Variant::CutOut})
         for (int p = 0; p < pictures; ++p) {
@@ -275,16 +293,20 @@ int main(int argc, char** argv) {
                 std::snprintf(alpha[0], sizeof alpha[0], "%.3f", reporter.Counter(ours, "PSNR_A"));
                 std::snprintf(alpha[1], sizeof alpha[1], "%.3f", reporter.Counter(ref, "PSNR_A"));
             }
-            std::printf("%-22s %9.3f %9.3f %+7.3f %9s %9s %9.1f %7.1f %9.1f %8.1fx\n",
+            const double cpuRatio = reporter.Counter(ref, "cpu_ms") / reporter.Counter(ours, "cpu_ms");
+            std::printf("%-22s %9.3f %9.3f %+7.3f %9s %9s %9.1f %7.1f %9.1f %8.1fx %8.1fx\n",
                         (std::string(VariantName(v)) + " " + Sources[p].Name).c_str(), rgb, refRgb, rgb - refRgb,
-                        alpha[0], alpha[1], oursMs, reporter.Find(fast), refMs, refMs / oursMs);
+                        alpha[0], alpha[1], oursMs, reporter.Find(fast), refMs, refMs / oursMs, cpuRatio);
+            cpuRatioProduct *= cpuRatio;
             diffSum += rgb - refRgb;
             ratioProduct *= refMs / oursMs;
             ++rows;
         }
     if (rows)
-        std::printf("mean RGB PSNR difference %+.3f dB, geometric mean speed %.1fx squish (target 20x)\n",
-                    diffSum / rows, std::pow(ratioProduct, 1.0 / rows));
+        std::printf(
+            "mean RGB PSNR difference %+.3f dB; geometric mean speed %.1fx squish (target 20x), CPU time %.1fx less "
+            "(speed = squish wall time / ours on every core; cpu = squish process CPU time / ours, all threads)\n",
+            diffSum / rows, std::pow(ratioProduct, 1.0 / rows), std::pow(cpuRatioProduct, 1.0 / rows));
     if (rulesBroken) Fail("blocks that the two decode rules read differently");
     return 0;
 }

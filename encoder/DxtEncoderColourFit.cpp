@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "codec/ChannelExpansion.h"
 
-// The search itself (axis, least squares) is plain float code compiled once,
-// whatever the kernels: only the exact integer error sums go through them, so
-// each kernel set makes the same choices.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The search itself (axis, least squares) is plain code compiled once,
+// whatever the kernels; what goes through them (exact integer error sums,
+// nearest indices, the cluster fit's split scores) gives the same numbers in
+// every kernel set, so each makes the same choices.
 
 namespace {
 
@@ -15,6 +21,9 @@ constexpr int ChannelMax[3] = {31, 63, 31};  // red, green, blue fields
 
 // Summed squared error of a block below which Best skips the cluster fit.
 constexpr uint32_t ClusterFitError = 256;  // an RMS error of 2.3 a channel
+// Error of the principal-axis endpoints above which it goes to the cluster
+// fit without least squares first.
+constexpr uint32_t StraightToClusterFitError = 1024;  // RMS 4.6 a channel
 
 inline int Expand(int channel, int field) { return channel == 1 ? Expand6(uint32_t(field)) : Expand5(uint32_t(field)); }
 
@@ -58,7 +67,7 @@ const NearestFields& Nearest() {
 }
 
 inline int Quantise(int channel, float value) {
-    const int v = int(std::lround(std::clamp(value, 0.0f, 255.0f)));
+    const int v = int(std::clamp(value, 0.0f, 255.0f) + 0.5f);
     return Nearest().Field[channel == 1][v];
 }
 
@@ -153,10 +162,37 @@ inline DxtKernelPalette KernelPalette(const Endpoints& e, DxtColourMode mode) {
     ColoursOf(e, mode, colours);
     DxtKernelPalette p;
     for (int k = 0; k < 4; ++k) {
-        p.Rg[k] = uint32_t(colours[k][0]) | uint32_t(colours[k][1]) << 16;
-        p.B[k] = uint32_t(colours[k][2]);
+        p.Rg[2 * k] = uint16_t(colours[k][0]);
+        p.Rg[2 * k + 1] = uint16_t(colours[k][1]);
+        p.B[2 * k] = uint16_t(colours[k][2]);
+        p.B[2 * k + 1] = 0;
     }
     return p;
+}
+
+// Writes `palette` with channel `ch` made from fields f0 and f1 instead into
+// `to`, a 32-bit word at a time: the kernels read it back so, and a word
+// pieced together from narrower stores would wait for them to reach memory.
+inline void WithChannel(const DxtKernelPalette& palette, int ch, int f0, int f1, DxtColourMode mode,
+                        DxtKernelPalette& to) {
+    const uint32_t a = ExpansionTable.Value[ch == 1][f0], b = ExpansionTable.Value[ch == 1][f1];
+    uint32_t v[4] = {a, b, 0, 0};
+    if (mode == DxtColourMode::FourColour) {
+        v[2] = (2 * a + b + 1) / 3;
+        v[3] = (a + 2 * b + 1) / 3;
+    } else {
+        v[2] = v[3] = (a + b) / 2;
+    }
+    uint32_t rg[4], blue[4];
+    std::memcpy(rg, palette.Rg, sizeof rg);
+    std::memcpy(blue, palette.B, sizeof blue);
+    for (int k = 0; k < 4; ++k) {
+        if (ch == 0) rg[k] = (rg[k] & 0xFFFF0000u) | v[k];
+        if (ch == 1) rg[k] = (rg[k] & 0xFFFFu) | v[k] << 16;
+        if (ch == 2) blue[k] = v[k];
+    }
+    std::memcpy(to.Rg, rg, sizeof rg);
+    std::memcpy(to.B, blue, sizeof blue);
 }
 
 // Index of the nearest colour for each counted pixel (the first on a tie;
@@ -214,19 +250,21 @@ Endpoints SolidEndpoints(const int colour[3], DxtColourMode mode) {
 
 // Principal axis of the counted pixels (power iteration on the covariance).
 bool PrincipalAxis(const BlockPixels& p, float mean[3], float axis[3]) {
-    float sum[3] = {0, 0, 0};
-    for (int i = 0; i < 16; ++i)
-        if (p.Counted[i])
-            for (int ch = 0; ch < 3; ++ch) sum[ch] += float(p.Colour[i][ch]);
-    for (int ch = 0; ch < 3; ++ch) mean[ch] = sum[ch] / float(p.CountedPixels);
-    float cov[3][3] = {};
+    // Exact integer sums: n^2 times the covariance is n sum(x_a x_b) - sum(x_a) sum(x_b),
+    // at most 16 x 16 x 255^2, and its scale does not move the axis.
+    int32_t sum[3] = {0, 0, 0}, products[3][3] = {};
     for (int i = 0; i < 16; ++i) {
         if (!p.Counted[i]) continue;
-        float d[3];
-        for (int ch = 0; ch < 3; ++ch) d[ch] = float(p.Colour[i][ch]) - mean[ch];
-        for (int a = 0; a < 3; ++a)
-            for (int b = a; b < 3; ++b) cov[a][b] += d[a] * d[b];
+        for (int a = 0; a < 3; ++a) {
+            sum[a] += p.Colour[i][a];
+            for (int b = a; b < 3; ++b) products[a][b] += p.Colour[i][a] * p.Colour[i][b];
+        }
     }
+    const int32_t n = p.CountedPixels;
+    for (int ch = 0; ch < 3; ++ch) mean[ch] = float(sum[ch]) / float(n);
+    float cov[3][3] = {};
+    for (int a = 0; a < 3; ++a)
+        for (int b = a; b < 3; ++b) cov[a][b] = float(n * products[a][b] - sum[a] * sum[b]);
     cov[1][0] = cov[0][1], cov[2][0] = cov[0][2], cov[2][1] = cov[1][2];
     // Start from the covariance row of largest norm: never orthogonal to the axis.
     int start = 0;
@@ -237,7 +275,7 @@ bool PrincipalAxis(const BlockPixels& p, float mean[3], float axis[3]) {
     }
     if (largest <= 0) return false;
     float v[3] = {cov[start][0], cov[start][1], cov[start][2]};
-    for (int iteration = 0; iteration < 8; ++iteration) {
+    for (int iteration = 0; iteration < 4; ++iteration) {
         float w[3];
         for (int a = 0; a < 3; ++a) w[a] = cov[a][0] * v[0] + cov[a][1] * v[1] + cov[a][2] * v[2];
         const float m = std::max({std::fabs(w[0]), std::fabs(w[1]), std::fabs(w[2])});
@@ -251,14 +289,20 @@ bool PrincipalAxis(const BlockPixels& p, float mean[3], float axis[3]) {
 }
 
 // Endpoints at the ends of the pixels' spread along the axis.
-Endpoints AxisEndpoints(const BlockPixels& p, const float mean[3], const float axis[3]) {
+// Each pixel's position along the axis, from the mean.
+void Project(const BlockPixels& p, const float mean[3], const float axis[3], float t[16]) {
+    for (int i = 0; i < 16; ++i) {
+        t[i] = 0;
+        for (int ch = 0; ch < 3; ++ch) t[i] += (float(p.Colour[i][ch]) - mean[ch]) * axis[ch];
+    }
+}
+
+Endpoints AxisEndpoints(const BlockPixels& p, const float mean[3], const float axis[3], const float t[16]) {
     float low = 0, high = 0;
     for (int i = 0; i < 16; ++i) {
         if (!p.Counted[i]) continue;
-        float t = 0;
-        for (int ch = 0; ch < 3; ++ch) t += (float(p.Colour[i][ch]) - mean[ch]) * axis[ch];
-        low = std::min(low, t);
-        high = std::max(high, t);
+        low = std::min(low, t[i]);
+        high = std::max(high, t[i]);
     }
     Endpoints e;
     for (int ch = 0; ch < 3; ++ch) {
@@ -272,26 +316,30 @@ Endpoints AxisEndpoints(const BlockPixels& p, const float mean[3], const float a
 // with w = 1, 0, 2/3, 1/3 for indices 0 to 3 (1/2 for index 2 of three
 // colours). False when the indices do not tell two endpoints apart.
 bool LeastSquares(const BlockPixels& p, const int indices[16], DxtColourMode mode, Endpoints& e) {
-    static constexpr float FourWeights[4] = {1.0f, 0.0f, 2.0f / 3.0f, 1.0f / 3.0f};
-    static constexpr float ThreeWeights[4] = {1.0f, 0.0f, 0.5f, 0.0f};
-    const float* weights = mode == DxtColourMode::FourColour ? FourWeights : ThreeWeights;
-    float aa = 0, ab = 0, bb = 0, ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
+    // Weights scaled to integers, w = Scaled / S, so the sums are exact.
+    static constexpr int FourScaled[4] = {3, 0, 2, 1}, ThreeScaled[4] = {2, 0, 1, 0};
+    const bool four = mode == DxtColourMode::FourColour;
+    const int* scaled = four ? FourScaled : ThreeScaled;
+    const int s = four ? 3 : 2;
+    int32_t aa = 0, ab = 0, bb = 0, ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
     for (int i = 0; i < 16; ++i) {
-        if (!p.Counted[i]) continue;
-        const float a = weights[indices[i]], b = 1.0f - a;
+        const int a = p.Counted[i] ? scaled[indices[i]] : 0, b = p.Counted[i] ? s - a : 0;
         aa += a * a;
         ab += a * b;
         bb += b * b;
         for (int ch = 0; ch < 3; ++ch) {
-            ax[ch] += a * float(p.Colour[i][ch]);
-            bx[ch] += b * float(p.Colour[i][ch]);
+            ax[ch] += a * p.Colour[i][ch];
+            bx[ch] += b * p.Colour[i][ch];
         }
     }
-    const float det = aa * bb - ab * ab;
-    if (!(std::fabs(det) > 1e-4f)) return false;
+    // With the sums scaled by S^2 (weights squared) and S (weights times
+    // pixels), e0 = S (X B - Y C) / (A B - C^2) and e1 = S (Y A - X C) / (A B - C^2).
+    const int64_t det = int64_t(aa) * bb - int64_t(ab) * ab;
+    if (det <= 0) return false;
+    const float scale = float(s) / float(det);
     for (int ch = 0; ch < 3; ++ch) {
-        e.Field[0][ch] = Quantise(ch, (ax[ch] * bb - bx[ch] * ab) / det);
-        e.Field[1][ch] = Quantise(ch, (bx[ch] * aa - ax[ch] * ab) / det);
+        e.Field[0][ch] = Quantise(ch, float(int64_t(ax[ch]) * bb - int64_t(bx[ch]) * ab) * scale);
+        e.Field[1][ch] = Quantise(ch, float(int64_t(bx[ch]) * aa - int64_t(ax[ch]) * ab) * scale);
     }
     return true;
 }
@@ -301,22 +349,46 @@ bool LeastSquares(const BlockPixels& p, const int indices[16], DxtColourMode mod
 // most of the pixels' energy (DxtSplitTable). Four colours score their 969
 // splits in the kernels; three colours, which only cut-out blocks use, score
 // their at most 153 here with X = (P[i] + P[j]) / 2.
-Endpoints ClusterEndpoints(const BlockPixels& p, const float mean[3], const float axis[3], DxtColourMode mode,
-                           const DxtKernels& kernels) {
+Endpoints ClusterEndpoints(const BlockPixels& p, const float t[16], DxtColourMode mode, const DxtKernels& kernels) {
+    // Rank of each counted pixel by t, equal ones in pixel order; no branch
+    // on the data, which is as good as random to the predictor.
     int order[16], n = 0;
-    float key[16];
-    for (int i = 0; i < 16; ++i) {
-        if (!p.Counted[i]) continue;
-        float t = 0;
-        for (int ch = 0; ch < 3; ++ch) t += (float(p.Colour[i][ch]) - mean[ch]) * axis[ch];
-        // Insertion in order of t, stable for equal keys.
-        int at = n++;
-        while (at > 0 && key[at - 1] > t) key[at] = key[at - 1], order[at] = order[at - 1], --at;
-        key[at] = t, order[at] = i;
+#if defined(__SSE2__)
+    if (p.CountedPixels == 16) {
+        const __m128 keys[4] = {_mm_loadu_ps(t), _mm_loadu_ps(t + 4), _mm_loadu_ps(t + 8), _mm_loadu_ps(t + 12)};
+        for (int i = 0; i < 16; ++i) {
+            const __m128 ti = _mm_set1_ps(t[i]);
+            int rank = 0;
+            for (int q = 0; q < 4; ++q) {
+                const int below = _mm_movemask_ps(_mm_cmplt_ps(keys[q], ti));
+                const int equal = _mm_movemask_ps(_mm_cmpeq_ps(keys[q], ti));
+                // Equal keys of lower pixels: lanes q*4 + l < i.
+                const int lower = i <= 4 * q ? 0 : i >= 4 * q + 4 ? 0xF : (1 << (i - 4 * q)) - 1;
+                static constexpr int8_t Bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+                rank += Bits[below | (equal & lower)];
+            }
+            order[rank] = i;
+        }
+        n = 16;
+    }
+#endif
+    if (n == 0) {
+        for (int i = 0; i < 16; ++i) {
+            if (!p.Counted[i]) continue;
+            int rank = 0;
+            for (int j = 0; j < 16; ++j) rank += p.Counted[j] & ((t[j] < t[i]) | ((t[j] == t[i]) & (j < i)));
+            order[rank] = i;
+            ++n;
+        }
+    }
+    int32_t sums[3][17];
+    for (int ch = 0; ch < 3; ++ch) {
+        sums[ch][0] = 0;
+        for (int s = 0; s < n; ++s) sums[ch][s + 1] = sums[ch][s] + p.Colour[order[s]][ch];
     }
     alignas(32) float prefix[3][DxtSplitPrefixes] = {};  // room for the last lanes
     for (int ch = 0; ch < 3; ++ch)
-        for (int s = 0; s < n; ++s) prefix[ch][s + 1] = prefix[ch][s] + float(p.Colour[order[s]][ch]);
+        for (int s = 1; s <= n; ++s) prefix[ch][s] = float(sums[ch][s]);
     const float total[3] = {prefix[0][n], prefix[1][n], prefix[2][n]};
     float bestScore = -1, bestX[3] = {0, 0, 0}, bestA = 0, bestB = 0, bestC = 0, bestInverse = 0;
     const auto consider = [&](const float x[3], float a, float b, float c, float inverse) {
@@ -391,45 +463,52 @@ public:
     }
 
     // Steepest descent over the endpoints one field step away in a channel.
+    // Steepest descent over the endpoints one field step away in a channel.
+    // (Moving both endpoints together or apart as well found little more
+    // once the cluster fit had run, and cost a fifth of the time.)
     void Descend(int rounds) {
-        static constexpr int MaxMoves = 24;
-        for (int round = 0; round < rounds && bestError_ > 0; ++round) {
-            Endpoints moves[MaxMoves];
-            DxtKernelPalette palettes[MaxMoves];
-            int count = 0;
-            for (int ch = 0; ch < 3; ++ch)
-                for (int delta = -1; delta <= 1; delta += 2) {
-                    // Either endpoint, both the same way, both apart.
-                    static constexpr int Steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-                    for (const auto& step : Steps) {
-                        Endpoints e = best_;
-                        bool inside = true;
-                        for (int j = 0; j < 2; ++j) {
-                            e.Field[j][ch] += delta * step[j];
-                            inside = inside && e.Field[j][ch] >= 0 && e.Field[j][ch] <= ChannelMax[ch];
-                        }
-                        if (!inside) continue;
-                        moves[count] = e;
-                        palettes[count] = KernelPalette(e, mode_);
-                        ++count;
-                    }
-                }
-            uint32_t errors[MaxMoves];
-            kernels_.ColourErrors(p_.Kernel, palettes, count, errors);
-            int chosen = -1;
-            uint32_t chosenError = bestError_;
-            for (int m = 0; m < count; ++m)
-                if (errors[m] < chosenError) chosenError = errors[m], chosen = m;
-            if (chosen < 0) return;
-            best_ = moves[chosen];
-            bestError_ = chosenError;
-        }
+        for (int round = 0; round < rounds && bestError_ > 0; ++round)
+            if (!Step()) return;
     }
 
     const Endpoints& Best() const { return best_; }
     uint32_t BestError() const { return bestError_; }
 
 private:
+    static constexpr int Moves = 12;
+
+    // Takes the best of the 12 endpoints a step away (either endpoint, up or
+    // down, in each channel) when it is better; false if none is.
+    bool Step() {
+        Endpoints moves[Moves];
+        DxtKernelPalette palettes[Moves];
+        const DxtKernelPalette base = KernelPalette(best_, mode_);
+        int count = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            for (int delta = -1; delta <= 1; delta += 2)
+                for (int which = 0; which < 2; ++which) {
+                    const int f0 = best_.Field[0][ch] + (which == 0 ? delta : 0),
+                              f1 = best_.Field[1][ch] + (which == 1 ? delta : 0);
+                    if (f0 < 0 || f0 > ChannelMax[ch] || f1 < 0 || f1 > ChannelMax[ch]) continue;
+                    Endpoints& e = moves[count];
+                    e = best_;
+                    e.Field[0][ch] = f0;
+                    e.Field[1][ch] = f1;
+                    WithChannel(base, ch, f0, f1, mode_, palettes[count]);
+                    ++count;
+                }
+        uint32_t errors[Moves];
+        kernels_.ColourErrors(p_.Kernel, palettes, count, errors);
+        int chosen = -1;
+        uint32_t chosenError = bestError_;
+        for (int m = 0; m < count; ++m)
+            if (errors[m] < chosenError) chosenError = errors[m], chosen = m;
+        if (chosen < 0) return false;
+        best_ = moves[chosen];
+        bestError_ = chosenError;
+        return true;
+    }
+
     const BlockPixels& p_;
     DxtColourMode mode_;
     const DxtKernels& kernels_;
@@ -458,17 +537,20 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
         return;
     }
     Search search(p, mode, kernels);
-    search.Offer(AxisEndpoints(p, mean, axis));
+    float t[16];
+    Project(p, mean, axis, t);
+    search.Offer(AxisEndpoints(p, mean, axis, t));
     if (quality == DxtQuality::Fast) {
         search.Refine(1);
     } else {
-        search.Refine(2);
         // Smooth blocks are already near their best; the cluster fit pays
         // where the pixels scatter.
-        if (search.BestError() > ClusterFitError) {
-            search.Offer(ClusterEndpoints(p, mean, axis, mode, kernels));
-            search.Refine(2);
-        }
+        // Blocks far from a line go straight to the cluster fit (least
+        // squares after it found next to nothing more); the others are refined
+        // first and fitted only if they still scatter.
+        const bool scattered = search.BestError() > StraightToClusterFitError;
+        if (!scattered) search.Refine(2);
+        if (scattered || search.BestError() > ClusterFitError) search.Offer(ClusterEndpoints(p, t, mode, kernels));
         search.Descend(8);
     }
     Store(p, search.Best(), mode, kernels, block);

@@ -33,7 +33,7 @@ void ColourErrorsScalar(const DxtKernelPixels& pixels, const DxtKernelPalette* p
             const int r = pixels.Rg[2 * i], g = pixels.Rg[2 * i + 1], b = pixels.B[2 * i];
             uint32_t best = UINT32_MAX;
             for (int k = 0; k < 4; ++k) {
-                const int dr = r - int(p.Rg[k] & 0xFFFF), dg = g - int(p.Rg[k] >> 16), db = b - int(p.B[k]);
+                const int dr = r - p.Rg[2 * k], dg = g - p.Rg[2 * k + 1], db = b - p.B[2 * k];
                 const uint32_t e = uint32_t(dr * dr + dg * dg + db * db);
                 best = e < best ? e : best;
             }
@@ -43,13 +43,15 @@ void ColourErrorsScalar(const DxtKernelPixels& pixels, const DxtKernelPalette* p
     }
 }
 
-void AlphaErrorsScalar(const int16_t alpha[16], const DxtKernelAlphaPalette* palettes, int count, uint32_t* errors) {
+void AlphaErrorsScalar(const int16_t alpha[16], const DxtAlphaEnds* ends, int count, uint32_t* errors) {
     for (int c = 0; c < count; ++c) {
+        uint8_t values[8];
+        DxtAlphaPalette(ends[c], values);
         uint32_t sum = 0;
         for (int i = 0; i < 16; ++i) {
             uint32_t best = UINT32_MAX;
             for (int k = 0; k < 8; ++k) {
-                const int d = alpha[i] - palettes[c].A[k];
+                const int d = alpha[i] - values[k];
                 best = uint32_t(d * d) < best ? uint32_t(d * d) : best;
             }
             sum += best;
@@ -63,7 +65,7 @@ void ColourIndicesScalar(const DxtKernelPixels& pixels, const DxtKernelPalette& 
         const int r = pixels.Rg[2 * i], g = pixels.Rg[2 * i + 1], b = pixels.B[2 * i];
         uint32_t best = UINT32_MAX;
         for (int k = 0; k < 4; ++k) {
-            const int dr = r - int(p.Rg[k] & 0xFFFF), dg = g - int(p.Rg[k] >> 16), db = b - int(p.B[k]);
+            const int dr = r - p.Rg[2 * k], dg = g - p.Rg[2 * k + 1], db = b - p.B[2 * k];
             const uint32_t e = uint32_t(dr * dr + dg * dg + db * db);
             if (e < best) best = e, indices[i] = uint8_t(k);
         }
@@ -91,6 +93,19 @@ void BestFourSplitScalar(const float prefix[3][DxtSplitPrefixes], const float to
 constexpr DxtKernels ScalarKernels{ColourErrorsScalar, ColourIndicesScalar, BestFourSplitScalar, AlphaErrorsScalar};
 
 }  // namespace
+
+void DxtAlphaPalette(DxtAlphaEnds ends, uint8_t values[8]) {
+    const int a0 = ends.A0, a1 = ends.A1;
+    values[0] = uint8_t(a0);
+    values[1] = uint8_t(a1);
+    if (a0 > a1) {
+        for (int w = 1; w <= 6; ++w) values[w + 1] = uint8_t(((7 - w) * a0 + w * a1 + 3) / 7);
+    } else {
+        for (int w = 1; w <= 4; ++w) values[w + 1] = uint8_t(((5 - w) * a0 + w * a1 + 2) / 5);
+        values[6] = 0;
+        values[7] = 255;
+    }
+}
 
 const DxtSplitTable& DxtFourSplits(int laneWidth) {
     static const DxtSplitTable one = MakeSplits(1), four = MakeSplits(4), eight = MakeSplits(8);

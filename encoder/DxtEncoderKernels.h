@@ -1,7 +1,9 @@
 #pragma once
-// The error sums the DXT encoder's searches spend their time in, in plain
-// C++ and in SSE4.1 and AVX2 forms chosen at run time. All are exact integer
-// sums, so every form gives the same numbers and the encoder the same blocks.
+// What the DXT encoder's searches spend their time in, in plain C++ and in
+// SSE4.1 and AVX2 forms chosen at run time: exact integer error sums and
+// nearest indices, and float split scores computed by the same operations in
+// the same order in every form. So every form gives the same numbers and the
+// encoder the same blocks.
 #include <cstdint>
 
 // A block's 16 pixels laid out for the colour sums: red and green of pixel i
@@ -14,17 +16,33 @@ struct DxtKernelPixels {
     alignas(32) uint32_t Counted[16];
 };
 
-// Four colours a block can decode to: Rg[k] = red | green << 16, B[k] = blue,
-// each channel 0..255. A three-colour palette repeats one colour as the fourth.
+// Four colours a block can decode to, in 16-bit lanes laid out as the
+// pixels: colour k's red and green in Rg[2k] and Rg[2k + 1], its blue in
+// B[2k] (B[2k + 1] is 0), each 0..255. A three-colour palette repeats one
+// colour as the fourth.
 struct DxtKernelPalette {
-    uint32_t Rg[4];
-    uint32_t B[4];
+    uint16_t Rg[8];
+    uint16_t B[8];
 };
 
-// The eight alpha values of a DXT5 alpha block, as decoded.
-struct DxtKernelAlphaPalette {
-    uint8_t A[8];
+// The two endpoints of a DXT5 alpha block.
+struct DxtAlphaEnds {
+    uint8_t A0, A1;
 };
+
+// The eight alpha values the decoder shows for `ends`: a0 > a1 gives a0, a1
+// and (w0 a0 + w1 a1 + 3) / 7 for w0 = 6..1, w1 = 7 - w0; otherwise a0, a1,
+// (w0 a0 + w1 a1 + 2) / 5 for w0 = 4..1, w1 = 5 - w0, then 0 and 255.
+void DxtAlphaPalette(DxtAlphaEnds ends, uint8_t values[8]);
+
+// The SIMD forms divide by 7 and 5 with the high half of a 16-bit product,
+// (x * 9363) >> 16 and (x * 13108) >> 16: exact over every numerator above.
+constexpr bool HighHalfDivides(uint32_t divisor, uint32_t scale, uint32_t largest) {
+    for (uint32_t x = 0; x <= largest; ++x)
+        if (((x * scale) >> 16) != x / divisor) return false;
+    return true;
+}
+static_assert(HighHalfDivides(7, 9363, 7 * 255 + 3) && HighHalfDivides(5, 13108, 5 * 255 + 2));
 
 // Every split of 16 pixels in order along an axis into runs [0, i), [i, j),
 // [j, k), [k, 16) with indices 0, 2, 3, 1 (weights w = 1, 2/3, 1/3, 0 of e0).
@@ -73,8 +91,9 @@ struct DxtKernels {
     // sums of 16 ordered pixels (prefix[c][s], s = 0..16, zero after 16) and
     // their total: the first in the table's order among equal scores.
     void (*BestFourSplit)(const float prefix[3][DxtSplitPrefixes], const float total[3], uint8_t split[3]);
-    // errors[c] = sum over the 16 values of min over k of (alpha - palettes[c].A[k])^2.
-    void (*AlphaErrors)(const int16_t alpha[16], const DxtKernelAlphaPalette* palettes, int count, uint32_t* errors);
+    // errors[c] = sum over the 16 values of min over k of (alpha - value k)^2,
+    // the values being DxtAlphaPalette(ends[c]).
+    void (*AlphaErrors)(const int16_t alpha[16], const DxtAlphaEnds* ends, int count, uint32_t* errors);
 };
 
 // The kernels of one instruction set; Scalar when the processor lacks it.

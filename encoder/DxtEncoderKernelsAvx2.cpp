@@ -1,9 +1,18 @@
 // Built with -mavx2; called only when the processor has it.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "encoder/DxtEncoderKernels.h"
 
 namespace {
+
+// Lanes 2k and 2k + 1 of a palette's row as one 32-bit word.
+inline int Word(const uint16_t* lanes, int k) {
+    int word;
+    std::memcpy(&word, lanes + 2 * k, 4);
+    return word;
+}
 
 inline uint32_t HorizontalSum(__m256i v) {
     __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -23,8 +32,8 @@ void ColourErrors(const DxtKernelPixels& pixels, const DxtKernelPalette* palette
     for (int c = 0; c < count; ++c) {
         __m256i best0 = _mm256_set1_epi32(-1), best1 = best0;
         for (int k = 0; k < 4; ++k) {
-            const __m256i prg = _mm256_set1_epi32(int(palettes[c].Rg[k]));
-            const __m256i pb = _mm256_set1_epi32(int(palettes[c].B[k]));
+            const __m256i prg = _mm256_set1_epi32(Word(palettes[c].Rg, k));
+            const __m256i pb = _mm256_set1_epi32(Word(palettes[c].B, k));
             const __m256i drg0 = _mm256_sub_epi16(rg0, prg), drg1 = _mm256_sub_epi16(rg1, prg);
             const __m256i db0 = _mm256_sub_epi16(b0, pb), db1 = _mm256_sub_epi16(b1, pb);
             best0 =
@@ -43,8 +52,8 @@ void ColourIndices(const DxtKernelPixels& pixels, const DxtKernelPalette& palett
     __m256i best[2] = {_mm256_set1_epi32(0x7FFFFFFF), _mm256_set1_epi32(0x7FFFFFFF)};
     __m256i index[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
     for (int k = 0; k < 4; ++k) {
-        const __m256i prg = _mm256_set1_epi32(int(palette.Rg[k]));
-        const __m256i pb = _mm256_set1_epi32(int(palette.B[k]));
+        const __m256i prg = _mm256_set1_epi32(Word(palette.Rg, k));
+        const __m256i pb = _mm256_set1_epi32(Word(palette.B, k));
         for (int j = 0; j < 2; ++j) {
             const __m256i drg = _mm256_sub_epi16(_mm256_load_si256(rgp + j), prg);
             const __m256i db = _mm256_sub_epi16(_mm256_load_si256(bp + j), pb);
@@ -105,14 +114,47 @@ void BestFourSplit(const float prefix[3][DxtSplitPrefixes], const float total[3]
     split[2] = uint8_t(t.Run[run].J + (lane - t.Run[run].First));
 }
 
+// The eight values of `ends` in 16-bit lanes, both modes computed and one kept.
+inline __m128i AlphaValues(DxtAlphaEnds ends) {
+    const __m128i a0 = _mm_set1_epi16(ends.A0), a1 = _mm_set1_epi16(ends.A1);
+    const __m128i seven =
+        _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, _mm_setr_epi16(7, 0, 6, 5, 4, 3, 2, 1)),
+                                                    _mm_mullo_epi16(a1, _mm_setr_epi16(0, 7, 1, 2, 3, 4, 5, 6))),
+                                      _mm_set1_epi16(3)),
+                        _mm_set1_epi16(9363));
+    const __m128i five =
+        _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, _mm_setr_epi16(5, 0, 4, 3, 2, 1, 0, 0)),
+                                                    _mm_mullo_epi16(a1, _mm_setr_epi16(0, 5, 1, 2, 3, 4, 0, 0))),
+                                      _mm_setr_epi16(2, 2, 2, 2, 2, 2, 2, 1277)),
+                        _mm_set1_epi16(13108));
+    return ends.A0 > ends.A1 ? seven : five;
+}
+
+// Byte controls that copy 16-bit lane k to every lane.
+alignas(16) constexpr uint8_t LaneCopies[8][16] = {
+    {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
+    {2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3},
+    {4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5},
+    {6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7},
+    {8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9},
+    {10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11},
+    {12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13},
+    {14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15},
+};
+
+inline __m128i Lane(__m128i values, int k) {
+    return _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(LaneCopies[k])));
+}
+
 // All sixteen values in one register.
-void AlphaErrors(const int16_t alpha[16], const DxtKernelAlphaPalette* palettes, int count, uint32_t* errors) {
+void AlphaErrors(const int16_t alpha[16], const DxtAlphaEnds* ends, int count, uint32_t* errors) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha));
     const __m256i zero = _mm256_setzero_si256();
     for (int c = 0; c < count; ++c) {
+        const __m128i values = AlphaValues(ends[c]);
         __m256i best = _mm256_set1_epi16(-1);
         for (int k = 0; k < 8; ++k) {
-            const __m256i d = _mm256_sub_epi16(a, _mm256_set1_epi16(palettes[c].A[k]));
+            const __m256i d = _mm256_sub_epi16(a, _mm256_broadcastsi128_si256(Lane(values, k)));
             best = _mm256_min_epu16(best, _mm256_mullo_epi16(d, d));
         }
         errors[c] =

@@ -1,9 +1,18 @@
 // Built with -msse4.1; called only when the processor has it.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "encoder/DxtEncoderKernels.h"
 
 namespace {
+
+// Lanes 2k and 2k + 1 of a palette's row as one 32-bit word.
+inline int Word(const uint16_t* lanes, int k) {
+    int word;
+    std::memcpy(&word, lanes + 2 * k, 4);
+    return word;
+}
 
 inline uint32_t HorizontalSum(__m128i v) {
     v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -24,8 +33,8 @@ void ColourErrors(const DxtKernelPixels& pixels, const DxtKernelPalette* palette
         __m128i best[4];
         for (int j = 0; j < 4; ++j) best[j] = _mm_set1_epi32(-1);
         for (int k = 0; k < 4; ++k) {
-            const __m128i prg = _mm_set1_epi32(int(palettes[c].Rg[k]));
-            const __m128i pb = _mm_set1_epi32(int(palettes[c].B[k]));
+            const __m128i prg = _mm_set1_epi32(Word(palettes[c].Rg, k));
+            const __m128i pb = _mm_set1_epi32(Word(palettes[c].B, k));
             for (int j = 0; j < 4; ++j) {
                 const __m128i drg = _mm_sub_epi16(rg[j], prg);
                 const __m128i db = _mm_sub_epi16(b[j], pb);
@@ -43,8 +52,8 @@ void ColourIndices(const DxtKernelPixels& pixels, const DxtKernelPalette& palett
     __m128i best[4], index[4];
     for (int j = 0; j < 4; ++j) best[j] = _mm_set1_epi32(0x7FFFFFFF), index[j] = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
-        const __m128i prg = _mm_set1_epi32(int(palette.Rg[k]));
-        const __m128i pb = _mm_set1_epi32(int(palette.B[k]));
+        const __m128i prg = _mm_set1_epi32(Word(palette.Rg, k));
+        const __m128i pb = _mm_set1_epi32(Word(palette.B, k));
         for (int j = 0; j < 4; ++j) {
             const __m128i drg = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(pixels.Rg) + j), prg);
             const __m128i db = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(pixels.B) + j), pb);
@@ -101,15 +110,48 @@ void BestFourSplit(const float prefix[3][DxtSplitPrefixes], const float total[3]
     split[2] = uint8_t(t.Run[run].J + (lane - t.Run[run].First));
 }
 
-// Eight values a register; a square of at most 255^2 fits an unsigned lane.
-void AlphaErrors(const int16_t alpha[16], const DxtKernelAlphaPalette* palettes, int count, uint32_t* errors) {
+// The eight values of `ends` in 16-bit lanes, both modes computed and one kept.
+inline __m128i AlphaValues(DxtAlphaEnds ends) {
+    const __m128i a0 = _mm_set1_epi16(ends.A0), a1 = _mm_set1_epi16(ends.A1);
+    const __m128i seven =
+        _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, _mm_setr_epi16(7, 0, 6, 5, 4, 3, 2, 1)),
+                                                    _mm_mullo_epi16(a1, _mm_setr_epi16(0, 7, 1, 2, 3, 4, 5, 6))),
+                                      _mm_set1_epi16(3)),
+                        _mm_set1_epi16(9363));
+    const __m128i five =
+        _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, _mm_setr_epi16(5, 0, 4, 3, 2, 1, 0, 0)),
+                                                    _mm_mullo_epi16(a1, _mm_setr_epi16(0, 5, 1, 2, 3, 4, 0, 0))),
+                                      _mm_setr_epi16(2, 2, 2, 2, 2, 2, 2, 1277)),
+                        _mm_set1_epi16(13108));
+    return ends.A0 > ends.A1 ? seven : five;
+}
+
+// Byte controls that copy 16-bit lane k to every lane.
+alignas(16) constexpr uint8_t LaneCopies[8][16] = {
+    {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
+    {2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3},
+    {4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5},
+    {6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7},
+    {8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9},
+    {10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11},
+    {12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13},
+    {14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15},
+};
+
+inline __m128i Lane(__m128i values, int k) {
+    return _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(LaneCopies[k])));
+}
+
+// Eight pixels a register; a square of at most 255^2 fits an unsigned lane.
+void AlphaErrors(const int16_t alpha[16], const DxtAlphaEnds* ends, int count, uint32_t* errors) {
     const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha));
     const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + 8));
     const __m128i zero = _mm_setzero_si128();
     for (int c = 0; c < count; ++c) {
+        const __m128i values = AlphaValues(ends[c]);
         __m128i best0 = _mm_set1_epi16(-1), best1 = best0;
         for (int k = 0; k < 8; ++k) {
-            const __m128i p = _mm_set1_epi16(palettes[c].A[k]);
+            const __m128i p = Lane(values, k);
             const __m128i d0 = _mm_sub_epi16(a0, p), d1 = _mm_sub_epi16(a1, p);
             best0 = _mm_min_epu16(best0, _mm_mullo_epi16(d0, d0));
             best1 = _mm_min_epu16(best1, _mm_mullo_epi16(d1, d1));

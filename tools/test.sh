@@ -23,14 +23,14 @@ LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer build and the tests of the model, its worker, the grid's workers, the platform and the converter"
+echo "== ThreadSanitizer build and the tests of the model, its worker, the grid's workers, the platform, the converter and the encoder"
 # Qt is not built for ThreadSanitizer, so the window tests stay out (the
 # converter's workers use Qt only for BMP and PNG pictures of their own); the
 # codec's own tests are single-threaded and far too slow under it.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_CLI=ON \
   -DRUVO_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests cli_tests
-for suite in library_tests platform_tests grid_work_tests cli_tests; do
+cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests cli_tests encoder_tests
+for suite in library_tests platform_tests grid_work_tests cli_tests encoder_tests; do
   # A hung suite fails the run instead of holding it until CI's limit.
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 600 build/tsan/tests/$suite --gtest_brief=1
 done

@@ -16,6 +16,7 @@
 #include "codec/DxtDecoders.h"
 #include "codec/TextureFromBytes.h"
 #include "encoder/DxtEncoder.h"
+#include "platform/ParallelBands.h"
 
 namespace {
 
@@ -292,6 +293,19 @@ TEST(DxtEncoder, BandSplitsGiveTheSameBytes) {
             EXPECT_EQ(EncodeDxt(p.data(), 40, 52, Options(encoding), runner), whole) << bandRows;
         }
     }
+}
+
+TEST(DxtEncoder, EveryCoreGivesTheSameBytes) {
+    // The process's pool of band threads, as the writer runs it (and as
+    // ThreadSanitizer checks it).
+    const BandRunner everyCore = [](uint32_t count, uint32_t minBand,
+                                    const std::function<void(uint32_t, uint32_t)>& work) {
+        RunInBands(count, minBand, work);
+    };
+    const Picture p = RandomPicture(64, 64, 5);
+    for (const auto encoding : {DxtEncoding::Dxt1, DxtEncoding::Dxt5})
+        EXPECT_EQ(EncodeDxt(p.data(), 64, 64, Options(encoding), everyCore),
+                  EncodeDxt(p.data(), 64, 64, Options(encoding)));
 }
 
 TEST(DxtEncoder, EveryInstructionSetGivesTheSameBytes) {
