@@ -63,41 +63,18 @@ Taps MakeTaps(int32_t from, int32_t to, const FilterKernel& kernel) {
 
 uint8_t Unit8(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-}  // namespace
-
-FilteredPicture ToFilterSpace(const BgraPicture& picture, FilterSpace space, const BandRunner& bands) {
-    FilteredPicture out{picture.Width, picture.Height, std::vector<float>(picture.PixelCount() * 4)};
-    const size_t width = size_t(picture.Width);
-    RunRows(uint32_t(picture.Height), bands, [&](uint32_t begin, uint32_t end) {
-        for (size_t i = begin * width; i < end * width; ++i) {
-            const uint8_t* px = &picture.Pixels[4 * i];
-            float* v = &out.Values[4 * i];
-            const float a = px[3] / 255.0f;
-            if (space == FilterSpace::LinearLight) {
-                for (int c = 0; c < 3; ++c) v[c] = (a + Bleed) * SrgbToLinear(px[c]);
-            } else {
-                for (int c = 0; c < 3; ++c) v[c] = px[c] / 127.5f - 1.0f;
-            }
-            v[3] = a;
-        }
-    });
-    return out;
-}
-
-FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t height, MipFilter filter,
-                         const BandRunner& bands) {
-    return Resample(picture, width, height,
-                    FilterKernel{FilterRadius(filter), [filter](double x) { return FilterWeight(filter, x); }}, bands);
-}
-
-FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t height, const FilterKernel& kernel,
-                         const BandRunner& bands) {
-    // Rows first, into width x the source's height, then columns.
-    const Taps across = MakeTaps(picture.Width, width, kernel);
-    FilteredPicture wide{width, picture.Height, std::vector<float>(size_t(width) * size_t(picture.Height) * 4)};
-    RunRows(uint32_t(picture.Height), bands, [&](uint32_t begin, uint32_t end) {
+// Rows first, into width x the source's height, then columns. rowOf(y,
+// scratch) gives source row y as 4 floats a pixel, in scratch (Width x 4
+// floats of the calling band's own) or elsewhere.
+template <typename RowOf>
+FilteredPicture ResampleRows(int32_t sourceWidth, int32_t sourceHeight, RowOf rowOf, int32_t width, int32_t height,
+                             const FilterKernel& kernel, const BandRunner& bands) {
+    const Taps across = MakeTaps(sourceWidth, width, kernel);
+    FilteredPicture wide{width, sourceHeight, std::vector<float>(size_t(width) * size_t(sourceHeight) * 4)};
+    RunRows(uint32_t(sourceHeight), bands, [&](uint32_t begin, uint32_t end) {
+        std::vector<float> scratch;
         for (uint32_t y = begin; y < end; ++y) {
-            const float* row = &picture.Values[size_t(y) * size_t(picture.Width) * 4];
+            const float* row = rowOf(y, scratch);
             float* to = &wide.Values[size_t(y) * size_t(width) * 4];
             for (int32_t o = 0; o < width; ++o) {
                 const float* w = &across.Weights[size_t(o) * size_t(across.Stride)];
@@ -109,7 +86,7 @@ FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t 
             }
         }
     });
-    const Taps down = MakeTaps(picture.Height, height, kernel);
+    const Taps down = MakeTaps(sourceHeight, height, kernel);
     FilteredPicture out{width, height, std::vector<float>(size_t(width) * size_t(height) * 4)};
     const size_t rowValues = size_t(width) * 4;
     RunRows(uint32_t(height), bands, [&](uint32_t begin, uint32_t end) {
@@ -124,6 +101,55 @@ FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t 
         }
     });
     return out;
+}
+
+// One stored pixel in the filter's space (FilterSpace).
+inline void ToSpace(const uint8_t* px, FilterSpace space, float* v) {
+    const float a = px[3] / 255.0f;
+    if (space == FilterSpace::LinearLight) {
+        for (int c = 0; c < 3; ++c) v[c] = (a + Bleed) * SrgbToLinear(px[c]);
+    } else {
+        for (int c = 0; c < 3; ++c) v[c] = px[c] / 127.5f - 1.0f;
+    }
+    v[3] = a;
+}
+
+}  // namespace
+
+FilteredPicture ToFilterSpace(const BgraPicture& picture, FilterSpace space, const BandRunner& bands) {
+    FilteredPicture out{picture.Width, picture.Height, std::vector<float>(picture.PixelCount() * 4)};
+    const size_t width = size_t(picture.Width);
+    RunRows(uint32_t(picture.Height), bands, [&](uint32_t begin, uint32_t end) {
+        for (size_t i = begin * width; i < end * width; ++i) ToSpace(&picture.Pixels[4 * i], space, &out.Values[4 * i]);
+    });
+    return out;
+}
+
+FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t height, MipFilter filter,
+                         const BandRunner& bands) {
+    return Resample(picture, width, height,
+                    FilterKernel{FilterRadius(filter), [filter](double x) { return FilterWeight(filter, x); }}, bands);
+}
+
+FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t height, const FilterKernel& kernel,
+                         const BandRunner& bands) {
+    const auto rowOf = [&](uint32_t y, std::vector<float>&) {
+        return &picture.Values[size_t(y) * size_t(picture.Width) * 4];
+    };
+    return ResampleRows(picture.Width, picture.Height, rowOf, width, height, kernel, bands);
+}
+
+FilteredPicture Resample(const BgraPicture& picture, FilterSpace space, int32_t width, int32_t height, MipFilter filter,
+                         const BandRunner& bands) {
+    const auto rowOf = [&](uint32_t y, std::vector<float>& scratch) -> const float* {
+        scratch.resize(size_t(picture.Width) * 4);
+        const uint8_t* px = picture.At(0, int32_t(y));
+        for (size_t x = 0; x < size_t(picture.Width); ++x) ToSpace(px + 4 * x, space, &scratch[4 * x]);
+        return scratch.data();
+    };
+    return ResampleRows(picture.Width, picture.Height, rowOf, width, height,
+                        FilterKernel{FilterRadius(filter), [filter](double x) { return FilterWeight(filter, x); }},
+                        bands);
 }
 
 BgraPicture ToBgra(const FilteredPicture& picture, FilterSpace space, float alphaScale, const BandRunner& bands) {

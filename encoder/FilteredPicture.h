@@ -36,6 +36,11 @@ FilteredPicture ToFilterSpace(const BgraPicture& picture, FilterSpace space, con
 FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t height, MipFilter filter,
                          const BandRunner& bands = {});
 
+// The same straight from stored BGRA, each row brought into the filter's
+// space as the filter reads it: no whole copy of the picture in floats.
+FilteredPicture Resample(const BgraPicture& picture, FilterSpace space, int32_t width, int32_t height, MipFilter filter,
+                         const BandRunner& bands = {});
+
 // Any kernel: weight(x) for |x| < radius, x in target pixels (measurements
 // compare the encoder's filters with references made this way).
 struct FilterKernel {

@@ -85,8 +85,7 @@ public:
         const BgraPicture* top = &picture;
         if (!squared) {
             if (Stopped()) return Fail(EncodeStatus::Cancelled, "cancelled");
-            filtered = Resample(ToFilterSpace(picture, space_, options_.Bands), width, height, ChosenMipFilter,
-                                options_.Bands);
+            filtered = Resample(picture, space_, width, height, ChosenMipFilter, options_.Bands);
             resized = ToBgra(*filtered, space_, 1.0f, options_.Bands);
             top = &resized;
         }
@@ -109,8 +108,8 @@ public:
             const auto [w, h] = sizes[i];
             BgraPicture level;
             if (i > 0) {
-                if (!filtered) filtered = ToFilterSpace(*top, space_, options_.Bands);
-                filtered = Resample(*filtered, w, h, ChosenMipFilter, options_.Bands);
+                filtered = filtered ? Resample(*filtered, w, h, ChosenMipFilter, options_.Bands)
+                                    : Resample(*top, space_, w, h, ChosenMipFilter, options_.Bands);
                 const float scale = options_.AlphaCoverage ? CoverageScale(*filtered, coverage) : 1.0f;
                 level = ToBgra(*filtered, space_, scale, options_.Bands);
             }
