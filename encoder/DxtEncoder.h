@@ -10,7 +10,7 @@
 enum class DxtEncoding { Dxt1, Dxt5 };
 
 enum class DxtQuality {
-    Best,  // least squares and a search of nearby endpoints by the exact error
+    Best,  // least squares, a cluster fit and a search of nearby endpoints by the exact error
     Fast,  // principal-axis endpoints and one least-squares pass, for previews
 };
 

@@ -67,7 +67,8 @@ const NearestFields& Nearest() {
 }
 
 inline int Quantise(int channel, float value) {
-    const int v = int(std::clamp(value, 0.0f, 255.0f) + 0.5f);
+    // A value that is not a number (never expected) counts as 0.
+    const int v = value > 0 ? int(std::min(value, 255.0f) + 0.5f) : 0;
     return Nearest().Field[channel == 1][v];
 }
 
@@ -349,7 +350,8 @@ bool LeastSquares(const BlockPixels& p, const int indices[16], DxtColourMode mod
 // most of the pixels' energy (DxtSplitTable). Four colours score their 969
 // splits in the kernels; three colours, which only cut-out blocks use, score
 // their at most 153 here with X = (P[i] + P[j]) / 2.
-Endpoints ClusterEndpoints(const BlockPixels& p, const float t[16], DxtColourMode mode, const DxtKernels& kernels) {
+bool ClusterEndpoints(const BlockPixels& p, const float t[16], DxtColourMode mode, const DxtKernels& kernels,
+                      Endpoints& e) {
     // Rank of each counted pixel by t, equal ones in pixel order; no branch
     // on the data, which is as good as random to the predictor.
     int order[16], n = 0;
@@ -412,6 +414,9 @@ Endpoints ClusterEndpoints(const BlockPixels& p, const float t[16], DxtColourMod
         const float a = float(i) + n1 * (4.0f / 9.0f) + n2 * (1.0f / 9.0f);
         const float b = n3 + n1 * (1.0f / 9.0f) + n2 * (4.0f / 9.0f);
         const float c = (n1 + n2) * (2.0f / 9.0f);
+        // Rounding may leave every real split at a score of about 0, and
+        // then a padding lane or a split without two endpoints ahead.
+        if (k > 16 || !(a * b - c * c > 1e-3f)) return false;
         float x[3];
         for (int ch = 0; ch < 3; ++ch) x[ch] = (prefix[ch][i] + prefix[ch][j] + prefix[ch][k]) * (1.0f / 3.0f);
         consider(x, a, b, c, 1.0f / (a * b - c * c));
@@ -426,14 +431,14 @@ Endpoints ClusterEndpoints(const BlockPixels& p, const float t[16], DxtColourMod
                 for (int ch = 0; ch < 3; ++ch) x[ch] = (prefix[ch][i] + prefix[ch][j]) * 0.5f;
                 consider(x, a, b, c, 1.0f / det);
             }
+        if (bestInverse == 0) return false;
     }
-    Endpoints e{};
     for (int ch = 0; ch < 3; ++ch) {
         const float x = bestX[ch], y = total[ch] - x;
         e.Field[0][ch] = Quantise(ch, (x * bestB - y * bestC) * bestInverse);
         e.Field[1][ch] = Quantise(ch, (y * bestA - x * bestC) * bestInverse);
     }
-    return e;
+    return true;
 }
 
 class Search {
@@ -543,14 +548,15 @@ void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality qu
     if (quality == DxtQuality::Fast) {
         search.Refine(1);
     } else {
-        // Smooth blocks are already near their best; the cluster fit pays
-        // where the pixels scatter.
-        // Blocks far from a line go straight to the cluster fit (least
-        // squares after it found next to nothing more); the others are refined
-        // first and fitted only if they still scatter.
+        // Smooth blocks are near their best after least squares; the cluster
+        // fit pays where the pixels scatter. Blocks far from a line go straight
+        // to it (least squares after it found next to nothing more); the
+        // others are refined first and fitted only if they still scatter.
         const bool scattered = search.BestError() > StraightToClusterFitError;
         if (!scattered) search.Refine(2);
-        if (scattered || search.BestError() > ClusterFitError) search.Offer(ClusterEndpoints(p, t, mode, kernels));
+        Endpoints cluster;
+        if ((scattered || search.BestError() > ClusterFitError) && ClusterEndpoints(p, t, mode, kernels, cluster))
+            search.Offer(cluster);
         search.Descend(8);
     }
     Store(p, search.Best(), mode, kernels, block);

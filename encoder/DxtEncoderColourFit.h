@@ -19,8 +19,10 @@ enum class DxtColourMode {
 
 // Writes the 8 bytes of the colour block of `tile` (16 pixels, B, G, R, A,
 // row by row). FourColour ignores alpha. Fast: principal-axis endpoints and
-// one least-squares pass; Best: least squares repeated, then a search of
-// nearby endpoints. The block depends on the pixels, mode and quality only:
-// every kernel set gives the same bytes.
+// one least-squares pass; Best: least squares, a cluster fit over every
+// ordered split where the pixels scatter, then a descent over endpoints one
+// field step away, every candidate scored by the exact decoded error. A block
+// of one colour gets the best pair for it from a table. The block depends on
+// the pixels, mode and quality only: every kernel set gives the same bytes.
 void FitDxtColourBlock(const uint8_t tile[64], DxtColourMode mode, DxtQuality quality, const DxtKernels& kernels,
                        uint8_t block[8]);

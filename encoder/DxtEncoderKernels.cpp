@@ -2,6 +2,15 @@
 
 namespace {
 
+// Lanes of the table for a lane width: each run's 17 - j splits rounded up.
+constexpr int LanesFor(int laneWidth) {
+    int lanes = 0;
+    for (int j = 0; j <= 16; ++j) lanes += (j + 1) * ((17 - j + laneWidth - 1) / laneWidth * laneWidth);
+    return lanes;
+}
+static_assert(LanesFor(8) == DxtSplitTable::MaxLanes && LanesFor(4) < DxtSplitTable::MaxLanes);
+static_assert(LanesFor(1) == 969);  // (16 + 3) choose 3
+
 DxtSplitTable MakeSplits(int laneWidth) {
     DxtSplitTable t{};
     int run = 0, lane = 0;

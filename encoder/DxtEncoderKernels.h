@@ -59,11 +59,12 @@ static_assert(HighHalfDivides(7, 9363, 7 * 255 + 3) && HighHalfDivides(5, 13108,
 struct DxtSplitTable {
     static constexpr int Runs = 153;       // pairs i <= j of 0..16
     static constexpr int MaxLanes = 1592;  // each run's 17 - j splits, rounded up to eights
-    struct Run {
+    struct SplitRun {
         uint8_t I, J;
         uint16_t First;  // lane of k = j
         uint16_t End;
-    } Run[Runs];
+    };
+    SplitRun Run[Runs];
     alignas(32) float Square[MaxLanes];
     alignas(32) float Cross[MaxLanes];
     alignas(32) float Total[MaxLanes];

@@ -152,6 +152,24 @@ TEST(DxtEncoder, SolidColoursBetweenFieldsComeNearerThanEitherEndpoint) {
     for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(decoded[ch], 128, 1) << ch;
 }
 
+TEST(DxtEncoder, NearlyFlatBlocksAtTheEndsComeWithinOne) {
+    // Noise of one level at either end of the range: scores that round to
+    // about 0, where a careless fit divides by nothing.
+    struct Case {
+        const char* name;
+        int low;
+    };
+    for (const auto& c : {Case{"black", 0}, Case{"white", 254}})
+        for (const auto encoding : {DxtEncoding::Dxt1, DxtEncoding::Dxt5})
+            for (uint32_t seed = 0; seed < 20; ++seed) {
+                std::mt19937 random(seed);
+                Picture tile(64);
+                for (int i = 0; i < 64; ++i) tile[i] = i % 4 == 3 ? 255 : uint8_t(c.low + int(random() % 2));
+                const auto decoded = Decode(EncodeDxt(tile.data(), 4, 4, Options(encoding)), encoding, 0, 4, 4);
+                for (int i = 0; i < 64; ++i) ASSERT_NEAR(decoded[i], tile[i], 1) << c.name << " seed " << seed;
+            }
+}
+
 TEST(DxtEncoder, TwoColourBlocksDecodeExactly) {
     struct Case {
         uint16_t a, b;  // 5:6:5 colours, either order
