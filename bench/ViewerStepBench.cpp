@@ -19,15 +19,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/BenchTextures.h"
 #include "bench/MedianTimeReporter.h"
+#include "bench/ReferenceDecoders.h"
 #include "library/TextureModel.h"
 #include "viewer/MnForm.h"
+#include "viewer/RowImageView.h"
+#include "viewer/ShownPicture.h"
 
 extern char** environ;
 
@@ -48,6 +54,16 @@ double NowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Channel c at alpha a over white, straight from the rule in
+// ImageComposition.h: alpha := a * (1/255) stored as a double, white :=
+// trunc((1 - alpha) * 255), channel := trunc(c * alpha + white), in extended
+// precision.
+uint8_t PlainBlend(uint8_t c, uint8_t a) {
+    const double alpha = static_cast<double>(static_cast<long double>(a) * (1.0 / 255.0));
+    const long double white = static_cast<int>((1.0L - alpha) * 255.0L);
+    return static_cast<uint8_t>(static_cast<int>(static_cast<long double>(c) * alpha + white));
+}
+
 bool ShowAndWaitForExposure(TRuvOruraz& window) {
     window.show();
     for (int i = 0; i < 40 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
@@ -59,12 +75,32 @@ bool ShowAndWaitForExposure(TRuvOruraz& window) {
 // Child: the window opens `from` (its folder lists `from` then `to`), then
 // Right is pressed StepsPerProcess times, each time timed from the key event
 // to the picture painted; with preloading, the neighbour is ready before
-// each key, as after a user's glance. Prints "ms faults" per step.
-int StepChild(const std::string& from, const std::string& to) {
+// each key, as after a user's glance. Prints "ms faults" per step. With
+// `check` (an untimed run), every picture shown is compared with the plain
+// decode after each step; a difference is printed and ends the child.
+int StepChild(const std::string& from, const std::string& to, bool check) {
+    std::map<std::string, PlainPicture> plain;
+    if (check) {
+        for (const std::string& path : {from, to}) {
+            plain[path] = PlainPictureOf(path);
+            if (plain[path].Width == 0) {
+                std::printf("mismatch: %s is not a file the plain decoders read\n", path.c_str());
+                return 5;
+            }
+        }
+    }
+    const auto shows = [&](const TRuvOruraz& window, const std::string& path) {
+        if (!check) return true;
+        const std::string difference = ShownPictureDifference(window, plain[path]);
+        if (difference.empty()) return true;
+        std::printf("mismatch: %s: %s\n", path.c_str(), difference.c_str());
+        return false;
+    };
     TRuvOruraz window;
     if (!ShowAndWaitForExposure(window)) return 2;
     window.OpenFile(from);
     if (!window.Loaded || window.FileList.size() != 2) return 3;
+    if (!shows(window, from)) return 5;
     for (int step = 0; step < StepsPerProcess; ++step) {
         window.Model->WaitUntilIdle();
         QCoreApplication::processEvents();
@@ -76,14 +112,16 @@ int StepChild(const std::string& from, const std::string& to) {
         const double ms = NowMs() - started;
         const long stepFaults = MinorFaults() - faults;
         if (!window.Loaded || window.FileName != expected) return 4;
+        if (!shows(window, expected)) return 5;
         std::printf("%.4f %ld\n", ms, stepFaults);
     }
     return 0;
 }
 
 // Child: start-up as the program does (the file is loaded before the window
-// is shown), then the first picture painted.
-int StartupChild(const std::string& path) {
+// is shown), then the first picture painted. With `check` (an untimed run),
+// the picture is then compared with the plain decode.
+int StartupChild(const std::string& path, bool check) {
     int argc = 1;
     char name[] = "viewer_bench";
     char* argv[] = {name, nullptr};
@@ -91,13 +129,22 @@ int StartupChild(const std::string& path) {
     TRuvOruraz window({path});
     if (!window.Loaded || !ShowAndWaitForExposure(window)) return 2;
     window.ScrollBox->viewport()->repaint();
+    if (check) {
+        const std::string difference = ShownPictureDifference(window, PlainPictureOf(path));
+        if (!difference.empty()) {
+            std::printf("mismatch: %s: %s\n", path.c_str(), difference.c_str());
+            return 5;
+        }
+    }
     std::printf("painted\n");
     return 0;
 }
 
 // Runs this binary with `args`, returns what it printed; wall time of the
-// whole process in `ms`. Empty on failure.
-std::string RunChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, double& ms) {
+// whole process in `ms`. Empty on failure, when `printed` (if given) still
+// gets what it printed.
+std::string RunChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, double& ms,
+                     std::string* printed = nullptr) {
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -138,6 +185,7 @@ std::string RunChild(const std::vector<std::string>& args, const std::map<std::s
     close(out[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    if (printed) *printed = text;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     return text;
 }
@@ -200,17 +248,40 @@ void ReadAndCopy(benchmark::State& state, const std::string& path) {
     if (handle >= 0) ::close(handle);
 }
 
+std::string StepName(const StepCase& c, bool preload) {
+    return std::string("step/") + c.Name + (preload ? "/preloaded" : "/must_load");
+}
+
+// Before a case is first timed, an untimed process makes the same steps
+// (`mode` with the same arguments and environment) and checks every picture
+// it shows against the plain decode; a difference ends the benchmark binary,
+// as a decoder that disagrees ends codec_bench.
+void CheckOnce(const std::string& key, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env) {
+    static std::set<std::string> checked;
+    if (!checked.insert(key).second) return;
+    double ms = 0;
+    std::string printed;
+    if (RunChild(args, env, ms, &printed).empty()) {
+        const size_t at = printed.find("mismatch: ");
+        std::fprintf(stderr, "viewer_bench: %s: %s\n", key.c_str(),
+                     at == std::string::npos ? "the checking child failed" : printed.substr(at).c_str());
+        std::exit(1);
+    }
+}
+
 // One iteration: a fresh process making StepsPerProcess steps. Its time is
 // the first step's; the later steps' median and the faults go to counters.
 void Steps(benchmark::State& state, const StepCase& c, bool preload) {
+    const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "offscreen"},
+                                                    {"RUVO_PRELOAD", preload ? "1" : "0"}};
+    CheckOnce(StepName(c, preload), {"--step-check-child", c.From, c.To}, env);
     std::vector<double> later;
     double firstFaults = 0, laterFaults = 0;
     int runs = 0;
     for (auto _ : state) {
         double processMs = 0;
-        const std::string text =
-            RunChild({"--step-child", c.From, c.To},
-                     {{"QT_QPA_PLATFORM", "offscreen"}, {"RUVO_PRELOAD", preload ? "1" : "0"}}, processMs);
+        const std::string text = RunChild({"--step-child", c.From, c.To}, env, processMs);
         std::istringstream lines(text);
         std::vector<double> ms;
         std::vector<long> faults;
@@ -238,6 +309,7 @@ void Steps(benchmark::State& state, const StepCase& c, bool preload) {
 
 // One iteration: a fresh process from its start to the first picture painted.
 void Startup(benchmark::State& state, const std::string& path) {
+    CheckOnce("startup " + path, {"--startup-check-child", path}, {{"QT_QPA_PLATFORM", "offscreen"}});
     for (auto _ : state) {
         double ms = 0;
         const std::string text = RunChild({"--startup-child", path}, {{"QT_QPA_PLATFORM", "offscreen"}}, ms);
@@ -249,19 +321,88 @@ void Startup(benchmark::State& state, const std::string& path) {
     }
 }
 
-std::string StepName(const StepCase& c, bool preload) {
-    return std::string("step/") + c.Name + (preload ? "/preloaded" : "/must_load");
+}  // namespace
+
+PlainPicture PlainPictureOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    PlainPicture picture;
+    constexpr size_t DataAt = 11;  // type 2, palette count 2, width 2, height 2, stored size 3
+    if (file.size() < DataAt || file[2] != 0 || file[3] != 0) return picture;
+    const uint32_t type = file[0] | uint32_t(file[1]) << 8;
+    const int width = file[4] | file[5] << 8, height = file[6] | file[7] << 8;
+    const size_t stored = file[8] | size_t(file[9]) << 8 | size_t(file[10]) << 16;
+    const size_t pixels = size_t(width) * size_t(height);
+    if (file.size() < DataAt + stored || pixels == 0) return picture;
+    const uint8_t* data = file.data() + DataAt;
+    std::vector<uint8_t> bgra(pixels * 4, 0);
+    if (type == 0xFF01 || type == 0xFF05) {
+        const bool dxt5 = type == 0xFF05;
+        // Whole blocks of the expected count only; no "GALF" block: DXT1
+        // blocks are never three-colour.
+        if (width % 4 != 0 || height % 4 != 0 || stored != (dxt5 ? pixels : pixels / 2)) return picture;
+        bgra = plain::DecodeDxt(data, width, height, dxt5, false);
+    } else if (type == 0x8888) {
+        std::vector<uint8_t> expanded(pixels * 4, 0);
+        plain::LzssExpand(data, expanded.data(), int32_t(stored), int32_t(expanded.size()));
+        plain::Widen(0x8888, expanded.data(), pixels, nullptr, 0, bgra.data());
+    } else {
+        return picture;
+    }
+    picture.Width = width;
+    picture.Height = height;
+    picture.Bgr.resize(pixels * 3);
+    for (size_t i = 0; i < pixels; ++i)
+        for (size_t c = 0; c < 3; ++c) picture.Bgr[3 * i + c] = PlainBlend(bgra[4 * i + c], bgra[4 * i + 3]);
+    return picture;
 }
 
-}  // namespace
+std::string ShownPictureDifference(const TRuvOruraz& window, const PlainPicture& expected) {
+    if (expected.Width == 0) return "no plain picture to compare with";
+    if (window.Zoom != 1) return "zoom " + std::to_string(window.Zoom) + ", not 1";
+    const QSize size = window.Img->PictureSize();
+    if (size != QSize(expected.Width, expected.Height))
+        return "a picture of " + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", not " +
+               std::to_string(expected.Width) + "x" + std::to_string(expected.Height);
+    const size_t rowBytes = size_t(expected.Width) * 3;
+    const auto firstDifference = [&](const uint8_t* row, int y, const char* what) -> std::string {
+        const uint8_t* want = expected.Bgr.data() + size_t(y) * rowBytes;
+        if (std::memcmp(row, want, rowBytes) == 0) return "";
+        size_t x = 0;
+        while (std::memcmp(row + 3 * x, want + 3 * x, 3) == 0) ++x;
+        return std::string(what) + ": pixel " + std::to_string(x) + "," + std::to_string(y) + " is BGR " +
+               std::to_string(row[3 * x]) + " " + std::to_string(row[3 * x + 1]) + " " +
+               std::to_string(row[3 * x + 2]) + ", the plain decode " + std::to_string(want[3 * x]) + " " +
+               std::to_string(want[3 * x + 1]) + " " + std::to_string(want[3 * x + 2]);
+    };
+    // As a paint composes the exposed area: 64 rows at a time.
+    const ShownPicture shown(window.RgbRows, window.Zoom);
+    constexpr int BandRows = 64;
+    std::vector<uint8_t> band(size_t(BandRows) * rowBytes);
+    for (int y = 0; y < expected.Height; y += BandRows) {
+        const int rows = std::min(BandRows, expected.Height - y);
+        std::fill(band.begin(), band.end(), uint8_t(0xCC));
+        shown.ComposeArea(0, y, expected.Width, rows, band.data(), rowBytes);
+        for (int r = 0; r < rows; ++r)
+            if (std::string d = firstDifference(band.data() + size_t(r) * rowBytes, y + r, "painted"); !d.empty())
+                return d;
+    }
+    const QImage whole = window.Img->Picture();
+    if (whole.isNull() || whole.format() != QImage::Format_BGR888) return "no whole picture of 24 bits for Copy";
+    for (int y = 0; y < expected.Height; ++y)
+        if (std::string d = firstDifference(whole.constScanLine(y), y, "whole picture"); !d.empty()) return d;
+    return "";
+}
 
 int RunViewerStepChild(int argc, char** argv) {
     if (argc < 3) return -1;
-    if (std::strcmp(argv[1], "--startup-child") == 0) return StartupChild(argv[2]);
-    if (std::strcmp(argv[1], "--step-child") != 0 || argc < 4) return -1;
+    if (std::strcmp(argv[1], "--startup-child") == 0) return StartupChild(argv[2], false);
+    if (std::strcmp(argv[1], "--startup-check-child") == 0) return StartupChild(argv[2], true);
+    const bool check = std::strcmp(argv[1], "--step-check-child") == 0;
+    if ((!check && std::strcmp(argv[1], "--step-child") != 0) || argc < 4) return -1;
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    return StepChild(argv[2], argv[3]);
+    return StepChild(argv[2], argv[3], check);
 }
 
 void RegisterViewerStepBenchmarks() {

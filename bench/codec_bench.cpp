@@ -1,9 +1,11 @@
 // Decode speed of the texture codec on 4096 x 4096 levels of every format,
 // next to reference decoders run on the same data in the same process:
 // libsquish for DXT, zlib inflate of the same raw pixels for the LZSS
-// formats, and memcpy of the decoded size as the memory-bandwidth floor.
+// formats, liblzo2's lzo1x_decompress_safe for LZO-compressed DXT levels,
+// and memcpy of the decoded size as the memory-bandwidth floor.
 #include <benchmark/benchmark.h>
 
+#include <lzo/lzo1x.h>
 #include <malloc.h>
 #include <squish.h>
 #include <sys/mman.h>
@@ -23,6 +25,7 @@
 #include "bench/Picture.h"
 #include "bench/ReferenceDecoders.h"
 #include "codec/DxtDecoders.h"
+#include "codec/Lzo1xExpand.h"
 #include "codec/LzssExpand.h"
 #include "codec/TexturePtr.h"
 #include "codec/TextureTypes.h"
@@ -176,6 +179,50 @@ const LzssInput& Lzss(uint16_t type) {
     return *slot;
 }
 
+// ---- LZO inputs ---------------------------------------------------------
+
+// A DXT level's blocks as newer files store them: one LZO1X stream, made by
+// lzo1x_999 (the smallest, as texture tools write it) or lzo1x_1 (fast).
+enum class LzoPacker { Best, Fast };
+
+struct LzoInput {
+    std::vector<uint8_t> Stream;
+    size_t Expanded;
+};
+
+const LzoInput& Lzo(bool dxt5, LzoPacker packer) {
+    static std::once_flag once[2][2];
+    static LzoInput inputs[2][2];
+    const bool best = packer == LzoPacker::Best;
+    std::call_once(once[dxt5][best], [dxt5, best] {
+        const std::vector<uint8_t>& blocks = Dxt(dxt5).Blocks;
+        LzoInput& in = inputs[dxt5][best];
+        if (lzo_init() != LZO_E_OK) Fail("lzo_init failed");
+        in.Stream.resize(blocks.size() + blocks.size() / 16 + 64 + 3);
+        lzo_uint length = in.Stream.size();
+        std::vector<uint8_t> work(best ? LZO1X_999_MEM_COMPRESS : LZO1X_1_MEM_COMPRESS);
+        const int code = best ? lzo1x_999_compress(blocks.data(), blocks.size(), in.Stream.data(), &length, work.data())
+                              : lzo1x_1_compress(blocks.data(), blocks.size(), in.Stream.data(), &length, work.data());
+        if (code != LZO_E_OK) Fail("LZO compression failed");
+        in.Stream.resize(length);
+        in.Expanded = blocks.size();
+        // Both expanders must give the blocks back, byte for byte.
+        std::vector<uint8_t> ours(blocks.size()), theirs(blocks.size());
+        size_t produced = 0;
+        lzo_uint outLength = theirs.size();
+        if (Lzo1xExpand(in.Stream.data(), length, ours.data(), ours.size(), produced) != LzoStatus::Ok ||
+            produced != blocks.size() || ours != blocks)
+            Fail("Lzo1xExpand does not give the blocks back");
+        if (lzo1x_decompress_safe(in.Stream.data(), length, theirs.data(), &outLength, nullptr) != LZO_E_OK ||
+            theirs != blocks)
+            Fail("lzo1x_decompress_safe does not give the blocks back");
+        std::fprintf(stderr, "%s blocks, lzo1x_%s: %zu bytes, stream %zu (%.1f%%)\n", dxt5 ? "DXT5" : "DXT1",
+                     best ? "999" : "1", blocks.size(), in.Stream.size(),
+                     100.0 * double(in.Stream.size()) / double(blocks.size()));
+    });
+    return inputs[dxt5][best];
+}
+
 // ---- benchmarks ---------------------------------------------------------
 
 void CodecDxt(benchmark::State& state, bool dxt5) {
@@ -244,6 +291,38 @@ void ZlibInflate(benchmark::State& state, uint16_t type) {
     SetPixelRate(state);
 }
 
+// LZO expansion into a warm buffer, ours and liblzo2's on the same stream;
+// the rate is of expanded bytes.
+void CodecLzo(benchmark::State& state, bool dxt5, LzoPacker packer) {
+    const LzoInput& in = Lzo(dxt5, packer);
+    uint8_t* out = ScratchOutput();
+    for (auto _ : state) {
+        size_t produced = 0;
+        if (Lzo1xExpand(in.Stream.data(), in.Stream.size(), out, in.Expanded, produced) != LzoStatus::Ok) {
+            state.SkipWithError("Lzo1xExpand failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.Expanded));
+}
+
+void Liblzo2(benchmark::State& state, bool dxt5, LzoPacker packer) {
+    const LzoInput& in = Lzo(dxt5, packer);
+    uint8_t* out = ScratchOutput();
+    for (auto _ : state) {
+        lzo_uint length = in.Expanded;
+        if (lzo1x_decompress_safe(in.Stream.data(), in.Stream.size(), out, &length, nullptr) != LZO_E_OK) {
+            state.SkipWithError("lzo1x_decompress_safe failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.Expanded));
+}
+
 void Memcpy(benchmark::State& state) {
     static const std::unique_ptr<uint8_t[]> source = [] {
         std::unique_ptr<uint8_t[]> p(new uint8_t[OutputBytes]);
@@ -282,6 +361,19 @@ struct Format {
     bool Dxt;
 };
 
+struct LzoStreamKind {
+    const char* Name;
+    bool Dxt5;
+    LzoPacker Packer;
+};
+
+constexpr LzoStreamKind LzoStreams[] = {
+    {"LZO_DXT5_999", true, LzoPacker::Best},
+    {"LZO_DXT5_1", true, LzoPacker::Fast},
+    {"LZO_DXT1_999", false, LzoPacker::Best},
+    {"LZO_DXT1_1", false, LzoPacker::Fast},
+};
+
 constexpr Format Formats[] = {
     {"DXT1", TextureType::DXT1, true},          {"DXT5", TextureType::DXT5, true},
     {"ARGB1555", TextureType::ARGB1555, false}, {"ARGB4444", TextureType::ARGB4444, false},
@@ -303,6 +395,13 @@ void RegisterAll() {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    for (const LzoStreamKind& k : LzoStreams) {
+        const std::string name = k.Name;
+        benchmark::RegisterBenchmark((name + "/codec").c_str(), CodecLzo, k.Dxt5, k.Packer)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/liblzo2").c_str(), Liblzo2, k.Dxt5, k.Packer)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("memcpy/64MiB", Memcpy)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("first_touch/4KiB_pages", FreshPages, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("first_touch/2MiB_pages", FreshPages, true)->Unit(benchmark::kMillisecond);
@@ -317,7 +416,23 @@ class SummaryReporter : public MedianTimeReporter {
 public:
     void PrintSummary() const {
         if (Empty()) return;
+        PrintFormatSummary();
+        PrintLzoSummary();
+        const double small = Find("first_touch/4KiB_pages"), huge = Find("first_touch/2MiB_pages");
+        if (small > 0 || huge > 0)
+            std::printf(
+                "not included above: first touch of a fresh 64 MiB buffer takes %.1f ms with 4 KiB pages, "
+                "%.1f ms with 2 MiB pages\n",
+                small, huge);
+    }
+
+private:
+    // Each format's decoder against its reference and memcpy.
+    void PrintFormatSummary() const {
         const double copy = Find("memcpy/64MiB");
+        bool any = copy > 0;
+        for (const Format& f : Formats) any = any || Find(std::string(f.Name) + "/codec") > 0;
+        if (!any) return;
         std::printf("\nSummary (CPU time per %dx%d level; medians when repeated)\n", Side, Side);
         std::printf("%-9s %10s %10s %12s %10s %12s %10s\n", "format", "codec ms", "codec MP/s", "reference", "ref MP/s",
                     "speed ratio", "/ memcpy");
@@ -339,12 +454,30 @@ public:
             "speed ratio = codec MP/s / reference MP/s (targets: DXT >= 4x squish, LZSS formats >= 3x zlib);\n"
             "/ memcpy = codec time / time to memcpy the %zu-byte output (target <= 3x)\n",
             OutputBytes);
-        const double small = Find("first_touch/4KiB_pages"), huge = Find("first_touch/2MiB_pages");
-        if (small > 0 || huge > 0)
-            std::printf(
-                "not included above: first touch of a fresh 64 MiB buffer takes %.1f ms with 4 KiB pages, "
-                "%.1f ms with 2 MiB pages\n",
-                small, huge);
+    }
+
+    // Each LZO stream: our expansion against lzo1x_decompress_safe.
+    void PrintLzoSummary() const {
+        bool any = false;
+        for (const LzoStreamKind& k : LzoStreams) {
+            const std::string name = k.Name;
+            const double codec = Find(name + "/codec"), ref = Find(name + "/liblzo2");
+            if (codec <= 0 || ref <= 0) continue;
+            if (!any) {
+                std::printf("\nLZO-compressed DXT blocks of the %dx%d picture (MB/s of expanded bytes)\n", Side, Side);
+                std::printf("%-13s %10s %10s %12s %12s\n", "stream", "codec ms", "codec MB/s", "liblzo2 MB/s",
+                            "speed ratio");
+                any = true;
+            }
+            const double bytes = double(Lzo(k.Dxt5, k.Packer).Expanded);
+            const double speed = ref / codec;
+            std::printf("%-13s %10.2f %10.0f %12.0f %8.2fx %s\n", k.Name, codec, bytes / 1e3 / codec, bytes / 1e3 / ref,
+                        speed,
+                        speed >= 1.5   ? "ok"
+                        : speed >= 1.0 ? "ok (aim 1.5x)"
+                                       : "LOW");
+        }
+        if (any) std::printf("speed ratio = codec MB/s / liblzo2 MB/s (target >= 1.0x, aim 1.5x)\n");
     }
 };
 

@@ -6,9 +6,21 @@
 // making the same thumbnails one after another on one thread. While the
 // tiles come in, a zero-interval timer ticks on the window's thread; the
 // longest gap between two ticks is the longest the window was blocked.
+//
+// Hostile files: a folder of 13 textures under 2 KB whose levels claim
+// 16384 x 16384 (DXT levels of stored size 0 or a wrong size, LZSS levels of
+// a few bytes, LZO-flagged levels with tiny or broken streams). Each run is
+// a fresh process of this binary (`--fill FOLDER`) that shows the folder in
+// the grid and reports the time until every tile is in and its peak resident
+// set (VmHWM); the reference is the same process on as many small plain
+// textures. Each file alone in a fresh process gives the slowest and the
+// largest of them.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
@@ -18,8 +30,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,7 +42,10 @@
 #include "grid/GrForm.h"
 #include "grid/GridModel.h"
 #include "library/ThumbnailMaker.h"
+#include "tests/codec/fixtures/ByteBuilder.h"
 #include "tests/support/TinyTextures.h"
+
+extern char** environ;
 
 namespace {
 
@@ -213,9 +231,220 @@ void MakeSequentially(benchmark::State& state) {
     state.counters["tiles"] = count;
 }
 
+// --- Hostile files, each shown in a fresh process ---
+
+constexpr uint16_t HostileSide = 16384;
+constexpr int HostileCount = 13;
+
+std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes) b = uint8_t(random());
+    return bytes;
+}
+
+// A texture of one level of HostileSide x HostileSide: `type`, the width
+// field as stored (the LZO flag included), and the stored bytes.
+std::vector<uint8_t> OneHugeLevel(uint16_t type, uint16_t widthField, const std::vector<uint8_t>& stored) {
+    return ruvo_test::ByteBuilder().U16(type).U16(0).Level(widthField, HostileSide, stored).U16(0).PadTo(32).Data();
+}
+
+// The 13 files of the hostile folder, each under 2 KB.
+std::vector<std::string> WriteHostileTextures(const std::string& folder) {
+    using ruvo_test::ByteBuilder;
+    constexpr uint16_t Lzo = 0x8000;
+    // An LZO1X stream of 4 literals, then the end marker; and the end marker alone.
+    const std::vector<uint8_t> fourLiterals = {17 + 4, 1, 2, 3, 4, 0x11, 0, 0};
+    const std::vector<uint8_t> endOnly = {0x11, 0, 0};
+    const auto lzss = [](size_t bytes, uint32_t seed) { return LiteralLzss(RandomBytes(bytes, seed)); };
+    std::vector<uint8_t> palette = ByteBuilder().U16(256).Bytes(RandomBytes(768, 9)).Fill(4).Data();
+    palette = ByteBuilder().Bytes(palette).Level(HostileSide, HostileSide, lzss(800, 10)).U16(0).Data();
+    const std::pair<const char*, std::vector<uint8_t>> files[HostileCount] = {
+        {"dxt1_size0.paa", OneHugeLevel(0xFF01, HostileSide, {})},
+        {"dxt5_size0.paa", OneHugeLevel(0xFF05, HostileSide, {})},
+        {"dxt1_wrong_size.paa", OneHugeLevel(0xFF01, HostileSide, RandomBytes(1000, 1))},
+        {"dxt5_wrong_size.paa", OneHugeLevel(0xFF05, HostileSide, RandomBytes(1900, 2))},
+        {"argb8888_one_byte.paa", OneHugeLevel(0x8888, HostileSide, {0})},
+        {"argb8888_lzss.paa", OneHugeLevel(0x8888, HostileSide, lzss(1700, 3))},
+        {"argb4444_lzss.paa", OneHugeLevel(0x4444, HostileSide, lzss(1700, 4))},
+        {"argb1555_lzss.paa", OneHugeLevel(0x1555, HostileSide, lzss(1700, 5))},
+        {"ia88_lzss.paa", OneHugeLevel(0x8080, HostileSide, lzss(1700, 6))},
+        {"palette_lzss.pac", palette},
+        {"dxt1_lzo_tiny.paa", OneHugeLevel(0xFF01, Lzo | HostileSide, endOnly)},
+        {"dxt5_lzo_tiny.paa", OneHugeLevel(0xFF05, Lzo | HostileSide, fourLiterals)},
+        {"dxt5_lzo_garbage.paa", OneHugeLevel(0xFF05, Lzo | HostileSide, RandomBytes(1900, 7))},
+    };
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> paths;
+    for (const auto& [name, bytes] : files) {
+        if (bytes.size() >= 2048) std::abort();
+        paths.push_back(folder + "/" + name);
+        WriteBytes(paths.back(), bytes);
+    }
+    return paths;
+}
+
+// The peak resident set of this process so far, in KiB; -1 when unknown.
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// What a fresh process reports: the time from ShowFiles until every tile
+// was in, its peak, and the tiles made and broken.
+struct FillReport {
+    double Ms = -1;
+    long PeakKiB = -1;
+    int Made = 0, Broken = 0;
+};
+
+// Child: shows the textures of `folder` in the grid with a fresh cache (and
+// one worker per core, as the window does) until every tile is in, or 120 s
+// have passed, and prints its report.
+int FillAndReport(int argc, char** argv, const char* folder) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    std::string cache = (std::filesystem::path(folder).parent_path() / "cache-fill").string();
+    cache += std::to_string(::getpid());
+    std::filesystem::remove_all(cache);
+    int status = 0;
+    {
+        TFormGrid grid(nullptr, ThumbnailCache(cache + "/thumbnails", "bench"));
+        QElapsedTimer clock;
+        clock.start();
+        grid.ShowFiles(files, 0);
+        grid.show();
+        const auto in = [&] {
+            const GridModel::Counts tally = grid.Tiles->Tally();
+            return tally.Made + tally.Broken + tally.FromCache;
+        };
+        while (in() < files.size() && clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const GridModel::Counts tally = grid.Tiles->Tally();
+        std::printf("%.3f %ld %d %d\n", ms, PeakResidentKiB(), int(tally.Made), int(tally.Broken));
+        std::fflush(stdout);
+        status = in() == files.size() ? 0 : 3;
+        if (status != 0) std::_Exit(status);  // workers still busy: no waiting for them
+    }
+    std::filesystem::remove_all(cache);
+    return status;
+}
+
+// Runs this binary with `--fill folder` and reads its report.
+FillReport FillInFreshProcess(const std::string& folder) {
+    FillReport report;
+    int out[2];
+    if (pipe(out) != 0) return report;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string folderCopy = folder;
+    std::vector<char*> args = {self.data(), const_cast<char*>("--fill"), folderCopy.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return report;
+    }
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::sscanf(text.c_str(), "%lf %ld %d %d", &report.Ms, &report.PeakKiB, &report.Made, &report.Broken);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report.Ms = -1;
+    return report;
+}
+
+std::string HostileFolder, PlainFolder;
+std::vector<std::string> HostileFiles;
+long PlainPeakKiB = 0;  // of the reference, for the excess
+
+void Counters(benchmark::State& state, const FillReport& report) {
+    state.counters["peak_MiB"] = double(report.PeakKiB) / 1024;
+    if (PlainPeakKiB > 0) state.counters["excess_MiB"] = double(report.PeakKiB - PlainPeakKiB) / 1024;
+    state.counters["made"] = report.Made;
+    state.counters["broken"] = report.Broken;
+}
+
+// A folder of HostileCount textures in a fresh process, until every tile is in.
+void FolderFilled(benchmark::State& state, const std::string& folder, bool reference) {
+    FillReport last;
+    for (auto _ : state) {
+        last = FillInFreshProcess(folder);
+        if (last.Ms < 0) {
+            state.SkipWithError("the grid did not fill (or the process failed)");
+            return;
+        }
+        state.SetIterationTime(last.Ms / 1e3);
+        if (reference) PlainPeakKiB = PlainPeakKiB > 0 ? std::min(PlainPeakKiB, last.PeakKiB) : last.PeakKiB;
+    }
+    Counters(state, last);
+}
+
+// Each hostile file alone in a fresh process: the slowest time, and the
+// largest peak, of the 13.
+void SlowestHostileFile(benchmark::State& state) {
+    FillReport worst;
+    for (auto _ : state) {
+        worst = FillReport();
+        for (size_t i = 0; i < HostileFiles.size(); ++i) {
+            const std::string alone = Root + "/alone-" + std::to_string(i);
+            std::filesystem::create_directories(alone);
+            std::filesystem::copy_file(HostileFiles[i],
+                                       alone + "/" + std::filesystem::path(HostileFiles[i]).filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+            const FillReport one = FillInFreshProcess(alone);
+            std::filesystem::remove_all(alone);
+            if (one.Ms < 0) {
+                state.SkipWithError(("no tile for " + HostileFiles[i]).c_str());
+                return;
+            }
+            if (one.Ms > worst.Ms) {
+                worst.Ms = one.Ms;
+                state.SetLabel(std::filesystem::path(HostileFiles[i]).filename().string());
+            }
+            worst.PeakKiB = std::max(worst.PeakKiB, one.PeakKiB);
+            worst.Made += one.Made;
+            worst.Broken += one.Broken;
+        }
+        state.SetIterationTime(worst.Ms / 1e3);
+    }
+    Counters(state, worst);
+}
+
+// The thumbnails of the 13 hostile files made one after another on one
+// thread, in this process: what the grid's workers spend on them.
+void MakeHostileSequentially(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const std::string& file : HostileFiles) {
+            Thumbnail thumbnail;
+            const ThumbnailFailure failure = MakeThumbnail(file, 128, thumbnail);
+            if (failure != ThumbnailFailure::None && failure != ThumbnailFailure::NoLevel)
+                state.SkipWithError(("unexpected failure for " + file).c_str());
+            benchmark::DoNotOptimize(thumbnail.Bgra.data());
+        }
+    }
+    state.counters["files"] = double(HostileFiles.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--fill") == 0) return FillAndReport(1, argv, argv[2]);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     std::string pattern = (std::filesystem::temp_directory_path() / "ruvo-grid-bench-XXXXXX").string();
@@ -226,6 +455,12 @@ int main(int argc, char** argv) {
         Files.push_back(Root + "/textures/t" + std::to_string(100000 + i) + ".paa");
         WriteSolidDxt1(Files.back(), Side, Side);
     }
+    HostileFolder = Root + "/hostile";
+    HostileFiles = WriteHostileTextures(HostileFolder);
+    PlainFolder = Root + "/plain";
+    std::filesystem::create_directories(PlainFolder);
+    for (int i = 0; i < HostileCount; ++i)
+        WriteSolidDxt1(PlainFolder + "/p" + std::to_string(10 + i) + ".paa", Side, Side);
 
     const auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
     ms(benchmark::RegisterBenchmark("grid_shown_10000", GridShown));
@@ -233,6 +468,13 @@ int main(int argc, char** argv) {
     ms(benchmark::RegisterBenchmark("grid_filled_cold", [](benchmark::State& s) { GridFilled(s, false); }));
     ms(benchmark::RegisterBenchmark("grid_filled_warm", [](benchmark::State& s) { GridFilled(s, true); }));
     ms(benchmark::RegisterBenchmark("make_on_screen_one_thread", MakeSequentially));
+    const auto manual = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseManualTime(); };
+    manual(benchmark::RegisterBenchmark("plain_13_fresh_process",
+                                        [](benchmark::State& s) { FolderFilled(s, PlainFolder, true); }));
+    manual(benchmark::RegisterBenchmark("hostile_13_fresh_process",
+                                        [](benchmark::State& s) { FolderFilled(s, HostileFolder, false); }));
+    manual(benchmark::RegisterBenchmark("hostile_slowest_alone", SlowestHostileFile));
+    ms(benchmark::RegisterBenchmark("hostile_13_made_one_thread", MakeHostileSequentially));
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -244,6 +486,18 @@ int main(int argc, char** argv) {
     if (shown > 0 && plain > 0) std::printf("grid shown / plain list shown: %.2fx\n", shown / plain);
     if (cold > 0 && made > 0) std::printf("tiles on screen filled, cold / made on one thread: %.2fx\n", cold / made);
     if (warm > 0 && made > 0) std::printf("tiles on screen filled, warm / made on one thread: %.2fx\n", warm / made);
+    const double plain13 = reporter.Find("plain_13_fresh_process"),
+                 hostile13 = reporter.Find("hostile_13_fresh_process");
+    if (plain13 > 0 && hostile13 > 0)
+        std::printf(
+            "13 hostile files / 13 plain ones, filled in a fresh process: %.2fx (%.1f ms / %.1f ms), "
+            "peak %.1f MiB above the plain folder's\n",
+            hostile13 / plain13, hostile13, plain13, reporter.Counter("hostile_13_fresh_process", "excess_MiB"));
+    if (const double each = reporter.Find("hostile_13_made_one_thread"); each > 0)
+        std::printf("13 hostile thumbnails made on one thread: %.3f ms\n", each);
+    if (const double slowest = reporter.Find("hostile_slowest_alone"); slowest > 0)
+        std::printf("slowest hostile file alone: %.1f ms, largest peak %.1f MiB above the plain folder's\n", slowest,
+                    reporter.Counter("hostile_slowest_alone", "excess_MiB"));
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(Root, ignored);

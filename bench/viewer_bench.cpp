@@ -3,7 +3,8 @@
 // plus the repaint of the visible part, against memcpy of the picture's bytes
 // in the same run. Also a redraw alone (a display flag toggled), the whole
 // picture composed for Copy, and the cost a QLabel/QPixmap picture would add:
-// converting the whole 24-bit picture to a pixmap.
+// converting the whole 24-bit picture to a pixmap. The picture shown is
+// checked against the plain decode before anything is timed.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -125,6 +126,12 @@ int main(int argc, char** argv) {
     }
     window.FileName = path;
     window.LoadCurrentFile();
+    // What is timed must show the texture right: the picture against the
+    // plain decode, before any timing.
+    if (const std::string difference = ShownPictureDifference(window, PlainPictureOf(path)); !difference.empty()) {
+        std::fprintf(stderr, "viewer_bench: the picture shown of %s: %s\n", path.c_str(), difference.c_str());
+        return 1;
+    }
     Window = &window;
 
     benchmark::RegisterBenchmark(Measured[0], LoadAndRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,14 +11,17 @@ enum class LzoStatus {
     OutputOverrun,      // the stream would write past dstCapacity
     LookbehindOverrun,  // a match reaches before the first output byte
     InputNotConsumed,   // bytes follow the end marker
-    Error,              // anything else the stream gets wrong
+    Error,              // any other code of liblzo2's; Lzo1xExpand has no other failure
 };
 
-// Expands the LZO1X stream src[0, srcLen) into dst[0, dstCapacity),
-// accepting and refusing exactly the streams lzo1x_decompress_safe accepts
-// and refuses, with the same bytes written. `produced` is the count of
-// bytes written (on failure: up to where the stream was refused). Never
-// reads or writes outside the two ranges.
+// Expands the LZO1X stream src[0, srcLen) into dst[0, dstCapacity), which
+// must not overlap it. Accepts and refuses exactly the streams that
+// lzo1x_decompress_safe (liblzo2) accepts and refuses, with the same status,
+// and leaves dst as it leaves it: the same bytes in dst[0, produced), every
+// byte past them as it was. `produced` is liblzo2's out_len: the bytes
+// written, on failure up to the instruction that was refused (nothing of
+// which is written). An empty source is InputOverrun. Never reads or writes
+// outside the two ranges.
 LzoStatus Lzo1xExpand(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstCapacity, size_t& produced);
 
 // Most bytes an LZO1X stream of srcLen bytes can expand to: a match of

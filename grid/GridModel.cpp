@@ -1,5 +1,7 @@
 #include "grid/GridModel.h"
 
+#include <unistd.h>
+
 #include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
@@ -18,14 +20,25 @@ std::string NameOfPath(const std::string& path) {
 
 }  // namespace
 
-GridModel::GridModel(ThumbnailCache cache, unsigned threads, QObject* parent)
-    : QAbstractListModel(parent), cache_(std::move(cache)), tiles_(TileMemoryKiB) {
+uint64_t GridModel::DefaultMemoryBudget() {
+    constexpr uint64_t Largest = uint64_t(256) << 20;
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return Largest;
+    return std::min(Largest, uint64_t(pages) * uint64_t(pageSize) / 8);
+}
+
+GridModel::GridModel(ThumbnailCache cache, unsigned threads, QObject* parent, uint64_t memoryBudget)
+    : QAbstractListModel(parent),
+      cache_(std::move(cache)),
+      tiles_(TileMemoryKiB),
+      budget_(memoryBudget > 0 ? memoryBudget : DefaultMemoryBudget()) {
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     const ThumbnailCache& shared = cache_;
+    MemoryBudget& budget = budget_;
     workers_ = std::make_unique<PlannedWorkers<Job, Result>>(
         threads,
-        [&shared](const Job& job) {
-            return Result{job.Row, job.Generation, SupplyThumbnail(shared, job.Path, job.Flavour)};
+        [&shared, &budget](const Job& job) {
+            return Result{job.Row, job.Generation, SupplyThumbnail(shared, job.Path, job.Flavour, &budget)};
         },
         // On a worker thread: posts the take-in to this model's thread.
         [this] { QMetaObject::invokeMethod(this, &GridModel::TakeFinished, Qt::QueuedConnection); });

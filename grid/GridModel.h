@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "grid/MemoryBudget.h"
 #include "grid/PlannedWorkers.h"
 #include "grid/ThumbnailCache.h"
 #include "grid/ThumbnailSupply.h"
@@ -20,7 +21,9 @@
 // still on screen; the rest are forgotten until they are painted again.
 //
 // Everything here runs on the window's thread. The workers get copies of a
-// path and hand back a finished picture through their mailbox.
+// path and hand back a finished picture through their mailbox. The
+// thumbnails they make at once keep within a memory budget: each tells its
+// need before it allocates (ThumbnailPlan), and waits until it fits.
 class GridModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -35,8 +38,11 @@ public:
         uint64_t Forgotten = 0;  // asked for, then off screen before a worker took them
     };
 
-    // `threads`: 0 for one per core.
-    explicit GridModel(ThumbnailCache cache, unsigned threads = 0, QObject* parent = nullptr);
+    // `threads`: 0 for one per core. `memoryBudget`: the bytes of level
+    // memory the thumbnails made at once may hold together; 0 for
+    // DefaultMemoryBudget().
+    explicit GridModel(ThumbnailCache cache, unsigned threads = 0, QObject* parent = nullptr,
+                       uint64_t memoryBudget = 0);
     ~GridModel() override;
 
     // Replaces every row; tiles of the previous list are dropped.
@@ -62,6 +68,10 @@ public:
     // Rows asked for and not yet in.
     size_t Outstanding() const { return wanted_.size() + sent_.size(); }
     Counts Tally() const { return counts_; }
+    uint64_t MemoryBudgetBytes() const { return budget_.Total(); }
+
+    // 256 MiB, or an eighth of the machine's memory when that is less.
+    static uint64_t DefaultMemoryBudget();
 
 signals:
     // Rows asked for have all come in (or been forgotten).
@@ -95,5 +105,6 @@ private:
     std::unordered_set<int> sent_;    // queued or under way
     bool scheduled_ = false;
     Counts counts_;
+    MemoryBudget budget_;                                   // outlives the workers' grants
     std::unique_ptr<PlannedWorkers<Job, Result>> workers_;  // last: stopped first
 };

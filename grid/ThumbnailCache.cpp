@@ -153,6 +153,13 @@ bool ThumbnailCache::RecordFailure(const ThumbnailSource& source, std::string& r
     return Write(root_ + "/fail/" + failFolder_, source, empty, reason);
 }
 
+bool ThumbnailCache::RemoveFailure(const ThumbnailSource& source, std::string& reason) const {
+    const std::string path = FailurePath(source.Uri);
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    reason = path + ": " + std::strerror(errno);
+    return false;
+}
+
 bool ThumbnailCache::Write(const std::string& folder, const ThumbnailSource& source, const QImage& image,
                            std::string& reason) const {
     if (!MakeFolders(folder, reason)) return false;

@@ -62,6 +62,9 @@ public:
                std::string& reason) const;
     // An empty (1 x 1, transparent) PNG with the source's keys in fail/.
     bool RecordFailure(const ThumbnailSource& source, std::string& reason) const;
+    // Removes the failure entry of the source's URI, whatever version it was
+    // recorded for. True when none is left (also when there was none).
+    bool RemoveFailure(const ThumbnailSource& source, std::string& reason) const;
 
 private:
     bool Write(const std::string& folder, const ThumbnailSource& source, const QImage& image,

@@ -29,7 +29,8 @@ QImage Paintable(const QImage& image) { return image.convertToFormat(QImage::For
 
 }  // namespace
 
-SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string& path, ThumbnailFlavour flavour) {
+SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string& path, ThumbnailFlavour flavour,
+                                  MemoryBudget* budget) {
     const std::string absolute = AbsoluteNormalPath(path);
     ThumbnailSource source;
     if (!ReadThumbnailSource(absolute, source)) return Broken(ThumbnailFailureText(ThumbnailFailure::CannotOpen));
@@ -52,7 +53,16 @@ SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string
     if (cache.FailureRecorded(source)) return Broken("failed before");
 
     Thumbnail made;
-    const ThumbnailFailure failure = MakeThumbnail(absolute, ThumbnailPixels(flavour), made);
+    ThumbnailFailure failure = ThumbnailFailure::None;
+    {
+        ThumbnailPlan plan;
+        failure = PlanThumbnail(absolute, ThumbnailPixels(flavour), plan);
+        if (failure == ThumbnailFailure::None) {
+            // Held while the level's memory is: not while the PNG is written.
+            const MemoryBudget::Grant held = budget ? budget->Hold(plan.NeedBytes()) : MemoryBudget::Grant();
+            failure = MakeThumbnail(plan, made);
+        }
+    }
     // The file's facts again: a thumbnail or failure made from a file that
     // changed meanwhile must not be stored under either version.
     ThumbnailSource after;
@@ -68,7 +78,12 @@ SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     const QImage view(made.Bgra.data(), made.Width, made.Height, made.Width * 4, QImage::Format_ARGB32);
     supplied.From = SuppliedThumbnail::Origin::Made;
-    if (storable) cache.Store(flavour, source, view, supplied.Reason);
+    if (storable) {
+        cache.Store(flavour, source, view, supplied.Reason);
+        // The file reads now: a failure of an earlier version no longer holds.
+        std::string ignored;
+        cache.RemoveFailure(source, ignored);
+    }
     supplied.Picture = Paintable(view);
     return supplied;
 }

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <string>
 
+#include "grid/MemoryBudget.h"
 #include "grid/ThumbnailCache.h"
 
 // One tile's picture, as a worker thread gets it.
@@ -26,9 +27,14 @@ struct SuppliedThumbnail {
 //    scaled down serves as well.
 // 3. A failure this program recorded for this version of the file (same
 //    mtime and size) is broken at once: it is not retried until the file changes.
-// 4. Otherwise it is made from the texture (MakeThumbnail) and stored; a
-//    texture that cannot be made into one (unknown format, no readable or an
-//    empty level) gets its failure recorded and is broken. Nothing is stored
-//    for files inside the cache itself, or for a file that changed meanwhile.
+// 4. Otherwise it is made from the texture and stored: planned first
+//    (PlanThumbnail), then, once `budget` (when given) holds the plan's need,
+//    made (MakeThumbnail). A texture that cannot be made into one (unknown
+//    format, no readable level, an LZO stream that is broken, an empty
+//    level) gets its failure recorded and is broken. Once a thumbnail is
+//    made, a failure recorded for an earlier version of the file is removed.
+//    Nothing is stored or removed for files inside the cache itself, or for
+//    a file that changed meanwhile.
 // Runs on any thread; reads and writes only files.
-SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string& path, ThumbnailFlavour flavour);
+SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string& path, ThumbnailFlavour flavour,
+                                  MemoryBudget* budget = nullptr);

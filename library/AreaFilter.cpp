@@ -382,6 +382,12 @@ namespace {
 // vanish, few enough that they stay in the core's cache until summed.
 constexpr uint32_t RowsPerChunk = 16;
 
+// Units per call of produce.
+uint32_t UnitsPerChunk(uint32_t rowsPerUnit) { return std::max<uint32_t>(1, RowsPerChunk / rowsPerUnit); }
+
+// Bands a call of RunInBands makes at most: a few per thread.
+uint32_t MostBands() { return BandThreads() == 1 ? 1 : BandThreads() * 4; }
+
 bool AreaScale(const uint8_t* source, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out,
                uint32_t units, uint32_t rowsPerUnit, const ProduceRows* produce) {
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 || units == 0 || rowsPerUnit == 0) return true;
@@ -410,7 +416,7 @@ bool AreaScale(const uint8_t* source, int32_t width, int32_t height, int32_t out
     std::vector<PartialRows> leftovers(units);
     // Each band's failure in the slot of its first unit, read once all are done.
     std::vector<uint8_t> failed(units, 0);
-    const uint32_t chunk = std::max<uint32_t>(1, RowsPerChunk / rowsPerUnit);
+    const uint32_t chunk = UnitsPerChunk(rowsPerUnit);
     RunInBands(units, std::max<uint32_t>(1, 64 / rowsPerUnit), [&](uint32_t firstUnit, uint32_t endUnit) {
         // The thread's own buffer for produced rows, kept for its next band.
         thread_local std::vector<uint8_t> scratch;
@@ -460,4 +466,23 @@ void AreaScaleInBands(const uint8_t* source, int32_t width, int32_t height, int3
 bool AreaScaleProduced(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out, uint32_t units,
                        uint32_t rowsPerUnit, const ProduceRows& produce) {
     return AreaScale(nullptr, width, height, outWidth, outHeight, out, units, rowsPerUnit, &produce);
+}
+
+uint64_t AreaScaleProducedBytes(int32_t width, int32_t outWidth, int32_t outHeight, uint32_t units,
+                                uint32_t rowsPerUnit, uint64_t producerBytesPerUnit) {
+    if (width <= 0 || outWidth <= 0 || outHeight <= 0 || units == 0 || rowsPerUnit == 0) return 0;
+    const uint64_t chunk = UnitsPerChunk(rowsPerUnit);
+    const uint64_t sumsOfRow = uint64_t(outWidth) * Values;
+    // An open output row: 64-bit sums and 32-bit sums inside its span.
+    const uint64_t openRow = sumsOfRow * (sizeof(uint64_t) + sizeof(uint32_t)) + sizeof(OpenRow);
+    // Per band thread: its produced rows, the producer's buffers, one row
+    // reduced across and two open output rows.
+    const uint64_t perThread = chunk * rowsPerUnit * uint64_t(width) * 4 + chunk * producerBytesPerUnit +
+                               sumsOfRow * sizeof(uint32_t) + 2 * openRow;
+    // Between bands: at most two rows left open by each band, each unit's
+    // slot, the spans and the column tables; then the merged rows.
+    const uint64_t shared = 2 * uint64_t(MostBands()) * openRow * 2 + uint64_t(units) * (sizeof(PartialRows) + 1) +
+                            (uint64_t(outWidth) + uint64_t(outHeight)) * sizeof(Span) +
+                            uint64_t(outWidth) * 2 * sizeof(uint32_t);
+    return uint64_t(BandThreads()) * perThread + shared;
 }

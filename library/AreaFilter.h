@@ -26,5 +26,18 @@ using ProduceRows = std::function<bool(uint32_t first, uint32_t end, uint8_t* ro
 // whole picture never exists in memory. A decoder that writes units
 // independently (DXT block rows) can be handed in as it is. False when a
 // call of produce failed; `out` is then not all written.
+//
+// The units may end above `height`: the rows below them are 0 (transparent
+// black), which adds 0 to every sum, so they are never made and the result
+// is that of the whole picture with those rows 0. Output rows that no unit
+// reaches are not written: `out` must hold zeros there.
 bool AreaScaleProduced(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out, uint32_t units,
                        uint32_t rowsPerUnit, const ProduceRows& produce);
+
+// The most bytes AreaScaleProduced holds at once, on all its threads
+// together: each band thread's buffer of produced rows and its sums, the
+// sums left between bands, plus `producerBytesPerUnit` for each unit that
+// one call of produce is asked for, on each band thread (the producer's own
+// buffers).
+uint64_t AreaScaleProducedBytes(int32_t width, int32_t outWidth, int32_t outHeight, uint32_t units,
+                                uint32_t rowsPerUnit, uint64_t producerBytesPerUnit);

@@ -7,7 +7,9 @@
 
 #include <cstring>
 
+#include "codec/DxtDecoders.h"
 #include "codec/LevelReader.h"
+#include "codec/TextureTypes.h"
 #include "codec/unTextureLoader.h"
 #include "library/AreaFilter.h"
 #include "platform/FileStamp.h"
@@ -77,96 +79,146 @@ void AreaScale(const uint8_t* bgra, int32_t width, int32_t height, int32_t outWi
     AreaScaleInBands(bgra, width, height, outWidth, outHeight, out);
 }
 
-ThumbnailFailure MakeThumbnail(const std::string& path, int32_t size, Thumbnail& out) {
-    out = Thumbnail();
+namespace {
+
+// Bytes one LevelReader::Open holds for `level` of `shape` read whole: the
+// stored bytes, and for an LZO level its expanded blocks beside them.
+uint64_t OpenBytes(const LevelRecord& level, const LevelShape& shape) {
+    if (shape.AllZero && level.Compression != LevelCompression::Lzo) return 0;
+    return level.Compression == LevelCompression::Lzo ? uint64_t(level.StoredSize) + shape.UnitBytes
+                                                      : uint64_t(level.StoredSize);
+}
+
+// The stored bytes of one DXT block row, as DecodeBand reads them per band.
+uint64_t BlockRowBytes(uint16_t type, int32_t width) { return DxtWholeBlockBytes(type == TextureType::DXT5, width, 4); }
+
+}  // namespace
+
+ThumbnailFailure PlanThumbnail(const std::string& path, int32_t size, ThumbnailPlan& plan) {
+    plan.needBytes_ = 0;
+    const auto fail = [&](ThumbnailFailure failure) { return plan.failure_ = failure; };
     if (size < 1) size = 1;
     // One open for the records and the level, so the level is read from the
     // file whose records were read; its stamp tells whether it held still.
-    unTextureLoader loader;
-    if (!loader.File.OpenExisting(path, ReadAccess)) return ThumbnailFailure::CannotOpen;
-    FileStamp before;
-    const bool stamped = StampOfHandle(loader.File.Handle, before);
-    TextureDirectory directory;
+    unTextureLoader& loader = plan.loader_;
+    if (!loader.File.OpenExisting(path, ReadAccess)) return fail(ThumbnailFailure::CannotOpen);
+    plan.stamped_ = StampOfHandle(loader.File.Handle, plan.before_);
+    TextureDirectory& directory = plan.directory_;
     loader.Texture = &directory.Header;
     loader.ReadHeader();
     directory.LevelCount = loader.ReadLevelRecords(MaxMipmaps, directory.Levels);
     loader.Texture = nullptr;
+
+    if (directory.Header.Type == 0) return fail(ThumbnailFailure::UnknownFormat);
+    const int32_t chosen = ThumbnailLevel(directory, size);
+    if (chosen < 0) return fail(ThumbnailFailure::NoLevel);
+    const LevelRecord& level = plan.level_ = directory.Levels[chosen];
+    if (level.Width == 0 || level.Height == 0) return fail(ThumbnailFailure::EmptyLevel);
+    const LevelShape& shape = plan.shape_ = ShapeOfLevel(directory.Header, level);
+    // An LZO stream too short for the level's blocks: refused before a byte is read.
+    if (shape.ImpossibleStream) return fail(ThumbnailFailure::NoLevel);
+
+    ThumbnailSize(level.Width, level.Height, size, plan.width_, plan.height_);
+    const uint64_t thumbnail = uint64_t(plan.width_) * uint64_t(plan.height_) * 4;
+    const bool scaled = plan.width_ != level.Width || plan.height_ != level.Height;
+    uint64_t need = 0;
+    if (shape.AllZero) {
+        need = 0;
+    } else if (!scaled) {
+        need = OpenBytes(level, shape);
+    } else if (shape.Units > 1) {
+        // An LZO level is expanded whole first; other DXT levels read each
+        // band's blocks on the thread that decodes it.
+        const bool lzo = level.Compression == LevelCompression::Lzo;
+        need = (lzo ? OpenBytes(level, shape) : 0) +
+               AreaScaleProducedBytes(level.Width, plan.width_, plan.height_, shape.Units, shape.UnitRows,
+                                      lzo ? 0 : BlockRowBytes(directory.Header.Type, level.Width));
+    } else {
+        const uint64_t width = uint64_t(level.Width);
+        plan.reachedRows_ = std::min<uint64_t>((shape.PixelsReached + width - 1) / width, uint64_t(level.Height));
+        need = OpenBytes(level, shape) + plan.reachedRows_ * width * 4 +
+               AreaScaleProducedBytes(level.Width, plan.width_, plan.height_, uint32_t(plan.reachedRows_), 1, 0);
+    }
+    plan.needBytes_ = thumbnail + need;
+    return fail(ThumbnailFailure::None);
+}
+
+ThumbnailFailure MakeThumbnail(ThumbnailPlan& plan, Thumbnail& out) {
+    out = Thumbnail();
+    if (plan.failure_ != ThumbnailFailure::None) return plan.failure_;
+    const unFile& file = plan.loader_.File;
+    const unTexture& header = plan.directory_.Header;
+    const LevelRecord& level = plan.level_;
+    const LevelShape& shape = plan.shape_;
+    const int32_t width = plan.width_, height = plan.height_;
     const auto heldStill = [&] {
         FileStamp after;
-        return stamped && StampOfHandle(loader.File.Handle, after) && after == before;
+        return plan.stamped_ && StampOfHandle(file.Handle, after) && after == plan.before_;
     };
     // A read that came up short, or a file written to meanwhile, is a file
     // that changed under the read; a read error on a still file, unreadable.
     const auto readFailure = [&] { return heldStill() ? ThumbnailFailure::CannotRead : ThumbnailFailure::Changed; };
-
-    if (directory.Header.Type == 0) return ThumbnailFailure::UnknownFormat;
-    const int32_t chosen = ThumbnailLevel(directory, size);
-    if (chosen < 0) return ThumbnailFailure::NoLevel;
-    const LevelRecord& level = directory.Levels[chosen];
-    if (level.Width == 0 || level.Height == 0) return ThumbnailFailure::EmptyLevel;
-
-    int32_t width = 0, height = 0;
-    ThumbnailSize(level.Width, level.Height, size, width, height);
-    Thumbnail made;
-    made.Width = width;
-    made.Height = height;
-    made.Bgra.resize(size_t(width) * size_t(height) * 4);
-
-    const bool scaled = width != level.Width || height != level.Height;
-    LevelReader reader;
-    switch (reader.Open(loader.File, directory.Header, level, scaled ? LevelAccess::Bands : LevelAccess::Whole)) {
-        case LevelStatus::Ready: break;
-        case LevelStatus::NotReadable: return readFailure();
-        case LevelStatus::BadStream: return ThumbnailFailure::NoLevel;
-        case LevelStatus::OutOfMemory: return ThumbnailFailure::OutOfMemory;
-    }
-    const LevelShape& shape = reader.Shape();
-    if (shape.AllZero) {
-        // Every pixel 0 (transparent black): so is every average of them,
-        // without a pixel of the level being made.
-        if (!heldStill()) return ThumbnailFailure::Changed;
-        out = std::move(made);
-        return ThumbnailFailure::None;
-    }
-    if (!scaled) {
-        reader.DecodeInto(made.Bgra.data(), 0, shape.Units);
-    } else if (shape.Units > 1) {
-        // DXT block rows: each band decodes a few block rows (reading their
-        // bytes at their place in the file, unless the level is an LZO
-        // stream, expanded once) in a buffer that stays in cache, and adds
-        // them into the sums. The level is never held whole.
-        if (!AreaScaleProduced(
-                level.Width, level.Height, width, height, made.Bgra.data(), shape.Units, shape.UnitRows,
-                [&](uint32_t first, uint32_t end, uint8_t* rows) { return reader.DecodeBand(rows, first, end); }))
-            return readFailure();
-    } else {
-        // One LZSS stream: only the rows its bytes can reach are decoded;
-        // every row past them is 0.
-        const uint64_t reachedRows = std::min<uint64_t>(
-            (shape.PixelsReached + uint64_t(level.Width) - 1) / uint64_t(level.Width), uint64_t(level.Height));
-        LevelRecord reached = level;
-        reached.Height = static_cast<int32_t>(reachedRows);
-        const size_t rowBytes = size_t(level.Width) * 4;
-        std::unique_ptr<uint8_t[]> top(new (std::nothrow) uint8_t[std::max<size_t>(reachedRows * rowBytes, 1)]);
-        if (!top) return ThumbnailFailure::OutOfMemory;
-        LevelReader topReader;
-        switch (topReader.Open(loader.File, directory.Header, reached)) {
+    const auto openFailure = [&](LevelStatus status) {
+        switch (status) {
             case LevelStatus::Ready: break;
             case LevelStatus::NotReadable: return readFailure();
             case LevelStatus::BadStream: return ThumbnailFailure::NoLevel;
             case LevelStatus::OutOfMemory: return ThumbnailFailure::OutOfMemory;
         }
-        topReader.DecodeInto(top.get(), 0, topReader.Shape().Units);
+        return ThumbnailFailure::None;
+    };
+
+    Thumbnail made;
+    made.Width = width;
+    made.Height = height;
+    // Zeros: the picture of a level that is 0 throughout, and the output rows
+    // that the rows an LZSS stream reaches do not.
+    made.Bgra.resize(size_t(width) * size_t(height) * 4);
+    const bool scaled = width != level.Width || height != level.Height;
+
+    if (shape.AllZero) {
+        // Every pixel 0 (transparent black): so is every average of them,
+        // without a pixel of the level being made.
+    } else if (!scaled || shape.Units > 1) {
+        LevelReader reader;
+        if (const ThumbnailFailure failure =
+                openFailure(reader.Open(file, header, level, scaled ? LevelAccess::Bands : LevelAccess::Whole));
+            failure != ThumbnailFailure::None)
+            return failure;
+        if (!scaled) {
+            reader.DecodeInto(made.Bgra.data(), 0, shape.Units);
+        } else {
+            // DXT block rows: each band decodes a few block rows (reading
+            // their bytes at their place in the file, unless the level is an
+            // LZO stream, expanded once) in a buffer that stays in cache, and
+            // adds them into the sums. The level is never held whole.
+            const auto decode = [&](uint32_t first, uint32_t end, uint8_t* rows) {
+                return reader.DecodeBand(rows, first, end);
+            };
+            if (!AreaScaleProduced(level.Width, level.Height, width, height, made.Bgra.data(), shape.Units,
+                                   shape.UnitRows, decode))
+                return readFailure();
+        }
+    } else {
+        // One LZSS stream: only the rows its bytes can reach are decoded and
+        // summed; every row below them is 0 and adds nothing.
+        const uint64_t reachedRows = plan.reachedRows_;
+        LevelRecord reached = level;
+        reached.Height = static_cast<int32_t>(reachedRows);
+        const size_t rowBytes = size_t(level.Width) * 4;
+        std::unique_ptr<uint8_t[]> top(new (std::nothrow) uint8_t[std::max<size_t>(reachedRows * rowBytes, 1)]);
+        if (!top) return ThumbnailFailure::OutOfMemory;
+        LevelReader reader;
+        if (const ThumbnailFailure failure = openFailure(reader.Open(file, header, reached));
+            failure != ThumbnailFailure::None)
+            return failure;
+        reader.DecodeInto(top.get(), 0, reader.Shape().Units);
         if (reachedRows == uint64_t(level.Height)) {
             AreaScale(top.get(), level.Width, level.Height, width, height, made.Bgra.data());
         } else {
-            AreaScaleProduced(level.Width, level.Height, width, height, made.Bgra.data(), uint32_t(level.Height), 1,
+            AreaScaleProduced(level.Width, level.Height, width, height, made.Bgra.data(), uint32_t(reachedRows), 1,
                               [&](uint32_t first, uint32_t end, uint8_t* rows) {
-                                  const uint64_t copied =
-                                      std::min<uint64_t>(end, reachedRows) - std::min<uint64_t>(first, reachedRows);
-                                  if (copied)
-                                      std::memcpy(rows, top.get() + size_t(first) * rowBytes, copied * rowBytes);
-                                  std::memset(rows + copied * rowBytes, 0, (end - first - copied) * rowBytes);
+                                  std::memcpy(rows, top.get() + size_t(first) * rowBytes, (end - first) * rowBytes);
                                   return true;
                               });
         }
@@ -174,4 +226,12 @@ ThumbnailFailure MakeThumbnail(const std::string& path, int32_t size, Thumbnail&
     if (!heldStill()) return ThumbnailFailure::Changed;
     out = std::move(made);
     return ThumbnailFailure::None;
+}
+
+ThumbnailFailure MakeThumbnail(const std::string& path, int32_t size, Thumbnail& out) {
+    out = Thumbnail();
+    ThumbnailPlan plan;
+    if (const ThumbnailFailure failure = PlanThumbnail(path, size, plan); failure != ThumbnailFailure::None)
+        return failure;
+    return MakeThumbnail(plan, out);
 }

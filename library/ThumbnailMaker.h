@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "codec/LevelReader.h"
 #include "codec/TextureDirectory.h"
+#include "codec/unTextureLoader.h"
+#include "platform/FileStamp.h"
 
 // Small pictures of textures for file managers and the thumbnail grid: only
 // the one stored level that is needed is read and decoded, then scaled down
@@ -50,9 +53,59 @@ void ThumbnailSize(int32_t width, int32_t height, int32_t size, int32_t& outWidt
 // Scales down only: outWidth <= width and outHeight <= height.
 void AreaScale(const uint8_t* bgra, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, uint8_t* out);
 
-// Reads the file at `path` (never creating one there; nothing else is read),
-// decodes only the level ThumbnailLevel chooses, and scales it with AreaScale
-// to ThumbnailSize. A level that is 0 throughout by the rules is not made;
-// of an LZSS level only the rows its stream can reach are. On failure `out`
-// is left empty.
+// What making a thumbnail of one file takes, known from its header and level
+// records before a byte of the level is read or a buffer is made for it:
+// the first step of MakeThumbnail, so that a caller running several at once
+// can keep their memory within a budget. It keeps the file open, so the
+// level is read from the file whose records were read.
+class ThumbnailPlan {
+public:
+    ThumbnailPlan() = default;
+    ThumbnailPlan(const ThumbnailPlan&) = delete;
+    ThumbnailPlan& operator=(const ThumbnailPlan&) = delete;
+
+    // The failure the records tell already, else None.
+    ThumbnailFailure Failure() const { return failure_; }
+    // The most bytes MakeThumbnail holds at once for this plan, the thumbnail
+    // itself included; 0 when it failed. What the level's shape (LevelShape)
+    // asks for:
+    //   0 throughout by the rules (AllZero): nothing beyond the thumbnail;
+    //   DXT blocks scaled band by band: a few block rows on each band thread;
+    //   an LZO stream: the stream and its expanded blocks, then the bands;
+    //   an LZSS stream: its stored bytes and the rows it can reach;
+    //   a level no larger than the thumbnail: its stored bytes (and expanded
+    //   blocks), decoded straight into the thumbnail.
+    uint64_t NeedBytes() const { return needBytes_; }
+
+private:
+    friend ThumbnailFailure PlanThumbnail(const std::string& path, int32_t size, ThumbnailPlan& plan);
+    friend ThumbnailFailure MakeThumbnail(ThumbnailPlan& plan, Thumbnail& out);
+
+    ThumbnailFailure failure_ = ThumbnailFailure::NoLevel;
+    uint64_t needBytes_ = 0;
+    unTextureLoader loader_;  // its File stays open from plan to make
+    FileStamp before_;
+    bool stamped_ = false;
+    TextureDirectory directory_;
+    LevelRecord level_;
+    LevelShape shape_;
+    int32_t width_ = 0, height_ = 0;  // of the thumbnail
+    uint64_t reachedRows_ = 0;        // of an LZSS level scaled: the rows its stream can reach
+};
+
+// Opens the file at `path` (never creating one there), reads its header and
+// level records, chooses the level ThumbnailLevel gives and the size
+// ThumbnailSize gives, and tells what making it takes. Reads no level byte
+// and allocates nothing for the level. Returns plan.Failure().
+ThumbnailFailure PlanThumbnail(const std::string& path, int32_t size, ThumbnailPlan& plan);
+
+// The second step: decodes only the planned level and scales it with
+// AreaScale. A level that is 0 throughout by the rules is not made; of an
+// LZSS level only the rows its stream can reach are, the rows below them
+// add nothing to the averages. On failure `out` is left empty. A plan is
+// made once.
+ThumbnailFailure MakeThumbnail(ThumbnailPlan& plan, Thumbnail& out);
+
+// Both steps: reads the file at `path` (nothing else is read) and makes its
+// thumbnail of `size` pixels.
 ThumbnailFailure MakeThumbnail(const std::string& path, int32_t size, Thumbnail& out);

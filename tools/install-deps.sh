@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libbenchmark-dev zlib1g-dev libsquish-dev liblzo2-dev libstb-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  # update-mime-database, desktop-file-validate, xdg-mime and gio: the shell
+  # tests fail without them where tools/test.sh runs (RUVO_REQUIRE_ALL_TESTS).
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin dpkg-dev
   # The reference of the encode benchmark (bench/encode_bench.cpp).
   imagemagick

@@ -10,6 +10,11 @@ tools/install-deps.sh
 jobs=$(nproc)
 fuzz_seconds=${RUVO_FUZZ_SECONDS:-60}
 
+# A test that skips for want of a desktop tool or a part of the build would
+# count as passed: the plain and sanitized suites must run every test
+# (tests/support/SkipUnlessRequired.h), and install-deps.sh installs the tools.
+export RUVO_REQUIRE_ALL_TESTS=1
+
 echo "== Release build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
@@ -30,6 +35,8 @@ echo "== ThreadSanitizer build and the tests of the model, its worker, the grid'
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_CLI=ON \
   -DRUVO_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests cli_tests encoder_tests
+# This build leaves the desktop files out, so the thumbnailer entry's tests skip here.
+unset RUVO_REQUIRE_ALL_TESTS
 for suite in library_tests platform_tests grid_work_tests cli_tests encoder_tests; do
   # A hung suite fails the run instead of holding it until CI's limit.
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 600 build/tsan/tests/$suite --gtest_brief=1
@@ -37,7 +44,7 @@ done
 
 echo "== Fuzzers (${fuzz_seconds} s each, from the committed corpus)"
 # Each run starts where the last long campaign (tools/fuzz-long.sh) ended.
-fuzzers=(fuzz_texture_file fuzz_block_decoders fuzz_converter_args fuzz_picture_reading)
+fuzzers=(fuzz_texture_file fuzz_block_decoders fuzz_lzo_expand fuzz_converter_args fuzz_picture_reading)
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUVO_FUZZ=ON -DRUVO_SANITIZE=ON -DRUVO_VIEWER=ON -DRUVO_BENCH=OFF
 cmake --build build/fuzz -j "$jobs" --target "${fuzzers[@]}"

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "codec/LzssStreamExpander.h"
+#include "tests/codec/fixtures/LzssReference.h"
 #include "tests/codec/fixtures/LzssStream.h"
 
 namespace {
 
 using ruvo_test::LzssStream;
+using ruvo_test::ReferenceExpand;
 
 constexpr uint8_t Canary = 0xA5;
 
@@ -31,39 +33,6 @@ Expansion Expand(const std::vector<uint8_t>& src, int32_t srcLen, int32_t dstLen
 }
 
 std::vector<uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
-
-// Straight from the stream definition: an explicit 4096-byte ring of spaces.
-// Returns the bytes consumed; *produced gets the bytes written.
-int32_t ReferenceExpand(const uint8_t* src, uint8_t* dst, int32_t srcLen, int32_t dstLen, int32_t* produced) {
-    if (srcLen <= 0) srcLen = 0x7FFFFFFF;
-    uint8_t ring[4096];
-    for (auto& b : ring) b = 0x20;
-    int32_t s = 0, o = 0;
-    uint32_t w = 0, flags = 0;
-    while (s < srcLen && o < dstLen) {
-        flags >>= 1;
-        if (!(flags & 0x100)) {
-            if (s >= srcLen) break;
-            flags = src[s++] | 0xFF00u;
-        }
-        if (flags & 1) {
-            if (s >= srcLen || o >= dstLen) break;
-            dst[o++] = ring[w] = src[s++];
-            w = (w + 1) & 0xFFF;
-        } else {
-            if (srcLen - s < 2) break;
-            const uint32_t b0 = src[s], b1 = src[s + 1];
-            s += 2;
-            const uint32_t d = b0 + 256 * (b1 >> 4), n = (b1 & 0x0F) + 3, start = w;
-            for (uint32_t j = 0; j < n && o < dstLen; ++j) {
-                dst[o++] = ring[w] = ring[(start - d + j) & 0xFFF];
-                w = (w + 1) & 0xFFF;
-            }
-        }
-    }
-    *produced = o;
-    return s;
-}
 
 struct StreamCase {
     const char* name;
@@ -220,7 +189,7 @@ std::vector<uint8_t> RandomStream(uint32_t seed) {
     return src;
 }
 
-// Random streams against the plain ring expander above, cut at many source and
+// Random streams against the plain ring expander (fixtures/LzssReference.h), cut at many source and
 // destination lengths: covers the whole-group path and its hand-over to the
 // byte-wise path, wrap-around of the ring, and the canary past the last byte.
 TEST(LzssExpand, MatchesPlainRingExpanderOnRandomStreams) {

@@ -13,12 +13,15 @@
 #include <QImageWriter>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <map>
 
+#include "codec/unTextureLoader.h"
 #include "grid/FileUri.h"
 #include "grid/PngTextChunks.h"
 #include "grid/ThumbnailCache.h"
 #include "grid/ThumbnailSupply.h"
+#include "library/ThumbnailMaker.h"
 #include "tests/grid/TemporaryCacheHome.h"
 #include "tests/support/TinyTextures.h"
 
@@ -273,6 +276,87 @@ TEST_F(ThumbnailCacheTest, AFailureIsRecordedAndNotRetriedUntilTheFileChanges) {
     SetMTime(path, 1'600'000'001);
     EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Made);
     EXPECT_TRUE(std::filesystem::exists(cache.ThumbnailPath(ThumbnailFlavour::Normal, uri)));
+}
+
+TEST_F(ThumbnailCacheTest, AFailedFileThatIsFixedGetsItsThumbnailAndLosesItsFailureEntry) {
+    const std::string path = Texture("fixed.paa");
+    WriteTruncatedTexture(path);
+    SetMTime(path, 1'600'000'000);
+    ASSERT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Broken);
+    const std::string uri = FileUriOfPath(path);
+    ASSERT_TRUE(std::filesystem::exists(cache.FailurePath(uri)));
+
+    WriteCoordinateTexture(path, 32, 16);
+    SetMTime(path, 1'600'000'100);
+    const SuppliedThumbnail made = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
+    EXPECT_EQ(made.From, Origin::Made) << made.Reason;
+    EXPECT_EQ(made.Picture.size(), QSize(32, 16));
+    EXPECT_EQ(CacheNames(), std::vector<std::string>{"normal/" + ThumbnailCache::FileName(uri)});
+    // Read back from the cache from now on; nothing to remove then.
+    EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Cache);
+    std::string reason;
+    EXPECT_TRUE(cache.RemoveFailure(ThumbnailSource{uri, 0, 0, {}}, reason)) << reason;
+}
+
+// The samples as the game's later tools store them (every level one LZO
+// stream): exactly the thumbnails of their plain twin, at both sizes.
+TEST_F(ThumbnailCacheTest, AnLzoTextureGetsExactlyThePlainTwinsThumbnail) {
+    const std::string samples = RUVO_SAMPLES_DIR;
+    for (const ThumbnailFlavour flavour : {ThumbnailFlavour::Normal, ThumbnailFlavour::Large}) {
+        const SuppliedThumbnail lzo = SupplyThumbnail(cache, samples + "/rings_dxt5_lzo.paa", flavour);
+        const SuppliedThumbnail plain = SupplyThumbnail(cache, samples + "/rings_dxt5.paa", flavour);
+        ASSERT_EQ(lzo.From, Origin::Made) << lzo.Reason;
+        ASSERT_EQ(plain.From, Origin::Made) << plain.Reason;
+        EXPECT_EQ(lzo.Picture.size(), QSize(ThumbnailPixels(flavour), ThumbnailPixels(flavour)));
+        EXPECT_EQ(lzo.Picture, plain.Picture) << ThumbnailPixels(flavour);
+    }
+}
+
+// The level a tile is made from, stored as a broken LZO stream: a broken
+// tile, and its failure recorded, as for any texture without a readable level.
+TEST_F(ThumbnailCacheTest, ABrokenLzoStreamGivesABrokenTileAndARecordedFailure) {
+    const std::string sample = std::string(RUVO_SAMPLES_DIR) + "/rings_dxt5_lzo.paa";
+    QFile file(QString::fromStdString(sample));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    TextureDirectory directory;
+    unTextureLoader loader;
+    loader.CreateMissing = false;
+    ASSERT_TRUE(loader.LoadDirectory(sample, directory));
+    const LevelRecord& level = directory.Levels[ThumbnailLevel(directory, ThumbnailPixels(ThumbnailFlavour::Normal))];
+    ASSERT_EQ(level.Compression, LevelCompression::Lzo);
+    const int at = int(level.DataPosition), size = int(level.StoredSize);
+
+    const struct {
+        const char* name;
+        std::function<void(QByteArray&)> breakIt;
+    } cases[] = {
+        {"garbage.paa", [&](QByteArray& b) { std::fill(b.begin() + at, b.begin() + at + size, char(0x5A)); }},
+        // The end marker first: the stream expands to nothing, and bytes follow it.
+        {"ends_at_once.paa", [&](QByteArray& b) { b.replace(at, 3, QByteArray("\x11\x00\x00", 3)); }},
+        // The stored size 10 bytes short: the stream ends inside an instruction.
+        {"cut_short.paa",
+         [&](QByteArray& b) {
+             const uint32_t shorter = uint32_t(size - 10);
+             for (int i = 0; i < 3; ++i) b[at - 3 + i] = char(shorter >> (8 * i));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = original;
+        c.breakIt(bytes);
+        const std::string path = Texture(c.name);
+        WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        const SuppliedThumbnail broken = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
+        EXPECT_EQ(broken.From, Origin::Broken);
+        EXPECT_EQ(broken.Reason, "no readable level");
+        EXPECT_TRUE(broken.Picture.isNull());
+        ThumbnailSource source;
+        ASSERT_TRUE(ReadThumbnailSource(path, source));
+        EXPECT_TRUE(cache.FailureRecorded(source));
+        EXPECT_FALSE(std::filesystem::exists(cache.ThumbnailPath(ThumbnailFlavour::Normal, source.Uri)));
+        EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).Reason, "failed before");
+    }
 }
 
 TEST_F(ThumbnailCacheTest, AFileThatCannotBeOpenedLeavesNothingInTheCache) {

@@ -199,19 +199,53 @@ TEST(AreaScaleProduced, EqualsTheWholePictureAndFailsWithAnyBand) {
     const uint32_t rowsPerUnit = 3, units = (h + rowsPerUnit - 1) / rowsPerUnit;
     for (int failing : {-1, 0, 150, int(units) - 1}) {
         std::vector<uint8_t> out(expected.size());
-        const bool made = AreaScaleProduced(w, h, ow, oh, out.data(), units, rowsPerUnit,
-                                            [&](uint32_t first, uint32_t end, uint8_t* rows) {
-                                                if (int(first) <= failing && failing < int(end)) return false;
-                                                const size_t from = size_t(first) * rowsPerUnit * w * 4;
-                                                const size_t to = std::min(size_t(end) * rowsPerUnit, size_t(h)) * w * 4;
-                                                std::copy(source.begin() + ptrdiff_t(from),
-                                                          source.begin() + ptrdiff_t(to), rows);
-                                                return true;
-                                            });
+        const bool made = AreaScaleProduced(
+            w, h, ow, oh, out.data(), units, rowsPerUnit, [&](uint32_t first, uint32_t end, uint8_t* rows) {
+                if (int(first) <= failing && failing < int(end)) return false;
+                const size_t from = size_t(first) * rowsPerUnit * w * 4;
+                const size_t to = std::min(size_t(end) * rowsPerUnit, size_t(h)) * w * 4;
+                std::copy(source.begin() + ptrdiff_t(from), source.begin() + ptrdiff_t(to), rows);
+                return true;
+            });
         EXPECT_EQ(made, failing < 0) << "failing unit " << failing;
         if (made) {
             EXPECT_EQ(out, expected);
         }
+    }
+}
+
+// Units that end above the height: the rows below them are 0 and never
+// made, and the result is the whole picture's with those rows 0.
+TEST(AreaScaleProduced, RowsBelowTheLastUnitCountAsZero) {
+    std::mt19937 random(13);
+    const struct {
+        int w, h, ow, oh, givenRows, rowsPerUnit;
+    } cases[] = {
+        {40, 1000, 7, 9, 99, 3},      // output rows past the units, one straddling them
+        {300, 2000, 128, 128, 1, 1},  // one row of many: as a tiny LZSS stream reaches
+        {64, 64, 64, 32, 2, 2},       // the last unit ends inside an output row
+        {17, 5, 3, 5, 4, 4},          // as many output rows as source rows
+        {2100, 90, 2, 4, 45, 1},      // spans wide enough to widen their 16-bit sums
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> source(size_t(c.w) * c.h * 4, 0);
+        for (size_t i = 0; i < size_t(c.w) * c.givenRows * 4; ++i) source[i] = uint8_t(random());
+        std::vector<uint8_t> expected(size_t(c.ow) * c.oh * 4);
+        AreaScale(source.data(), c.w, c.h, c.ow, c.oh, expected.data());
+        std::vector<uint8_t> out(expected.size(), 0);
+        const uint32_t units = uint32_t(c.givenRows / c.rowsPerUnit);
+        ASSERT_EQ(units * uint32_t(c.rowsPerUnit), uint32_t(c.givenRows));
+        const bool made = AreaScaleProduced(c.w, c.h, c.ow, c.oh, out.data(), units, uint32_t(c.rowsPerUnit),
+                                            [&](uint32_t first, uint32_t end, uint8_t* rows) {
+                                                EXPECT_LE(end, units);
+                                                const size_t row = size_t(c.w) * 4 * size_t(c.rowsPerUnit);
+                                                std::copy(source.begin() + ptrdiff_t(first * row),
+                                                          source.begin() + ptrdiff_t(end * row), rows);
+                                                return true;
+                                            });
+        EXPECT_TRUE(made);
+        EXPECT_EQ(out, expected) << c.w << "x" << c.h << " to " << c.ow << "x" << c.oh << ", " << c.givenRows
+                                 << " rows given";
     }
 }
 
@@ -285,6 +319,101 @@ TEST(MakeThumbnail, DecodesOnlyTheChosenLevel) {
     ASSERT_EQ(thumbnail.Bgra.size(), 20u * 10u * 4u);
     EXPECT_EQ(thumbnail.Bgra[0], 20);
     EXPECT_EQ(thumbnail.Bgra[3], 255);
+}
+
+// Files of a few bytes whose one level claims 16384 x 16384 (a 1 GiB
+// picture): each costs what its bytes hold. A DXT level whose stored size
+// fits no rule is 0 throughout, so is its thumbnail, and nothing of it is
+// made; an LZO stream that cannot hold the level's blocks is refused from
+// its record.
+TEST(MakeThumbnail, ATinyFileClaimingAHugeLevelCostsWhatItHolds) {
+    TemporaryFolder folder;
+    constexpr uint16_t Side = 16384, Lzo = 0x8000;
+    const auto huge = [&](uint16_t type, uint16_t widthField, const std::vector<uint8_t>& stored) {
+        return ByteBuilder().U16(type).U16(0).Level(widthField, Side, stored).U16(0).PadTo(32).Data();
+    };
+    const std::vector<uint8_t> random = [] {
+        std::mt19937 generator(17);
+        std::vector<uint8_t> bytes(1500);
+        for (uint8_t& b : bytes) b = uint8_t(generator());
+        return bytes;
+    }();
+    const struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        ThumbnailFailure expected;
+    } cases[] = {
+        {"dxt1_size0.paa", huge(TextureType::DXT1, Side, {}), ThumbnailFailure::None},
+        {"dxt5_wrong_size.paa", huge(TextureType::DXT5, Side, random), ThumbnailFailure::None},
+        // The end marker alone, and four literals: streams far too short for the blocks.
+        {"dxt1_lzo.paa", huge(TextureType::DXT1, Lzo | Side, {0x11, 0, 0}), ThumbnailFailure::NoLevel},
+        {"dxt5_lzo.paa", huge(TextureType::DXT5, Lzo | Side, {17 + 4, 1, 2, 3, 4, 0x11, 0, 0}),
+         ThumbnailFailure::NoLevel},
+        {"dxt5_lzo_garbage.paa", huge(TextureType::DXT5, Lzo | Side, random), ThumbnailFailure::NoLevel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThumbnailPlan plan;
+        EXPECT_EQ(PlanThumbnail(folder.Write(c.name, c.bytes), 128, plan), c.expected);
+        EXPECT_LE(plan.NeedBytes(), 128u * 128u * 4u);
+        Thumbnail thumbnail;
+        EXPECT_EQ(MakeThumbnail(plan, thumbnail), c.expected);
+        if (c.expected == ThumbnailFailure::None) {
+            EXPECT_EQ(thumbnail.Width, 128);
+            EXPECT_EQ(thumbnail.Height, 128);
+            EXPECT_EQ(thumbnail.Bgra, std::vector<uint8_t>(128 * 128 * 4, 0));
+        } else {
+            EXPECT_TRUE(thumbnail.Bgra.empty());
+        }
+    }
+}
+
+// An LZSS level of 16384 x 16384 whose stream reaches a row and a bit: only
+// those rows are decoded and summed, and the thumbnail is exactly that of
+// the whole level, whose other rows are 0. Output row 0 averages source rows
+// 0 to 127, as a 16384 x 128 picture scaled to 128 x 1 does.
+TEST(MakeThumbnail, AnLzssLevelOfAFewBytesIsMadeFromTheRowsItReaches) {
+    constexpr int Side = 16384, Reached = Side + 1116;
+    std::mt19937 random(19);
+    std::vector<uint8_t> pixels(size_t(Reached) * 4);
+    for (uint8_t& b : pixels) b = uint8_t(random());
+    TemporaryFolder folder;
+    const std::string path = folder.Write(
+        "t.paa",
+        ByteBuilder().U16(TextureType::ARGB8888).U16(0).Level(Side, Side, ruvo_test::LiteralStream(pixels)).Data());
+    ThumbnailPlan plan;
+    ASSERT_EQ(PlanThumbnail(path, 128, plan), ThumbnailFailure::None);
+    // The stream's bytes, the rows they can reach (9 bytes per stored byte)
+    // and the filter's buffers: a few MiB, not the level's 1 GiB.
+    EXPECT_LT(plan.NeedBytes(), uint64_t(16) << 20);
+    Thumbnail thumbnail;
+    ASSERT_EQ(MakeThumbnail(plan, thumbnail), ThumbnailFailure::None);
+    ASSERT_EQ(thumbnail.Width, 128);
+    ASSERT_EQ(thumbnail.Height, 128);
+
+    std::vector<uint8_t> band(size_t(Side) * 128 * 4, 0);
+    std::copy(pixels.begin(), pixels.end(), band.begin());
+    std::vector<uint8_t> expected(128 * 128 * 4, 0);
+    AreaScale(band.data(), Side, 128, 128, 1, expected.data());
+    EXPECT_EQ(thumbnail.Bgra, expected);
+}
+
+// What the plan says a real level needs covers what its reading holds: an
+// LZO level's stream and its expanded blocks beside the picture.
+TEST(PlanThumbnail, AnLzoLevelNeedsItsStreamAndItsBlocks) {
+    const std::string path = std::string(RUVO_SAMPLES_DIR) + "/rings_dxt5_lzo.paa";
+    ThumbnailPlan plan;
+    ASSERT_EQ(PlanThumbnail(path, 256, plan), ThumbnailFailure::None);
+    unTextureLoader loader;
+    loader.CreateMissing = false;
+    TextureDirectory directory;
+    ASSERT_TRUE(loader.LoadDirectory(path, directory));
+    const LevelRecord& top = directory.Levels[ThumbnailLevel(directory, 256)];
+    ASSERT_EQ(top.Compression, LevelCompression::Lzo);
+    ASSERT_EQ(top.Width, 256);
+    EXPECT_GE(plan.NeedBytes(), uint64_t(top.StoredSize) + 256 * 256 + 256 * 256 * 4);
+    Thumbnail thumbnail;
+    EXPECT_EQ(MakeThumbnail(plan, thumbnail), ThumbnailFailure::None);
 }
 
 TEST(MakeThumbnail, FailuresAreNamedAndLeaveNothing) {

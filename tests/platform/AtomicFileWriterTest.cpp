@@ -182,7 +182,8 @@ TEST_P(AtomicFileWriterTest, AWriteEndedBySignalLeavesTheOldFileAndNoTemporary) 
 #if defined(__SANITIZE_THREAD__)
     // ThreadSanitizer holds back the signal re-raised from the clean-up
     // handler of a forked child, which then never ends; the plain and
-    // address-sanitized builds run this.
+    // address-sanitized builds run this. It skips under ThreadSanitizer
+    // whatever RUVO_REQUIRE_ALL_TESTS says.
     GTEST_SKIP() << "signals re-raised from a handler are held back under ThreadSanitizer";
 #endif
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {

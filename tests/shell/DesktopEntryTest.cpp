@@ -1,6 +1,7 @@
 #include "shell/DesktopEntry.h"
 
 #include "tests/shell/TemporaryXdgHome.h"
+#include "tests/support/SkipUnlessRequired.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -59,7 +60,7 @@ TEST(DesktopEntry, InstalledEntryFindsTheProgramOnThePath) {
 
 TEST(DesktopEntry, BothEntriesPassTheValidator) {
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
-    if (validator.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed";
+    if (validator.isEmpty()) RUVO_SKIP_UNLESS_REQUIRED("desktop-file-validate is not installed");
     TemporaryXdgHome home;
     const std::pair<std::string, std::string> entries[] = {
         {"user", UserDesktopEntry("/opt/My Apps/$weird \"name\"")},

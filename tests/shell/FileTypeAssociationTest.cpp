@@ -6,6 +6,7 @@
 #include "shell/RegistryAssociation.h"
 #include "shell/RegistryStore.h"
 #include "tests/shell/TemporaryXdgHome.h"
+#include "tests/support/SkipUnlessRequired.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -112,7 +113,7 @@ TEST_F(FileTypeAssociation, KeepsTheUsersOtherDefaults) {
 
 TEST_F(FileTypeAssociation, TheMimeDatabaseKnowsBothExtensions) {
     if (QStandardPaths::findExecutable("update-mime-database").isEmpty())
-        GTEST_SKIP() << "shared-mime-info is not installed";
+        RUVO_SKIP_UNLESS_REQUIRED("shared-mime-info is not installed");
     AssociateFileTypes(program);
     const std::string globs = ReadText(home.DataHome() + "/mime/globs2");
     EXPECT_NE(globs.find(":image/x-paa:*.paa"), std::string::npos) << globs;
@@ -120,7 +121,7 @@ TEST_F(FileTypeAssociation, TheMimeDatabaseKnowsBothExtensions) {
 }
 
 TEST_F(FileTypeAssociation, XdgMimeNamesTheProgramAsTheDefault) {
-    if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "xdg-utils is not installed";
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) RUVO_SKIP_UNLESS_REQUIRED("xdg-utils is not installed");
     AssociateFileTypes(program);
     for (const char* type : {"image/x-paa", "image/x-pac"})
         EXPECT_EQ(RunTool("xdg-mime", {"query", "default", type}), "vorel-ruvoruraz.desktop\n") << type;
@@ -132,7 +133,7 @@ TEST_F(FileTypeAssociation, XdgMimeNamesTheProgramAsTheDefault) {
 TEST_F(FileTypeAssociation, GioOpensATextureWithTheProgram) {
     if (QStandardPaths::findExecutable("gio").isEmpty() ||
         QStandardPaths::findExecutable("update-mime-database").isEmpty())
-        GTEST_SKIP() << "gio or shared-mime-info is not installed";
+        RUVO_SKIP_UNLESS_REQUIRED("gio or shared-mime-info is not installed");
     const std::string pipe = home.Root() + "/arguments";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string opener = home.MakeProgram("Program Files/ruvo opener", "printf '%s\\n' \"$@\" >'" + pipe + "'");

@@ -112,7 +112,9 @@ TEST(ConverterExecutable, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
 
 // AddressSanitizer and ThreadSanitizer reserve terabytes of address space
 // at start, so a program built with them cannot run under an address-space
-// limit at all.
+// limit at all. The tests that need a limit skip in those builds (every
+// build that has a sanitizer), whatever RUVO_REQUIRE_ALL_TESTS says: the
+// plain build runs them.
 bool CanLimitAddressSpace() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return false;

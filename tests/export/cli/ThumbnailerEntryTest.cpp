@@ -13,6 +13,7 @@
 #include "codec/unTextureLoader.h"
 #include "tests/export/cli/ChildProcess.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/SkipUnlessRequired.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -83,7 +84,9 @@ class ThumbnailerEntryTest : public testing::Test {
 protected:
     void SetUp() override {
 #ifndef RUVO_THUMBNAILER_ENTRY
-        GTEST_SKIP() << "the desktop files are not built in this configuration";
+        // The ThreadSanitizer build has no desktop files; the plain and
+        // sanitized builds, which must run everything, have them.
+        RUVO_SKIP_UNLESS_REQUIRED("the desktop files are not built in this configuration");
 #else
         std::ifstream in(RUVO_THUMBNAILER_ENTRY);
         ASSERT_TRUE(in) << RUVO_THUMBNAILER_ENTRY;
