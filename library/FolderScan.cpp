@@ -7,8 +7,9 @@ namespace {
 
 class FolderWalk {
 public:
-    FolderWalk(bool recurse, std::vector<std::string>& textures, const FolderScanReport& report)
-        : recurse_(recurse), textures_(textures), report_(report) {}
+    FolderWalk(bool recurse, bool (*wanted)(const std::string&), std::vector<std::string>& textures,
+               const FolderScanReport& report)
+        : recurse_(recurse), wanted_(wanted), textures_(textures), report_(report) {}
 
     void Scan(const std::string& folder) {
         std::vector<FolderEntry> entries;
@@ -17,7 +18,7 @@ public:
                 if (entry.IsLinkToFolder) continue;
                 if (entry.IsFolder) {
                     if (recurse_) Scan(JoinPath(folder, entry.Name));
-                } else if (HasTextureExtension(entry.Name)) {
+                } else if (wanted_(entry.Name)) {
                     textures_.push_back(JoinPath(folder, entry.Name));
                     ++found_;
                 }
@@ -31,6 +32,7 @@ public:
 
 private:
     const bool recurse_;
+    bool (*const wanted_)(const std::string&);
     std::vector<std::string>& textures_;
     const FolderScanReport& report_;
     int folders_ = 0;
@@ -41,5 +43,10 @@ private:
 
 void ScanTextureFolder(const std::string& folder, bool recurse, std::vector<std::string>& textures,
                        const FolderScanReport& report) {
-    FolderWalk(recurse, textures, report).Scan(folder);
+    FolderWalk(recurse, HasTextureExtension, textures, report).Scan(folder);
+}
+
+void ScanFolderFiles(const std::string& folder, bool recurse, bool (*wanted)(const std::string& name),
+                     std::vector<std::string>& files, const FolderScanReport& report) {
+    FolderWalk(recurse, wanted, files, report).Scan(folder);
 }

@@ -22,3 +22,8 @@ struct FolderScanReport {
 // so every walk ends. `textures` is not emptied first.
 void ScanTextureFolder(const std::string& folder, bool recurse, std::vector<std::string>& textures,
                        const FolderScanReport& report = {});
+
+// The same walk for the files whose names `wanted` takes (the pictures the
+// converter encodes, say) instead of the textures.
+void ScanFolderFiles(const std::string& folder, bool recurse, bool (*wanted)(const std::string& name),
+                     std::vector<std::string>& files, const FolderScanReport& report = {});

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -169,6 +170,7 @@ WriteResult AtomicFileWriter::Open(const std::string& targetPath, LinkAtTarget l
     const bool exists = ::lstat(target.c_str(), &existing) == 0;
     const bool replacesFile = exists && !S_ISLNK(existing.st_mode);
     if (!exists && errno != ENOENT) return WriteResult::Failure(ErrorText(errno));
+    if (exists && !replaceExisting_) return WriteResult::Failure(ErrorText(EEXIST));
     if (replacesFile) {
         if (S_ISDIR(existing.st_mode)) return WriteResult::Failure("Is a folder");
         if (!S_ISREG(existing.st_mode)) return WriteResult::Failure("Not a regular file");
@@ -300,7 +302,7 @@ WriteResult AtomicFileWriter::Commit() {
         Discard();
         return WriteResult::Failure(ErrorText(error));
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if ((replaceExisting_ ? ::rename(temporary_.c_str(), target_.c_str()) : RenameWithoutReplacing()) != 0) {
         const int error = errno;
         Discard();
         return WriteResult::Failure(ErrorText(error));
@@ -314,6 +316,16 @@ WriteResult AtomicFileWriter::Commit() {
         ::close(folder);
     }
     return WriteResult::Success();
+}
+
+int AtomicFileWriter::RenameWithoutReplacing() {
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without RENAME_NOREPLACE: a second link fails as well
+    // where the name is taken, and the temporary's name then goes.
+    if (::link(temporary_.c_str(), target_.c_str()) != 0) return -1;
+    ::unlink(temporary_.c_str());
+    return 0;
 }
 
 void AtomicFileWriter::ForgetNamedTemporary() {

@@ -66,10 +66,17 @@ public:
     // file goes in without waiting for the disk.
     void SetSynced(bool synced) { synced_ = synced; }
 
+    // With false, a file (or anything else) at the target's name is never
+    // replaced: Open refuses it, and Commit refuses one that appeared since
+    // ("File exists"), with no moment at which the name is free of both.
+    // Call before Open.
+    void SetReplaceExisting(bool replace) { replaceExisting_ = replace; }
+
     // Buffered; once a write has failed, the rest are dropped and Commit fails.
     void Write(const void* data, size_t size);
 
-    // Flushes, syncs and puts the temporary in the target's place.
+    // Flushes, syncs and puts the temporary in the target's place (beside an
+    // existing file, unless SetReplaceExisting(false)).
     WriteResult Commit();
 
     // Drops the temporary; the target stays as it was.
@@ -83,12 +90,15 @@ private:
     // Gives the unnamed temporary a hidden name beside the target.
     WriteResult LinkUnnamedTemporary();
     void ForgetNamedTemporary();
+    // rename(), failing with EEXIST instead of replacing a file at the target.
+    int RenameWithoutReplacing();
 
     static constexpr mode_t NoFixedMode = mode_t(-1);
 
     Temporary temporaryKind_;
     mode_t fixedMode_ = NoFixedMode;
     bool synced_ = true;
+    bool replaceExisting_ = true;
     int fd_ = -1;
     int error_ = 0;         // errno of the first failed write
     bool unnamed_ = false;  // the open temporary has no name yet

@@ -46,3 +46,10 @@ bool HasTextureExtension(const std::string& path) {
     const std::string extension = ExtensionPart(path);
     return SameIgnoringCase(extension, ".paa") || SameIgnoringCase(extension, ".pac");
 }
+
+bool HasPictureExtension(const std::string& path) {
+    const std::string extension = ExtensionPart(path);
+    for (const char* picture : {".png", ".tga", ".bmp", ".jpg", ".jpeg"})
+        if (SameIgnoringCase(extension, picture)) return true;
+    return false;
+}

@@ -23,3 +23,7 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // True when the extension is .paa or .pac in any letter case: the names
 // taken for textures.
 bool HasTextureExtension(const std::string& path);
+
+// True when the extension is .png, .tga, .bmp, .jpg or .jpeg in any letter
+// case: the pictures the converter's encode takes from a folder.
+bool HasPictureExtension(const std::string& path);

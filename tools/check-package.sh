@@ -152,7 +152,7 @@ if [[ " ${programs[*]} " == *" ruvoruraz-cli "* ]]; then
   offers dxt5 ruvoruraz-cli encode --format "" || fail "completion lacks encode --format dxt5"
   (cd "$samples" && offers rings_dxt5.paa ruvoruraz-cli info r) || fail "completion lacks the textures of the folder"
   help_text=$("$root/usr/bin/ruvoruraz-cli" --help)
-  help_options=$({ grep -oE -- '--[a-z][a-z-]+' <<<"$help_text"; grep -oE -- '^ +-[a-z],' <<<"$help_text" | tr -d ' ,'; } | sort -u)
+  help_options=$({ grep -oE -- '--[a-z][a-z0-9-]+' <<<"$help_text"; grep -oE -- '^ +-[a-z],' <<<"$help_text" | tr -d ' ,'; } | sort -u)
   for option in $help_options; do
     grep -qE -- "(^|[ \"])$option([ \"]|$)" "$completion" || fail "completion lacks $option of --help"
   done

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libgtest-dev libbenchmark-dev zlib1g-dev libsquish-dev liblzo2-dev libstb-dev
+  libgtest-dev libbenchmark-dev zlib1g-dev libsquish-dev liblzo2-dev libstb-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev
   xvfb xauth
   # update-mime-database, desktop-file-validate, xdg-mime and gio: the shell
@@ -13,6 +13,8 @@ packages=(
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin dpkg-dev
   qtbase5-dev libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin python3-gi gir1.2-gdkpixbuf-2.0
   help2man appstream
+  # The reference of the encode benchmark (bench/encode_bench.cpp).
+  imagemagick
   # Benchmark inputs only (bench/encoder_bench.cpp): public photographs and
   # tileable textures the DXT encoder is measured on.
   mate-backgrounds colobot-common-textures mypaint-data-extras

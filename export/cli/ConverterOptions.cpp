@@ -5,10 +5,41 @@
 #include <charconv>
 #include <limits>
 
+#include "codec/PixelFormats.h"
+
 namespace {
 
-bool ParseFormat(std::string name, ExportFormat& format) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+std::string LowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// "auto" or the option name of a format the encoder writes.
+bool ParseEncodeFormat(const std::string& text, uint16_t& type) {
+    const std::string name = LowerCase(text);
+    if (name == "auto") {
+        type = 0;
+        return true;
+    }
+    for (const PixelFormat* f = PixelFormatsBegin(); f != PixelFormatsEnd(); ++f)
+        if (f->Writable && name == f->OptionName) {
+            type = f->Code;
+            return true;
+        }
+    return false;
+}
+
+std::string EncodeFormatNames() {
+    std::string names = "auto";
+    std::vector<std::string> writable;
+    for (const PixelFormat* f = PixelFormatsBegin(); f != PixelFormatsEnd(); ++f)
+        if (f->Writable) writable.push_back(f->OptionName);
+    for (size_t i = 0; i < writable.size(); ++i) names += (i + 1 == writable.size() ? " or " : ", ") + writable[i];
+    return names;
+}
+
+bool ParseFormat(const std::string& text, ExportFormat& format) {
+    const std::string name = LowerCase(text);
     if (name == "tga") format = ExportFormat::Tga;
     else if (name == "bmp") format = ExportFormat::Bmp;
     else if (name == "png") format = ExportFormat::Png;
@@ -76,6 +107,8 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
     std::vector<std::string> positional;
     bool optionsEnded = false;
     bool mipGiven = false, jobsGiven = false, sizeGiven = false;
+    std::string formatText, mipsText, extText;
+    bool mipsGiven = false, extGiven = false, encodeFlagGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -90,15 +123,33 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
             options.Json = true;
             continue;
         }
+        if (arg == "--pow2" || arg == "--alpha-coverage" || arg == "--normal-map" || arg == "-y" || arg == "--yes") {
+            (arg == "--pow2"             ? options.PowerOfTwo
+             : arg == "--alpha-coverage" ? options.AlphaCoverage
+             : arg == "--normal-map"     ? options.NormalMap
+                                         : options.Replace) = true;
+            encodeFlagGiven = true;
+            continue;
+        }
         bool matched = false;
         std::string value;
         if (!TakeValue(args, i, "--format", "-f", value, matched, error)) return false;
         if (matched) {
-            if (!ParseFormat(value, options.Format)) {
-                error = "unknown format '" + value + "' (use tga, bmp or png)";
-                return false;
-            }
+            // Its names depend on the command, which may come later.
+            formatText = value;
             options.FormatGiven = true;
+            continue;
+        }
+        if (!TakeValue(args, i, "--mips", "--mips", value, matched, error)) return false;
+        if (matched) {
+            mipsText = value;
+            mipsGiven = true;
+            continue;
+        }
+        if (!TakeValue(args, i, "--ext", "--ext", value, matched, error)) return false;
+        if (matched) {
+            extText = value;
+            extGiven = true;
             continue;
         }
         if (!TakeValue(args, i, "--out", "-o", value, matched, error)) return false;
@@ -160,6 +211,8 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
         options.Command = ConverterCommand::Info;
     } else if (command == "export") {
         options.Command = ConverterCommand::Export;
+    } else if (command == "encode") {
+        options.Command = ConverterCommand::Encode;
     } else if (command == "thumbnail") {
         options.Command = ConverterCommand::Thumbnail;
     } else {
@@ -167,9 +220,38 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
         return false;
     }
     const bool exporting = options.Command == ConverterCommand::Export;
-    if (!exporting && (options.FormatGiven || !options.OutDir.empty())) {
-        error = "--format and --out belong to export";
+    const bool encoding = options.Command == ConverterCommand::Encode;
+    if (!exporting && !encoding && (options.FormatGiven || !options.OutDir.empty())) {
+        error = "--format and --out belong to export and encode";
         return false;
+    }
+    if (exporting && options.FormatGiven && !ParseFormat(formatText, options.Format)) {
+        error = "unknown format '" + formatText + "' (use tga, bmp or png)";
+        return false;
+    }
+    if (encoding && options.FormatGiven && !ParseEncodeFormat(formatText, options.EncodeType)) {
+        error = "unknown format '" + formatText + "' (use " + EncodeFormatNames() + ")";
+        return false;
+    }
+    if (!encoding && (mipsGiven || extGiven || encodeFlagGiven)) {
+        error = "--mips, --pow2, --alpha-coverage, --normal-map, --ext and -y belong to encode";
+        return false;
+    }
+    if (mipsGiven && mipsText != "all") {
+        int64_t levels = 0;
+        if (!ParseWholeNumber(mipsText, 1, 16, levels)) {
+            error = "--mips needs 'all' or a count of levels from 1 to 16, not '" + mipsText + "'";
+            return false;
+        }
+        options.EncodeLevels = static_cast<int32_t>(levels);
+    }
+    if (extGiven) {
+        const std::string ext = LowerCase(extText);
+        if (ext != "paa" && ext != "pac") {
+            error = "--ext needs paa or pac, not '" + extText + "'";
+            return false;
+        }
+        options.TextureExtension = "." + ext;
     }
     if (!exporting && mipGiven) {
         error = "--mip belongs to export";
@@ -180,7 +262,7 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
         return false;
     }
     if (options.Command == ConverterCommand::Thumbnail && jobsGiven) {
-        error = "-j belongs to info and export";
+        error = "-j belongs to info, export and encode";
         return false;
     }
     if (options.Command != ConverterCommand::Thumbnail && sizeGiven) {
@@ -194,7 +276,7 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
         return false;
     }
     if (options.Paths.empty()) {
-        error = "no texture or folder given";
+        error = encoding ? "no picture or folder given" : "no texture or folder given";
         return false;
     }
     return true;

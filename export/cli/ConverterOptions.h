@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-enum class ConverterCommand { Info, Export, Thumbnail, Help, Version };
+enum class ConverterCommand { Info, Export, Encode, Thumbnail, Help, Version };
 enum class ExportFormat { Tga, Bmp, Png };
 
 // Which levels an export writes.
@@ -23,6 +23,16 @@ struct ConverterOptions {
     bool Json = false;     // info as one JSON object per line
     uint32_t Jobs = 0;     // textures converted at once; 0: one per core
     int32_t ThumbnailSize = 256;
+    // encode: the format's code (codec/PixelFormats.h), 0 for auto; the
+    // first N levels (0: all); resize to powers of two; keep the alpha
+    // coverage; a normal map; ".paa" or ".pac"; replace existing textures.
+    uint16_t EncodeType = 0;
+    int32_t EncodeLevels = 0;
+    bool PowerOfTwo = false;
+    bool AlphaCoverage = false;
+    bool NormalMap = false;
+    std::string TextureExtension = ".paa";
+    bool Replace = false;
     std::vector<std::string> Paths;  // thumbnail: INPUT and OUTPUT
 };
 

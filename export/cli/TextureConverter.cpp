@@ -6,6 +6,7 @@
 #include "export/cli/ConverterOptions.h"
 #include "export/cli/ConverterUsage.h"
 #include "export/cli/EscapedName.h"
+#include "export/cli/PictureEncoding.h"
 #include "export/cli/ProgressLine.h"
 #include "export/cli/TextureConversion.h"
 #include "export/cli/TextureSources.h"
@@ -33,8 +34,9 @@ unsigned JobsFor(const ConverterOptions& options) {
 // writes nothing, so each of its textures stands alone.
 std::vector<std::vector<size_t>> GroupsFor(const ConverterOptions& options, const std::vector<TextureSource>& sources) {
     std::vector<std::vector<std::string>> keys(sources.size());
-    if (options.Command == ConverterCommand::Export) {
-        TouchedNames names(ExtensionOf(options.Format));
+    const bool encoding = options.Command == ConverterCommand::Encode;
+    if (options.Command == ConverterCommand::Export || encoding) {
+        TouchedNames names(encoding ? options.TextureExtension : std::string(ExtensionOf(options.Format)));
         for (size_t i = 0; i < sources.size(); ++i) {
             const TextureSource& source = sources[i];
             if (!source.UnreadableFolder && !source.NoTextures)
@@ -63,7 +65,9 @@ int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::o
     if (!options.OutDir.empty() && !FolderExists(options.OutDir))
         return BadUsage(err, "--out " + EscapedName(options.OutDir) + ": not a folder");
 
-    const std::vector<TextureSource> sources = ExpandTexturePaths(options.Paths);
+    const bool encoding = options.Command == ConverterCommand::Encode;
+    const std::vector<TextureSource> sources =
+        encoding ? ExpandPicturePaths(options.Paths) : ExpandTexturePaths(options.Paths);
     const size_t total = sources.size();
     ProgressLine progress(err, errIsTerminal && total > ProgressThreshold);
     bool anyFailed = false;
@@ -71,7 +75,10 @@ int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::o
     // worker made it.
     RunGroupsInOrder<TextureReport, WrittenOutputs>(
         total, GroupsFor(options, sources), JobsFor(options),
-        [&](size_t i, WrittenOutputs& written) { return ConvertTexture(options, sources[i], written); },
+        [&](size_t i, WrittenOutputs& written) {
+            return encoding ? EncodePicture(options, sources[i], written)
+                            : ConvertTexture(options, sources[i], written);
+        },
         [&](size_t i) { progress.Show(i + 1, total); },
         [&](size_t, TextureReport report) {
             if (report.Out.empty() && report.Err.empty()) return;

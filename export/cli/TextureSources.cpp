@@ -4,16 +4,17 @@
 
 #include "library/FolderScan.h"
 #include "platform/FileServices.h"
+#include "platform/PathParts.h"
 
 namespace {
 
-void ScanTree(const std::string& dir, std::vector<TextureSource>& sources) {
+void ScanTree(const std::string& dir, bool (*wanted)(const std::string&), std::vector<TextureSource>& sources) {
     std::vector<std::string> textures;
     // Each unreadable folder, with the count of textures found before it.
     std::vector<std::pair<size_t, std::string>> unreadable;
     FolderScanReport report;
     report.FolderUnreadable = [&](const std::string& folder) { unreadable.emplace_back(textures.size(), folder); };
-    ScanTextureFolder(dir, true, textures, report);
+    ScanFolderFiles(dir, true, wanted, textures, report);
     size_t next = 0;
     for (auto& [before, folder] : unreadable) {
         for (; next < before; ++next) sources.push_back({std::move(textures[next]), false});
@@ -22,9 +23,7 @@ void ScanTree(const std::string& dir, std::vector<TextureSource>& sources) {
     for (; next < textures.size(); ++next) sources.push_back({std::move(textures[next]), false});
 }
 
-}  // namespace
-
-std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& paths) {
+std::vector<TextureSource> ExpandPaths(const std::vector<std::string>& paths, bool (*wanted)(const std::string&)) {
     std::vector<TextureSource> sources;
     for (const std::string& path : paths) {
         if (!FolderExists(path)) {
@@ -32,8 +31,18 @@ std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& pa
             continue;
         }
         const size_t before = sources.size();
-        ScanTree(path, sources);
+        ScanTree(path, wanted, sources);
         if (sources.size() == before) sources.push_back({path, false, true});
     }
     return sources;
+}
+
+}  // namespace
+
+std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& paths) {
+    return ExpandPaths(paths, HasTextureExtension);
+}
+
+std::vector<TextureSource> ExpandPicturePaths(const std::vector<std::string>& paths) {
+    return ExpandPaths(paths, HasPictureExtension);
 }

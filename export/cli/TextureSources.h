@@ -14,3 +14,7 @@ struct TextureSource {
 // that cannot be listed where it comes, or itself marked NoTextures when the
 // tree holds none; anything else is taken as a texture path as it stands.
 std::vector<TextureSource> ExpandTexturePaths(const std::vector<std::string>& paths);
+
+// The same for pictures to encode: a folder becomes the .png, .tga, .bmp,
+// .jpg and .jpeg files of its tree (NoTextures marks a tree without one).
+std::vector<TextureSource> ExpandPicturePaths(const std::vector<std::string>& paths);

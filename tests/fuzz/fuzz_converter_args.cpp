@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "export/PngWriter.h"
 #include "export/cli/TextureConverter.h"
 #include "tests/export/fixtures/TextureBytes.h"
 
@@ -36,8 +37,43 @@ constexpr size_t WordCount = sizeof Words / sizeof Words[0];
 // More words, for an argument that starts with 0x7F: its second byte picks
 // one (an argument of 0x7F alone, or with any other second byte, stays as it is).
 const char* const MoreWords[] = {
-    "thumbnail", "-s",  "--size=64", "1", "256", "0",   "out.png", "out.paa",  "a.tga",
-    "--mip",     "all", "--mip=1",   "9", "-j",  "-j1", "-j3",     "--jobs=2", "--json",
+    "thumbnail",
+    "-s",
+    "--size=64",
+    "1",
+    "256",
+    "0",
+    "out.png",
+    "out.paa",
+    "a.tga",
+    "--mip",
+    "all",
+    "--mip=1",
+    "9",
+    "-j",
+    "-j1",
+    "-j3",
+    "--jobs=2",
+    "--json",
+    // encode, its options and pictures (named so that no output lands on a file at rest).
+    "encode",
+    "--mips",
+    "--mips=2",
+    "--pow2",
+    "--alpha-coverage",
+    "--normal-map",
+    "--ext",
+    "pac",
+    "-y",
+    "--format=dxt1",
+    "argb8888",
+    "ia88",
+    "auto",
+    "pic.png",
+    "art.tga",
+    "odd.png",
+    "cut.png",
+    "sub/pics",
 };
 constexpr size_t MoreWordCount = sizeof MoreWords / sizeof MoreWords[0];
 
@@ -55,6 +91,16 @@ public:
         Write("png.paa", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R',
                           0,    0,   0,   1,   0,    0,    0,    1,    8, 6, 0, 0,    0,   0,   0,   0});
         Write("empty.paa", {});
+        Write("pic.png", Png(4, 4));
+        Write("odd.png", Png(3, 5));
+        Bytes cut = Png(8, 8);
+        cut.resize(cut.size() / 2);
+        Write("cut.png", cut);
+        Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 2, 0, 32, 0x28};
+        const Bytes bgra = DistinctBgra(8, 2);
+        tga.insert(tga.end(), bgra.begin(), bgra.end());
+        Write("art.tga", tga);
+        Write("sub/pics/p.png", Png(2, 2));
         Write("nolevel.paa", TextureWithoutLevel());
         fs::create_directories(root_ / "dir.paa");
         fs::create_directories(root_ / "out");
@@ -79,6 +125,15 @@ public:
     }
 
 private:
+    static Bytes Png(int32_t w, int32_t h) {
+        Bytes png;
+        const Bytes bgra = DistinctBgra(w, h);
+        EncodePng(w, h, bgra.data(), [&](const void* data, size_t size) {
+            png.insert(png.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        });
+        return png;
+    }
+
     void Write(const std::string& name, const Bytes& bytes) const {
         fs::create_directories((root_ / name).parent_path());
         std::ofstream out(root_ / name, std::ios::binary);

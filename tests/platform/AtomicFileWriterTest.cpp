@@ -143,6 +143,41 @@ pid_t ChildWritingAndWaiting(const std::string& target, Temporary temporary, int
     return child;
 }
 
+TEST_P(AtomicFileWriterTest, WithoutReplacingAFileThereOrOneThatAppearsIsKept) {
+    const std::string target = folder.File("t.paa");
+    folder.Write("t.paa", OldContent);
+    fs::create_symlink("nowhere", folder.File("dangling.paa"));
+    for (const std::string& taken : {target, folder.File("dangling.paa")}) {
+        AtomicFileWriter writer(GetParam());
+        writer.SetReplaceExisting(false);
+        const WriteResult opened = writer.Open(taken, Link::Replace);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(opened.Reason, "File exists");
+    }
+    EXPECT_EQ(ReadBytes(target), OldContent);
+
+    // A file that appears between Open and Commit stays, and no temporary is left.
+    const std::string late = folder.File("late.paa");
+    AtomicFileWriter writer(GetParam());
+    writer.SetReplaceExisting(false);
+    ASSERT_TRUE(writer.Open(late, Link::Replace));
+    writer.Write(NewContent.data(), NewContent.size());
+    folder.Write("late.paa", OldContent);
+    const WriteResult committed = writer.Commit();
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(committed.Reason, "File exists");
+    EXPECT_EQ(ReadBytes(late), OldContent);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dangling.paa", "late.paa", "t.paa"}));
+
+    // A free name is written as ever.
+    AtomicFileWriter fresh(GetParam());
+    fresh.SetReplaceExisting(false);
+    ASSERT_TRUE(fresh.Open(folder.File("new.paa"), Link::Replace));
+    fresh.Write(NewContent.data(), NewContent.size());
+    ASSERT_TRUE(fresh.Commit());
+    EXPECT_EQ(ReadBytes(folder.File("new.paa")), NewContent);
+}
+
 TEST_P(AtomicFileWriterTest, AWriteEndedBySignalLeavesTheOldFileAndNoTemporary) {
 #if defined(__SANITIZE_THREAD__)
     // ThreadSanitizer holds back the signal re-raised from the clean-up

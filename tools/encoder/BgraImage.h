@@ -1,25 +1,10 @@
 #pragma once
-#include <cstddef>
-#include <cstdint>
-#include <vector>
+#include "encoder/BgraPicture.h"
 
 namespace sample_encoder {
 
-// Width x height pixels of 4 bytes (blue, green, red, alpha), rows top down,
-// no gaps between rows: the same layout the decoder produces.
-struct BgraImage {
-    int32_t Width = 0;
-    int32_t Height = 0;
-    std::vector<uint8_t> Pixels;
-
-    BgraImage() = default;
-    BgraImage(int32_t w, int32_t h) : Width(w), Height(h), Pixels(size_t(w) * size_t(h) * 4) {}
-
-    size_t PixelCount() const { return size_t(Width) * size_t(Height); }
-    uint8_t* At(int32_t x, int32_t y) { return Pixels.data() + (size_t(y) * size_t(Width) + size_t(x)) * 4; }
-    const uint8_t* At(int32_t x, int32_t y) const {
-        return Pixels.data() + (size_t(y) * size_t(Width) + size_t(x)) * 4;
-    }
-};
+// The encoder's picture: width x height pixels of 4 bytes (blue, green, red,
+// alpha), rows top down, no gaps between rows.
+using BgraImage = BgraPicture;
 
 }  // namespace sample_encoder

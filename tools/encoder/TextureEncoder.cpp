@@ -5,11 +5,11 @@
 #include <string>
 
 #include "codec/TextureTypes.h"
-#include "tools/encoder/LzoStorage.h"
+#include "encoder/LevelStorage.h"
+#include "encoder/PixelPacking.h"
 #include "tools/encoder/LzssCompressor.h"
 #include "tools/encoder/MipChain.h"
 #include "tools/encoder/PalettePacker.h"
-#include "tools/encoder/RawPixelPackers.h"
 
 namespace sample_encoder {
 namespace {
@@ -106,7 +106,7 @@ TextureFile BuildTexture(const BgraImage& top, const EncodeOptions& options) {
             bytes = EncodeRawLevel(options.Type, level, options.LzssMaxChain);
         else throw std::invalid_argument("texture: unknown type code " + std::to_string(options.Type));
         const bool lzo = options.LzoLevels && IsDxt(options.Type);
-        if (lzo) bytes = LzoCompressBest(bytes);
+        if (lzo) bytes = CompressLzoBest(bytes.data(), bytes.size());
         file.Levels.push_back({level.Width, level.Height, std::move(bytes), lzo});
     }
     return file;

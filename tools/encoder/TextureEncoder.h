@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "encoder/TextureFileWriter.h"
 #include "tools/encoder/BgraImage.h"
 #include "tools/encoder/DxtBlockEncoder.h"
-#include "tools/encoder/TextureFileWriter.h"
 
 namespace sample_encoder {
 

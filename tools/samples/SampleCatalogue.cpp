@@ -1,6 +1,7 @@
 #include "tools/samples/SampleCatalogue.h"
 
 #include "codec/TextureTypes.h"
+#include "tools/encoder/FileSaving.h"
 #include "tools/samples/SamplePictures.h"
 
 namespace sample_pictures {

@@ -16,7 +16,8 @@
 #include "codec/ContainerLayout.h"
 #include "codec/PixelFormats.h"
 #include "codec/unTextureLoader.h"
-#include "tools/encoder/TextureFileWriter.h"
+#include "encoder/TextureFileWriter.h"
+#include "tools/encoder/FileSaving.h"
 
 namespace {
 
@@ -39,20 +40,20 @@ std::vector<uint8_t> WithLzoLevels(const std::string& path, bool offsets, bool (
     unFile file;
     if (!file.OpenExisting(path, 0x30)) throw std::runtime_error(path + ": cannot open");
 
-    sample_encoder::TextureFile texture;
+    TextureFile texture;
     texture.Type = directory.Header.Type;
     texture.LevelOffsets = offsets;
     for (const HeaderTag& tag : directory.Tags) {
         if (!tag.HasValue) continue;
         const char name[5] = {char(tag.Name), char(tag.Name >> 8), char(tag.Name >> 16), char(tag.Name >> 24), 0};
-        texture.Tags.push_back(sample_encoder::ValueTag(name, tag.Value));
+        texture.Tags.push_back(ValueTag(name, tag.Value));
     }
     for (int32_t i = 0; i < directory.LevelCount; ++i) {
         const LevelRecord& record = directory.Levels[i];
         std::vector<uint8_t> raw(record.StoredSize);
         if (!unTextureLoader::ReadStoredLevel(file, record, raw.data()))
             throw std::runtime_error(path + ": short level");
-        sample_encoder::StoredLevel level;
+        StoredLevel level;
         level.Width = record.Width;
         level.Height = record.Height;
         level.Bytes = raw;
@@ -62,7 +63,7 @@ std::vector<uint8_t> WithLzoLevels(const std::string& path, bool offsets, bool (
         }
         texture.Levels.push_back(std::move(level));
     }
-    return sample_encoder::WriteTextureFile(texture);
+    return WriteTextureFile(texture);
 }
 
 }  // namespace

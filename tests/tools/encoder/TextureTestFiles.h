@@ -11,7 +11,7 @@
 #include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
 #include "tests/support/TemporaryFolder.h"
-#include "tools/encoder/TextureFileWriter.h"
+#include "tools/encoder/FileSaving.h"
 
 namespace encoder_tests {
 

@@ -1,11 +1,11 @@
-#include "tools/encoder/RawPixelPackers.h"
+#include "encoder/PixelPacking.h"
 
 #include <array>
 #include <cstdlib>
 
 #include "codec/ChannelExpansion.h"
+#include "codec/TextureTypes.h"
 
-namespace sample_encoder {
 namespace {
 
 const std::array<uint8_t, 256> Nearest5 = [] {
@@ -29,10 +29,10 @@ uint8_t Intensity(uint8_t blue, uint8_t green, uint8_t red) {
     return static_cast<uint8_t>((299 * red + 587 * green + 114 * blue + 500) / 1000);
 }
 
-std::vector<uint8_t> Pack1555(const BgraImage& image) {
-    std::vector<uint8_t> out(image.PixelCount() * 2);
-    const uint8_t* px = image.Pixels.data();
-    for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
+std::vector<uint8_t> Pack1555(const BgraPicture& picture) {
+    std::vector<uint8_t> out(picture.PixelCount() * 2);
+    const uint8_t* px = picture.Pixels.data();
+    for (size_t i = 0; i < picture.PixelCount(); ++i, px += 4) {
         const uint32_t word = Quantise5(px[0]) | (uint32_t(Quantise5(px[1])) << 5) |
                               (uint32_t(Quantise5(px[2])) << 10) | (px[3] >= 128 ? 0x8000u : 0u);
         out[2 * i] = static_cast<uint8_t>(word);
@@ -41,26 +41,34 @@ std::vector<uint8_t> Pack1555(const BgraImage& image) {
     return out;
 }
 
-std::vector<uint8_t> Pack4444(const BgraImage& image) {
-    std::vector<uint8_t> out(image.PixelCount() * 2);
-    const uint8_t* px = image.Pixels.data();
-    for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
+std::vector<uint8_t> Pack4444(const BgraPicture& picture) {
+    std::vector<uint8_t> out(picture.PixelCount() * 2);
+    const uint8_t* px = picture.Pixels.data();
+    for (size_t i = 0; i < picture.PixelCount(); ++i, px += 4) {
         out[2 * i] = static_cast<uint8_t>(Quantise4(px[0]) | (Quantise4(px[1]) << 4));
         out[2 * i + 1] = static_cast<uint8_t>(Quantise4(px[2]) | (Quantise4(px[3]) << 4));
     }
     return out;
 }
 
-std::vector<uint8_t> Pack8080(const BgraImage& image) {
-    std::vector<uint8_t> out(image.PixelCount() * 2);
-    const uint8_t* px = image.Pixels.data();
-    for (size_t i = 0; i < image.PixelCount(); ++i, px += 4) {
+std::vector<uint8_t> Pack8080(const BgraPicture& picture) {
+    std::vector<uint8_t> out(picture.PixelCount() * 2);
+    const uint8_t* px = picture.Pixels.data();
+    for (size_t i = 0; i < picture.PixelCount(); ++i, px += 4) {
         out[2 * i] = Intensity(px[0], px[1], px[2]);
         out[2 * i + 1] = px[3];
     }
     return out;
 }
 
-std::vector<uint8_t> Pack8888(const BgraImage& image) { return image.Pixels; }
+std::vector<uint8_t> Pack8888(const BgraPicture& picture) { return picture.Pixels; }
 
-}  // namespace sample_encoder
+std::vector<uint8_t> PackPixels(uint16_t type, const BgraPicture& picture) {
+    switch (type) {
+        case TextureType::ARGB1555: return Pack1555(picture);
+        case TextureType::ARGB4444: return Pack4444(picture);
+        case TextureType::IA88: return Pack8080(picture);
+        case TextureType::ARGB8888: return Pack8888(picture);
+        default: return {};
+    }
+}

@@ -4,19 +4,17 @@
 #include <vector>
 
 #include "codec/ChannelExpansion.h"
-#include "tools/encoder/RawPixelPackers.h"
-
-using namespace sample_encoder;
+#include "encoder/PixelPacking.h"
 
 namespace {
 
-BgraImage OnePixel(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
-    BgraImage image(1, 1);
+BgraPicture OnePixel(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+    BgraPicture image(1, 1);
     image.Pixels = {b, g, r, a};
     return image;
 }
 
-TEST(RawPixelPackers, Quantise5PicksTheNearestDecodedLevel) {
+TEST(PixelPacking, Quantise5PicksTheNearestDecodedLevel) {
     for (int x = 0; x < 256; ++x) {
         const int chosen = std::abs(Expand5(Quantise5(uint8_t(x))) - x);
         for (uint32_t v = 0; v < 32; ++v) ASSERT_LE(chosen, std::abs(Expand5(v) - x)) << "channel " << x;
@@ -27,7 +25,7 @@ TEST(RawPixelPackers, Quantise5PicksTheNearestDecodedLevel) {
     EXPECT_EQ(Quantise5(4), 0);
 }
 
-TEST(RawPixelPackers, Quantise4PicksTheNearestDecodedLevel) {
+TEST(PixelPacking, Quantise4PicksTheNearestDecodedLevel) {
     for (int x = 0; x < 256; ++x) {
         const int chosen = std::abs(17 * Quantise4(uint8_t(x)) - x);
         for (int v = 0; v < 16; ++v) ASSERT_LE(chosen, std::abs(17 * v - x)) << "channel " << x;
@@ -39,7 +37,7 @@ struct PackCase {
     uint8_t byte0, byte1;
 };
 
-TEST(RawPixelPackers, Pack1555WordLayout) {
+TEST(PixelPacking, Pack1555WordLayout) {
     const PackCase cases[] = {
         {255, 0, 0, 255, 0x1F, 0x80},  // blue in bits 0-4, alpha bit 15
         {0, 255, 0, 0, 0xE0, 0x03},    // green in bits 5-9
@@ -54,7 +52,7 @@ TEST(RawPixelPackers, Pack1555WordLayout) {
     }
 }
 
-TEST(RawPixelPackers, Pack4444WordLayout) {
+TEST(PixelPacking, Pack4444WordLayout) {
     const PackCase cases[] = {
         {17, 34, 51, 68, 0x21, 0x43},
         {255, 255, 255, 255, 0xFF, 0xFF},
@@ -68,7 +66,7 @@ TEST(RawPixelPackers, Pack4444WordLayout) {
     }
 }
 
-TEST(RawPixelPackers, Pack8080IntensityThenAlpha) {
+TEST(PixelPacking, Pack8080IntensityThenAlpha) {
     const PackCase cases[] = {
         {64, 64, 64, 128, 64, 128},  // grey keeps its value
         {0, 0, 255, 9, 76, 9},       // luma weights: red 0.299
@@ -84,8 +82,8 @@ TEST(RawPixelPackers, Pack8080IntensityThenAlpha) {
     for (int v = 0; v < 256; ++v) ASSERT_EQ(Intensity(uint8_t(v), uint8_t(v), uint8_t(v)), v);
 }
 
-TEST(RawPixelPackers, PackersKeepPixelOrder) {
-    BgraImage image(3, 2);
+TEST(PixelPacking, PackersKeepPixelOrder) {
+    BgraPicture image(3, 2);
     for (size_t i = 0; i < image.PixelCount(); ++i) {
         const uint8_t v = static_cast<uint8_t>(17 * (i + 1));
         image.Pixels[4 * i + 0] = v;

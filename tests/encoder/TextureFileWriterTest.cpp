@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "codec/TextureTypes.h"
-#include "tests/tools/encoder/TextureTestFiles.h"
-#include "tools/encoder/TextureFileWriter.h"
-
-using namespace sample_encoder;
+#include "encoder/TextureFileWriter.h"
+#include "tests/encoder/fixtures/LoadedTexture.h"
 using encoder_tests::LevelPixels;
 using encoder_tests::LoadTextureBytes;
 
@@ -171,13 +169,6 @@ TEST(TextureFileWriter, LargestStoredSizeStillFits) {
     EXPECT_EQ(bytes[9], 0xFF);
     EXPECT_EQ(bytes[10], 0xFF);
     EXPECT_EQ(bytes.size(), 4u + 7u + 0xFFFFFFu);
-}
-
-TEST(TextureFileWriter, SaveBytesReportsAFolderThatIsNotThere) {
-    TemporaryFolder folder;
-    EXPECT_THROW(SaveBytes(folder.File("missing/texture.paa"), {1, 2, 3}), std::runtime_error);
-    SaveBytes(folder.File("texture.paa"), {1, 2, 3});
-    EXPECT_EQ(encoder_tests::ReadBytes(folder.File("texture.paa")), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+#include "export/cli/PictureEncoding.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <stdexcept>
+
+#include "encoder/PictureDecoding.h"
+#include "encoder/TextureEncoder.h"
+#include "export/cli/EscapedName.h"
+#include "library/LevelReading.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/WholeFiles.h"
+
+namespace {
+
+// Anything at the name, a dangling link included.
+bool NameTaken(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+class OnePicture {
+public:
+    OnePicture(const ConverterOptions& options, const std::string& path, WrittenOutputs& written)
+        : options_(options), path_(path), written_(written) {}
+
+    TextureReport Run(const TextureSource& source) {
+        Encode(source);
+        return std::move(report_);
+    }
+
+private:
+    void Encode(const TextureSource& source) {
+        if (source.UnreadableFolder) return Fail("cannot open folder");
+        if (source.NoTextures) return Fail("no pictures found");
+        const std::string output = EncodedOutputFor(options_, path_);
+        const std::string earlier = written_.EarlierTextureAt(output);
+        if (!earlier.empty())
+            return Fail("cannot write " + EscapedName(output) + ": already written from " + EscapedName(earlier) +
+                        " in this run");
+        const bool existedBefore = NameTaken(output);
+        if (existedBefore && !options_.Replace) {
+            report_.Err = EscapedName(output) + ": exists (use -y to replace)\n";
+            return;
+        }
+
+        std::optional<std::string> bytes;
+        try {
+            bytes = ReadWholeFile(path_);
+        } catch (const std::runtime_error&) {}
+        if (!bytes) return Fail("cannot open");
+        BgraPicture picture;
+        std::string problem;
+        if (DecodePicture(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), picture, problem) !=
+            PictureStatus::Decoded)
+            return Fail(problem);
+        bytes.reset();
+
+        TextureEncodeOptions encode;
+        encode.Type = options_.EncodeType;
+        encode.MaxLevels = options_.EncodeLevels;
+        encode.PowerOfTwo = options_.PowerOfTwo;
+        encode.AlphaCoverage = options_.AlphaCoverage;
+        encode.NormalMap = options_.NormalMap;
+        encode.Bands = EveryCore();
+        EncodedTexture texture;
+        if (EncodeTexture(picture, encode, texture) != EncodeStatus::Encoded) return Fail(texture.Problem);
+        picture = BgraPicture{};
+
+        AtomicFileWriter file;
+        // Without -y a file that appears meanwhile is kept as well.
+        file.SetReplaceExisting(options_.Replace);
+        WriteResult result =
+            file.Open(output, AtomicFileWriter::LinkAtTarget::Replace, {path_, "Is the picture being encoded"});
+        if (result) {
+            file.Write(texture.Bytes.data(), texture.Bytes.size());
+            result = file.Commit();
+        }
+        if (!result && !options_.Replace && NameTaken(output)) {
+            report_.Err = EscapedName(output) + ": exists (use -y to replace)\n";
+            return;
+        }
+        if (!result)
+            return Fail((existedBefore ? "cannot overwrite " : "cannot create ") + EscapedName(output) + ": " +
+                        result.Reason);
+        written_.Record(output, path_);
+        report_.Out += EscapedName(output) + '\n';
+    }
+
+    void Fail(const std::string& reason) { report_.Err = EscapedName(path_) + ": " + reason + '\n'; }
+
+    const ConverterOptions& options_;
+    const std::string& path_;
+    WrittenOutputs& written_;
+    TextureReport report_;
+};
+
+}  // namespace
+
+TextureReport EncodePicture(const ConverterOptions& options, const TextureSource& source, WrittenOutputs& written) {
+    return OnePicture(options, source.Path, written).Run(source);
+}
+
+std::string EncodedOutputFor(const ConverterOptions& options, const std::string& picturePath) {
+    return OutputStemFor(options, picturePath) + options.TextureExtension;
+}
