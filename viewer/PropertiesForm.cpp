@@ -139,6 +139,18 @@ void TFormProperties::ShowFacts(const ShownTextureFacts& facts) {
     for (QTableWidget* table : {LevelTable, TagTable}) table->resizeColumnsToContents();
 }
 
+bool TFormProperties::event(QEvent* event) {
+    // The owner's Exit shortcut would otherwise take Esc first.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void TFormProperties::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         close();

@@ -13,7 +13,8 @@ struct ShownTextureFacts;
 // blocks in file order with a swatch for each colour -- or what failed. It
 // knows nothing of the main window: the owner hands it the facts whenever
 // the texture on show changes. It is shown beside its owner without taking
-// the keyboard from it; Esc closes it once it has the focus.
+// the keyboard from it. Once it has the focus, Esc closes it (and not the
+// program, as in the owner); the owner's other keys still work from it.
 class TFormProperties : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ public:
     QTableWidget* TagTable = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
