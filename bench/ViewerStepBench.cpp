@@ -26,7 +26,11 @@
 
 #include "bench/BenchTextures.h"
 #include "bench/MedianTimeReporter.h"
+#include "bench/Picture.h"
 #include "library/TextureModel.h"
+#include "tools/encoder/DxtBlockEncoder.h"
+#include "tools/encoder/LzoStorage.h"
+#include "tools/encoder/TextureFileWriter.h"
 #include "viewer/MnForm.h"
 
 extern char** environ;
@@ -172,14 +176,45 @@ void WriteInputs() {
     SmallFile = root + "/e_dxt1_8x8.paa";
     WriteRandomDxtFile(SmallFile, 0xFF01, 8, 8, 5);
     LargeFile = dxt5a;
+    const std::string lzo = root + "/f_dxt5_lzo999_4096_picture_v1.paa";
+    WriteLzoDxt5File(lzo);
     const struct {
         const char* name;
         std::string to;
-    } pairs[] = {{"dxt5_to_dxt5", dxt5b}, {"dxt5_to_dxt1", dxt1}, {"dxt5_to_argb8888", argb}};
+    } pairs[] = {
+        {"dxt5_to_dxt5", dxt5b}, {"dxt5_to_dxt1", dxt1}, {"dxt5_to_argb8888", argb}, {"dxt5_to_dxt5_lzo", lzo}};
     for (const auto& pair : pairs) {
         const std::string dir = PairFolder(root, pair.name, dxt5a, pair.to);
         Cases.push_back({pair.name, dir + "/1_from.paa", dir + "/2_to.paa"});
     }
+}
+
+// A 4096 x 4096 DXT5 file of the procedural picture whose one level is one
+// LZO1X stream made with lzo1x_999: its 16,777,216 bytes of blocks are one
+// more than the 24-bit size field states, so only a compressed level holds
+// them. Compressing takes the best part of a minute, so the file is kept in
+// the temporary folder under a name that changes with the way it is made.
+void WriteLzoDxt5File(const std::string& path) {
+    if (fs::exists(path)) return;
+    constexpr int Side = 4096;
+    const std::vector<uint8_t> rgba = MakePictureRgba(Side, Side);
+    sample_encoder::BgraImage image(Side, Side);
+    for (size_t i = 0; i < image.PixelCount(); ++i) {
+        const uint8_t* from = &rgba[i * 4];
+        uint8_t* to = &image.Pixels[i * 4];
+        to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = from[3];
+    }
+    sample_encoder::TextureFile file;
+    file.Type = 0xFF05;
+    sample_encoder::StoredLevel level;
+    level.Width = Side;
+    level.Height = Side;
+    level.Lzo = true;
+    level.Bytes = sample_encoder::LzoCompressBest(sample_encoder::EncodeDxt5(image, sample_encoder::DxtQuality::Fast));
+    file.Levels.push_back(std::move(level));
+    const std::string temporary = path + ".part";
+    sample_encoder::SaveBytes(temporary, sample_encoder::WriteTextureFile(file));
+    fs::rename(temporary, path);
 }
 
 // The reference: the target file read from the page cache into a warm

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,10 +22,11 @@
 
 namespace {
 
-constexpr int InitialWidth = 520;
-constexpr int InitialHeight = 420;
+constexpr int InitialWidth = 540;
+constexpr int InitialHeight = 540;
 // Between the owner's frame and this window's.
 constexpr int Gap = 8;
+constexpr int SwatchSide = 14;
 
 QTableWidget* MakeTable(QWidget* parent, const char* name, const QStringList& headers) {
     auto* table = new QTableWidget(0, int(headers.size()), parent);
@@ -34,7 +38,25 @@ QTableWidget* MakeTable(QWidget* parent, const char* name, const QStringList& he
     table->setFocusPolicy(Qt::NoFocus);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setWordWrap(false);
+    // A line of text a row: the 9 levels of a full chain fit without scrolling.
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     return table;
+}
+
+// A square of the colour over a grey checkerboard (so that its alpha shows)
+// in a dark frame (so that white shows on a white table).
+QIcon Swatch(const QColor& colour) {
+    QPixmap square(SwatchSide, SwatchSide);
+    square.fill(QColor(238, 238, 238));
+    QPainter painter(&square);
+    constexpr int Check = SwatchSide / 2;
+    painter.fillRect(0, 0, Check, Check, QColor(204, 204, 204));
+    painter.fillRect(Check, Check, SwatchSide - Check, SwatchSide - Check, QColor(204, 204, 204));
+    painter.fillRect(square.rect(), colour);
+    painter.setPen(QColor(64, 64, 64));
+    painter.drawRect(square.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    return QIcon(square);
 }
 
 QTableWidgetItem* Cell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft) {
@@ -130,10 +152,16 @@ void TFormProperties::ShowFacts(const ShownTextureFacts& facts) {
         const HeaderTag& tag = facts.Tags[size_t(row)];
         TagTable->setItem(row, 0, Cell(QString::fromStdString(TagNameAsStored(tag.Name))));
         TagTable->setItem(row, 1, Cell(QString::number(tag.Length), Qt::AlignRight));
-        QTableWidgetItem* meaning = Cell(QString::fromStdString(TagMeaningText(tag)));
+        const QString meant = QString::fromStdString(TagMeaningText(tag));
+        QTableWidgetItem* meaning = Cell(meant);
+        // A long list of positions is cut at the window's edge.
+        meaning->setToolTip(meant);
         const bool colour = tag.Name == ContainerLayout::TagAvgColor || tag.Name == ContainerLayout::TagMaxColor;
-        // The swatch: the colour as stored, its alpha over the table's ground.
-        if (colour && tag.HasValue) meaning->setData(Qt::DecorationRole, QColor::fromRgba(tag.Value));
+        if (colour && tag.HasValue) {
+            const QColor stored = QColor::fromRgba(tag.Value);
+            meaning->setData(Qt::DecorationRole, Swatch(stored));
+            meaning->setData(SwatchColourRole, stored);
+        }
         TagTable->setItem(row, 2, meaning);
     }
     for (QTableWidget* table : {LevelTable, TagTable}) table->resizeColumnsToContents();
@@ -174,6 +202,8 @@ void TFormProperties::PlaceBesideOwner() {
     // it, else at the screen's right edge over the owner.
     const QRect area = desktop->availableGeometry();
     const QRect beside = owner->frameGeometry();
+    // As tall as the owner, where the screen allows.
+    resize(width(), std::min(beside.height() - (frameGeometry().height() - height()), area.height()));
     const QSize frame = frameGeometry().size();
     int x = beside.right() + 1 + Gap;
     if (x + frame.width() > area.right() + 1) x = beside.left() - Gap - frame.width();

@@ -34,7 +34,10 @@ public:
     // Level, sides, stored bytes, compression, stored / decoded; a row per level.
     QTableWidget* LevelTable = nullptr;
     // Name as stored, length, meaning; a row per tag block, in file order.
+    // The meaning of a colour has a swatch, and the colour under
+    // SwatchColourRole.
     QTableWidget* TagTable = nullptr;
+    static constexpr int SwatchColourRole = Qt::UserRole;
 
 protected:
     bool event(QEvent* event) override;

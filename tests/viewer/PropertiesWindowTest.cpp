@@ -82,9 +82,10 @@ TEST_F(PropertiesWindowTest, CtrlIShowsTheFactsOfTheLzoSampleBesideTheWindow) {
                                          "144, 40966, 52352, 55676, 56619, 56872, 56947, 56974, 56998, 0, 0, 0, 0, "
                                          "0, 0, 0"}));
     // A swatch for each colour, alpha included; none for the others.
-    EXPECT_EQ(tags->item(0, 2)->data(Qt::DecorationRole).value<QColor>(), QColor(0x64, 0x64, 0x64, 0x93));
-    EXPECT_EQ(tags->item(1, 2)->data(Qt::DecorationRole).value<QColor>(), QColor(255, 255, 255, 255));
-    for (int row = 2; row < 5; ++row) EXPECT_FALSE(tags->item(row, 2)->data(Qt::DecorationRole).isValid()) << row;
+    const int swatch = TFormProperties::SwatchColourRole;
+    EXPECT_EQ(tags->item(0, 2)->data(swatch).value<QColor>(), QColor(0x64, 0x64, 0x64, 0x93));
+    EXPECT_EQ(tags->item(1, 2)->data(swatch).value<QColor>(), QColor(255, 255, 255, 255));
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(tags->item(row, 2)->data(Qt::DecorationRole).isValid(), row < 2) << row;
 
     // On the screen, whatever room it leaves beside the main window.
     EXPECT_TRUE(window.screen()->availableGeometry().contains(properties.frameGeometry()));
