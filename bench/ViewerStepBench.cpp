@@ -163,32 +163,6 @@ std::string PairFolder(const std::string& root, const char* name, const std::str
     return dir;
 }
 
-void WriteInputs() {
-    const std::string root = (fs::temp_directory_path() / "ruvo_viewer_step_bench").string();
-    fs::create_directories(root);
-    const std::string dxt5a = root + "/a_dxt5_4096x4092.paa", dxt5b = root + "/b_dxt5_4096x4092.paa";
-    const std::string dxt1 = root + "/c_dxt1_4096x4096.paa", argb = root + "/d_argb8888_2048.paa";
-    WriteRandomDxtFile(dxt5a, 0xFF05, 4096, 4092, 0x2545F491u);
-    WriteRandomDxtFile(dxt5b, 0xFF05, 4096, 4092, 0x9E3779B9u);
-    WriteRandomDxtFile(dxt1, 0xFF01, 4096, 4096, 0x7F4A7C15u);
-    WritePictureArgb8888File(argb, 2048);
-    // The smallest DXT1 file the viewer reads: a file under 32 bytes is no texture to it.
-    SmallFile = root + "/e_dxt1_8x8.paa";
-    WriteRandomDxtFile(SmallFile, 0xFF01, 8, 8, 5);
-    LargeFile = dxt5a;
-    const std::string lzo = root + "/f_dxt5_lzo999_4096_picture_v1.paa";
-    WriteLzoDxt5File(lzo);
-    const struct {
-        const char* name;
-        std::string to;
-    } pairs[] = {
-        {"dxt5_to_dxt5", dxt5b}, {"dxt5_to_dxt1", dxt1}, {"dxt5_to_argb8888", argb}, {"dxt5_to_dxt5_lzo", lzo}};
-    for (const auto& pair : pairs) {
-        const std::string dir = PairFolder(root, pair.name, dxt5a, pair.to);
-        Cases.push_back({pair.name, dir + "/1_from.paa", dir + "/2_to.paa"});
-    }
-}
-
 // A 4096 x 4096 DXT5 file of the procedural picture whose one level is one
 // LZO1X stream made with lzo1x_999: its 16,777,216 bytes of blocks are one
 // more than the 24-bit size field states, so only a compressed level holds
@@ -215,6 +189,32 @@ void WriteLzoDxt5File(const std::string& path) {
     const std::string temporary = path + ".part";
     sample_encoder::SaveBytes(temporary, sample_encoder::WriteTextureFile(file));
     fs::rename(temporary, path);
+}
+
+void WriteInputs() {
+    const std::string root = (fs::temp_directory_path() / "ruvo_viewer_step_bench").string();
+    fs::create_directories(root);
+    const std::string dxt5a = root + "/a_dxt5_4096x4092.paa", dxt5b = root + "/b_dxt5_4096x4092.paa";
+    const std::string dxt1 = root + "/c_dxt1_4096x4096.paa", argb = root + "/d_argb8888_2048.paa";
+    WriteRandomDxtFile(dxt5a, 0xFF05, 4096, 4092, 0x2545F491u);
+    WriteRandomDxtFile(dxt5b, 0xFF05, 4096, 4092, 0x9E3779B9u);
+    WriteRandomDxtFile(dxt1, 0xFF01, 4096, 4096, 0x7F4A7C15u);
+    WritePictureArgb8888File(argb, 2048);
+    // The smallest DXT1 file the viewer reads: a file under 32 bytes is no texture to it.
+    SmallFile = root + "/e_dxt1_8x8.paa";
+    WriteRandomDxtFile(SmallFile, 0xFF01, 8, 8, 5);
+    LargeFile = dxt5a;
+    const std::string lzo = root + "/f_dxt5_lzo999_4096_picture_v1.paa";
+    WriteLzoDxt5File(lzo);
+    const struct {
+        const char* name;
+        std::string to;
+    } pairs[] = {
+        {"dxt5_to_dxt5", dxt5b}, {"dxt5_to_dxt1", dxt1}, {"dxt5_to_argb8888", argb}, {"dxt5_to_dxt5_lzo", lzo}};
+    for (const auto& pair : pairs) {
+        const std::string dir = PairFolder(root, pair.name, dxt5a, pair.to);
+        Cases.push_back({pair.name, dir + "/1_from.paa", dir + "/2_to.paa"});
+    }
 }
 
 // The reference: the target file read from the page cache into a warm
