@@ -166,7 +166,7 @@ std::string PairFolder(const std::string& root, const char* name, const std::str
 // A 4096 x 4096 DXT5 file of the procedural picture whose one level is one
 // LZO1X stream made with lzo1x_999: its 16,777,216 bytes of blocks are one
 // more than the 24-bit size field states, so only a compressed level holds
-// them. Compressing takes the best part of a minute, so the file is kept in
+// them. Compressing takes several seconds, so the file is kept in
 // the temporary folder under a name that changes with the way it is made.
 void WriteLzoDxt5File(const std::string& path) {
     if (fs::exists(path)) return;
