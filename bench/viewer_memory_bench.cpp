@@ -160,6 +160,21 @@ std::string WriteHostile(const std::string& name, uint16_t type,
     return WriteTemporary(name, file);
 }
 
+// One LZO1X stream that expands to `count` copies of the 16-byte `block`:
+// the block as literals, one match 16 bytes back for the rest (its length in
+// runs of zero bytes worth 255 each), and the end marker.
+std::vector<uint8_t> RepeatedBlockLzo(const std::vector<uint8_t>& block, uint64_t count) {
+    std::vector<uint8_t> stream = {uint8_t(17 + 16)};
+    stream.insert(stream.end(), block.begin(), block.end());
+    // A match of 2 + 31 + 255 k + last bytes at distance 1 + 15.
+    uint64_t length = count * 16 - 16 - 2 - 31;
+    stream.push_back(0x20);
+    for (; length > 255; length -= 255) stream.push_back(0);
+    stream.push_back(uint8_t(length));
+    stream.insert(stream.end(), {uint8_t(15 << 2), 0, 0x11, 0, 0});
+    return stream;
+}
+
 // An LZSS stream of 64 literal bytes (a flag byte 0xFF before every 8).
 std::vector<uint8_t> LiteralStream() {
     std::vector<uint8_t> stream;
@@ -178,6 +193,19 @@ struct Case {
 };
 
 }  // namespace
+
+// A 4 x 4 DXT5 top level, then a 16384 x 16384 level of one repeated block
+// stored as one LZO stream (the width field's top bit).
+std::string WriteLzoLevel(const std::string& name, const std::vector<uint8_t>& topBlock) {
+    constexpr int Side = 16384;
+    const std::vector<uint8_t> block = {255,  0,    0x24, 0x92, 0x49, 0x24, 0x92, 0x49,
+                                        0x1F, 0xF8, 0xE0, 0x07, 0xE4, 0x1B, 0xB1, 0x4E};
+    std::vector<uint8_t> file = {0x05, 0xFF, 0, 0};
+    AppendLevel(file, 4, 4, {topBlock.begin(), topBlock.begin() + 16});
+    AppendLevel(file, Side | 0x8000, Side, RepeatedBlockLzo(block, uint64_t(Side / 4) * (Side / 4)));
+    file.insert(file.end(), 6, 0);
+    return WriteTemporary(name, file);
+}
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--show") == 0 || std::strcmp(argv[1], "--page-down") == 0))
@@ -206,6 +234,9 @@ int main(int argc, char** argv) {
         {"PgDn argb8888 16384 lzss",
          WriteHostile("ruvo_memory_bench_pgdn_lzss.paa", 0x8888, {{4, stream}, {Hostile, stream}}), HostileMiB,
          "--page-down"},
+        // A real level as large as a level may be: 16384 x 16384 DXT5 blocks
+        // (256 MiB) in one LZO stream of 1 MiB, decoded to 1 GiB.
+        {"PgDn dxt5 16384 lzo", WriteLzoLevel("ruvo_memory_bench_pgdn_lzo.paa", fewBytes), HostileMiB, "--page-down"},
     };
 
     const Report empty = ReportOfFreshProcess("");

@@ -1,10 +1,8 @@
 #include "library/LevelReading.h"
 
 #include <atomic>
-#include <new>
 
 #include "library/TopLevelReading.h"
-#include "platform/BufferPool.h"
 #include "platform/ParallelBands.h"
 
 namespace {
@@ -46,18 +44,17 @@ LevelReadFailure FailureOf(LevelStatus status) {
 }
 
 std::unique_ptr<unMipmap> ReadLevel(const unFile& file, const unTexture& header, const LevelRecord& level,
-                                    LevelReadFailure& failure, const StillWanted& stillWanted) {
+                                    BufferPool& pool, LevelReadFailure& failure, const StillWanted& stillWanted) {
     LevelReader reader;
     failure = FailureOf(reader.Open(file, header, level));
     if (failure != LevelReadFailure::None) return nullptr;
     const size_t pixelBytes = LevelPixelBytes(level);
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pixelBytes]);
+    const bool zeroed = DecodesIntoZeros(reader.Shape(), level);
+    std::unique_ptr<uint8_t[]> pixels = (zeroed ? pool.AcquireZeroed(pixelBytes) : pool.Acquire(pixelBytes)).Data;
     if (!pixels) {
         failure = LevelReadFailure::OutOfMemory;
         return nullptr;
     }
-    const bool zeroed = DecodesIntoZeros(reader.Shape(), level);
-    if (zeroed) ZeroPages(pixels.get(), pixelBytes);
     // 16 DXT block rows: 64 pixel rows, 1 MiB of a 4096-wide level per band.
     constexpr uint32_t MinBandUnits = 16;
     std::atomic<bool> dropped{false};
@@ -81,11 +78,11 @@ std::unique_ptr<unMipmap> ReadLevel(const unFile& file, const unTexture& header,
 }
 
 std::unique_ptr<unMipmap> ReadLevelOfFile(const std::string& path, const FileStamp& stamp, const unTexture& header,
-                                          const LevelRecord& level, LevelReadFailure& failure,
+                                          const LevelRecord& level, BufferPool& pool, LevelReadFailure& failure,
                                           const StillWanted& stillWanted) {
     failure = LevelReadFailure::FileChanged;
     unFile file;
     FileStamp now;
     if (!file.OpenExisting(path, ReadAccess) || !StampOfHandle(file.Handle, now) || !(now == stamp)) return nullptr;
-    return ReadLevel(file, header, level, failure, stillWanted);
+    return ReadLevel(file, header, level, pool, failure, stillWanted);
 }

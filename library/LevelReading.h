@@ -8,6 +8,7 @@
 #include "codec/TextureDirectory.h"
 #include "codec/unFile.h"
 #include "codec/unTexture.h"
+#include "platform/BufferPool.h"
 #include "platform/FileStamp.h"
 
 // Runs the bands of a level's decoding on every core (RunInBands).
@@ -27,7 +28,9 @@ LevelReadFailure FailureOf(LevelStatus status);
 using StillWanted = std::function<bool()>;
 
 // Reads `level` from the open `file` and decodes it into a new level (Width
-// and Height from the record), DXT in bands on every core. Null with
+// and Height from the record), DXT in bands on every core. Its array comes
+// from `pool` (a large one in huge pages, so that its first touch costs few
+// faults) and is the caller's to free with delete[]. Null with
 // `failure` set when the bytes are no longer all in the file (Unreadable),
 // its LZO stream is broken (BadStream), memory runs short (OutOfMemory) or
 // `stillWanted` said no (Dropped). A level with a side of 0 gets a 1-byte
@@ -35,10 +38,10 @@ using StillWanted = std::function<bool()>;
 // written nor resident (DecodesIntoZeros), so a level of a few bytes that
 // claims 16384 x 16384 costs what its bytes describe.
 std::unique_ptr<unMipmap> ReadLevel(const unFile& file, const unTexture& header, const LevelRecord& level,
-                                    LevelReadFailure& failure, const StillWanted& stillWanted = {});
+                                    BufferPool& pool, LevelReadFailure& failure, const StillWanted& stillWanted = {});
 
 // ReadLevel of the file at `path`, while it is still the file stamped
 // `stamp` when it is opened; FileChanged when it is not (or is gone).
 std::unique_ptr<unMipmap> ReadLevelOfFile(const std::string& path, const FileStamp& stamp, const unTexture& header,
-                                          const LevelRecord& level, LevelReadFailure& failure,
+                                          const LevelRecord& level, BufferPool& pool, LevelReadFailure& failure,
                                           const StillWanted& stillWanted = {});

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <new>
 
-LevelWorker::LevelWorker() : thread_([this] { Serve(); }) {}
+LevelWorker::LevelWorker(BufferPool& pool) : pool_(pool), thread_([this] { Serve(); }) {}
 
 LevelWorker::~LevelWorker() {
     {
@@ -93,7 +93,7 @@ void LevelWorker::Serve() {
         if (beforeRead) beforeRead(request.Path, request.Index);
         if (Wanted(request.Ticket)) {
             try {
-                finished.Level = ReadLevelOfFile(request.Path, request.Stamp, *request.Header, request.Level,
+                finished.Level = ReadLevelOfFile(request.Path, request.Stamp, *request.Header, request.Level, pool_,
                                                  finished.Failure, [&] { return Wanted(request.Ticket); });
             } catch (const std::bad_alloc&) {
                 // Memory too short for the level's record or the reader's own.

@@ -11,6 +11,7 @@
 #include "codec/TextureDirectory.h"
 #include "codec/TexturePtr.h"
 #include "library/LevelReading.h"
+#include "platform/BufferPool.h"
 #include "platform/FileStamp.h"
 
 // One thread that reads and decodes the mip levels asked for one at a time
@@ -40,7 +41,8 @@ public:
         LevelReadFailure Failure = LevelReadFailure::None;
     };
 
-    LevelWorker();
+    // Levels' arrays come from `pool`, which must outlive the worker.
+    explicit LevelWorker(BufferPool& pool);
     // Stops the thread, dropping the request under way.
     ~LevelWorker();
     LevelWorker(const LevelWorker&) = delete;
@@ -69,6 +71,8 @@ public:
 private:
     void Serve();
     bool Wanted(uint64_t ticket) const;
+
+    BufferPool& pool_;
 
     mutable std::mutex mutex_;
     std::condition_variable workArrived_;

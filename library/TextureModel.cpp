@@ -117,7 +117,7 @@ std::unique_ptr<unMipmap> TextureModel::ReadLevel(int32_t index, LevelReadFailur
     if (!lent_.Texture || index < 1 || size_t(index) >= levels.size()) return nullptr;
     failure = LevelReadFailure::FileChanged;
     if (!lent_.Rest.Stable) return nullptr;
-    return ReadLevelOfFile(lent_.Path, lent_.Rest.Stamp, *lent_.Texture, levels[size_t(index)], failure);
+    return ReadLevelOfFile(lent_.Path, lent_.Rest.Stamp, *lent_.Texture, levels[size_t(index)], pool_, failure);
 }
 
 void TextureModel::GiveBack(TexturePtr texture) {
@@ -148,7 +148,7 @@ void TextureModel::AskLevel(int32_t index) {
         return;
     }
     if (!levelWorker_) {
-        levelWorker_ = std::make_unique<LevelWorker>();
+        levelWorker_ = std::make_unique<LevelWorker>(pool_);
         levelWorker_->SetNotice(levelNotice_);
         levelWorker_->SetBeforeRead(hooks_.BeforeLevelRead);
     }
