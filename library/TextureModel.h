@@ -145,8 +145,8 @@ public:
     // (started at the first ask), and handed over by TakeLevel. Whatever was
     // asked before is dropped, as it is by the next Take or GiveBack: a level
     // asked for and then left is never handed over. A level that cannot be
-    // asked for at all (no such level, the file changed during its read) is
-    // finished at once.
+    // asked for at all (no such level, or a texture whose file did not hold
+    // still while it was read) is finished at once: AwaitLevel is true.
     void AskLevel(int32_t index);
     // The level asked for, once finished; nothing while it is under way or
     // when nothing is asked.

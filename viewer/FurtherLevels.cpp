@@ -59,6 +59,7 @@ void FurtherLevels::TakeArrived() {
         emit LevelFailed(index, arrived->Failure);
         return;
     }
-    if (size_t(index) < levels_.size()) levels_[size_t(index)] = std::move(arrived->Level);
+    if (index <= 0 || size_t(index) >= levels_.size()) return;
+    levels_[size_t(index)] = std::move(arrived->Level);
     emit LevelReady(index);
 }
