@@ -29,8 +29,13 @@
 
 #include "bench/BenchTextures.h"
 #include "bench/MedianTimeReporter.h"
+#include "bench/Picture.h"
 #include "bench/ReferenceDecoders.h"
 #include "library/TextureModel.h"
+#include "tools/encoder/DxtBlockEncoder.h"
+#include "encoder/LevelStorage.h"
+#include "encoder/TextureFileWriter.h"
+#include "tools/encoder/FileSaving.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 #include "viewer/ShownPicture.h"
@@ -207,6 +212,35 @@ std::string PairFolder(const std::string& root, const char* name, const std::str
     return dir;
 }
 
+// A 4096 x 4096 DXT5 file of the procedural picture whose one level is one
+// LZO1X stream made with lzo1x_999: its 16,777,216 bytes of blocks are one
+// more than the 24-bit size field states, so only a compressed level holds
+// them. Compressing takes several seconds, so the file is kept in
+// the temporary folder under a name that changes with the way it is made.
+void WriteLzoDxt5File(const std::string& path) {
+    if (fs::exists(path)) return;
+    constexpr int Side = 4096;
+    const std::vector<uint8_t> rgba = MakePictureRgba(Side, Side);
+    sample_encoder::BgraImage image(Side, Side);
+    for (size_t i = 0; i < image.PixelCount(); ++i) {
+        const uint8_t* from = &rgba[i * 4];
+        uint8_t* to = &image.Pixels[i * 4];
+        to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = from[3];
+    }
+    TextureFile file;
+    file.Type = 0xFF05;
+    StoredLevel level;
+    level.Width = Side;
+    level.Height = Side;
+    level.Lzo = true;
+    const std::vector<uint8_t> blocks = sample_encoder::EncodeDxt5(image, sample_encoder::DxtQuality::Fast);
+    level.Bytes = CompressLzoBest(blocks.data(), blocks.size());
+    file.Levels.push_back(std::move(level));
+    const std::string temporary = path + ".part";
+    sample_encoder::SaveBytes(temporary, WriteTextureFile(file));
+    fs::rename(temporary, path);
+}
+
 void WriteInputs() {
     const std::string root = (fs::temp_directory_path() / "ruvo_viewer_step_bench").string();
     fs::create_directories(root);
@@ -220,10 +254,13 @@ void WriteInputs() {
     SmallFile = root + "/e_dxt1_8x8.paa";
     WriteRandomDxtFile(SmallFile, 0xFF01, 8, 8, 5);
     LargeFile = dxt5a;
+    const std::string lzo = root + "/f_dxt5_lzo999_4096_picture_v1.paa";
+    WriteLzoDxt5File(lzo);
     const struct {
         const char* name;
         std::string to;
-    } pairs[] = {{"dxt5_to_dxt5", dxt5b}, {"dxt5_to_dxt1", dxt1}, {"dxt5_to_argb8888", argb}};
+    } pairs[] = {
+        {"dxt5_to_dxt5", dxt5b}, {"dxt5_to_dxt1", dxt1}, {"dxt5_to_argb8888", argb}, {"dxt5_to_dxt5_lzo", lzo}};
     for (const auto& pair : pairs) {
         const std::string dir = PairFolder(root, pair.name, dxt5a, pair.to);
         Cases.push_back({pair.name, dir + "/1_from.paa", dir + "/2_to.paa"});

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,24 @@ void LevelRead(benchmark::State& state) {
         std::unique_ptr<unMipmap> level = model.ReadLevel(1, failure);
         if (!level) Fail(std::string("level 1: ") + LevelReadFailureText(failure));
         benchmark::DoNotOptimize(level->Data.get());
+    }
+}
+
+// The same level as PageDown now reads it: asked for on the model's level
+// thread, waited for and handed over.
+void LevelAsked(benchmark::State& state) {
+    TextureModelSettings settings;
+    settings.Preload = false;
+    TextureModel model(settings);
+    model.FileList = {Files.dxt5Levels};
+    TakenTexture taken = model.Take(Files.dxt5Levels);
+    if (taken.Levels.size() != 2) Fail("the level file does not hold two levels");
+    for (auto _ : state) {
+        model.AskLevel(1);
+        if (!model.AwaitLevel(-1)) Fail("level 1 never arrived");
+        std::optional<AskedLevel> level = model.TakeLevel();
+        if (!level || !level->Level) Fail("level 1 could not be read");
+        benchmark::DoNotOptimize(level->Level->Data.get());
     }
 }
 
@@ -242,12 +261,14 @@ public:
         std::printf(
             "ms of wall time; reference = reading the target file from the page cache + memcpy of a 64 MiB picture\n");
         const double level = Find("level_read/dxt5_2048");
+        const double asked = Find("level_asked/dxt5_2048");
         const double levelReference = Find("level_reference/dxt5_2048");
-        if (level > 0 && levelReference > 0)
+        if (level > 0 && asked > 0 && levelReference > 0)
             std::printf(
-                "\nPageDown to a 2048 x 2048 DXT5 level 1: %.2f ms, reference %.2f ms, %.2fx\n"
+                "\nPageDown to a 2048 x 2048 DXT5 level 1: %.2f ms on the caller's thread, %.2f ms on the level "
+                "thread; reference %.2f ms: %.2fx, %.2fx\n"
                 "reference = its 4 MiB of stored bytes read from the page cache + memcpy of 16 MiB\n",
-                level, levelReference, level / levelReference);
+                level, asked, levelReference, level / levelReference, asked / levelReference);
     }
 };
 
@@ -280,6 +301,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("level_read/dxt5_2048", LevelRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("level_asked/dxt5_2048", LevelAsked)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,15 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "codec/unFile.h"
+#include "library/LevelWorker.h"
 #include "library/PreloadWorker.h"
 #include "platform/FileStamp.h"
 #include "platform/MonotonicClock.h"
 
 namespace {
-
-// Read access; the sharing bits have no meaning on this platform.
-constexpr uint8_t ReadAccess = 0x30;
 
 // The positions the navigation commands move to, wrapping as they do.
 int32_t NextIndex(int64_t index, int32_t count) { return index + 1 >= count || index + 1 < 0 ? 0 : int32_t(index + 1); }
@@ -51,13 +48,17 @@ TextureModel::TextureModel(const TextureModelSettings& settings)
     if (settings_.Preload) worker_ = std::make_unique<PreloadWorker>(pool_, settings_.PreloadBudget);
 }
 
-// The worker stops first; the neighbours it decoded go with the cache.
-TextureModel::~TextureModel() { worker_.reset(); }
+// The workers stop first; the neighbours decoded go with the cache.
+TextureModel::~TextureModel() {
+    levelWorker_.reset();
+    worker_.reset();
+}
 
 void TextureModel::SetTravel(Travel travel) { travel_ = travel; }
 
 TakenTexture TextureModel::Take(const std::string& path) {
     const double started = MonotonicMilliseconds();
+    DropLevel();
     lent_ = Lent();
     TopLevelRead read;
     bool ready = false;
@@ -98,6 +99,7 @@ TakenTexture TextureModel::Take(const std::string& path) {
     TakenTexture taken;
     taken.WaitedMs = MonotonicMilliseconds() - started;
     taken.Levels = read.Levels;
+    NoteFacts(path, read);
     if (HasLevel(read)) {
         lent_.Texture = read.Texture.get();
         lent_.Pixels = read.Texture->Mipmaps[0]->Data.get();
@@ -114,17 +116,14 @@ std::unique_ptr<unMipmap> TextureModel::ReadLevel(int32_t index, LevelReadFailur
     const std::vector<LevelRecord>& levels = lent_.Rest.Levels;
     if (!lent_.Texture || index < 1 || size_t(index) >= levels.size()) return nullptr;
     failure = LevelReadFailure::FileChanged;
-    unFile file;
-    FileStamp now;
-    if (!lent_.Rest.Stable || !file.OpenExisting(lent_.Path, ReadAccess) || !StampOfHandle(file.Handle, now) ||
-        !(now == lent_.Rest.Stamp))
-        return nullptr;
-    return ::ReadLevel(file, *lent_.Texture, levels[size_t(index)], failure);
+    if (!lent_.Rest.Stable) return nullptr;
+    return ReadLevelOfFile(lent_.Path, lent_.Rest.Stamp, *lent_.Texture, levels[size_t(index)], pool_, failure);
 }
 
 void TextureModel::GiveBack(TexturePtr texture) {
     // Anything but the texture handed out is simply released with its handle.
     if (!texture || texture.get() != lent_.Texture) return;
+    DropLevel();
     Lent lent = std::move(lent_);
     lent_ = Lent();
     // Only as it was handed out can it stand for its file again.
@@ -138,7 +137,77 @@ void TextureModel::GiveBack(TexturePtr texture) {
     else Release(lent.Rest);
 }
 
+void TextureModel::AskLevel(int32_t index) {
+    DropLevel();
+    const std::vector<LevelRecord>& levels = lent_.Rest.Levels;
+    LevelReadFailure failure = LevelReadFailure::None;
+    if (!lent_.Texture || index < 1 || size_t(index) >= levels.size()) failure = LevelReadFailure::NoSuchLevel;
+    else if (!lent_.Rest.Stable) failure = LevelReadFailure::FileChanged;
+    if (failure != LevelReadFailure::None) {
+        refusedLevel_ = AskedLevel{index, nullptr, failure};
+        return;
+    }
+    if (!levelWorker_) {
+        levelWorker_ = std::make_unique<LevelWorker>(pool_);
+        levelWorker_->SetNotice(levelNotice_);
+        levelWorker_->SetBeforeRead(hooks_.BeforeLevelRead);
+    }
+    // The worker gets a copy of what it reads: the owner may let the
+    // texture go while the level is under way.
+    LevelWorker::Request request;
+    request.Ticket = ++levelTickets_;
+    request.Index = index;
+    request.Path = lent_.Path;
+    request.Stamp = lent_.Rest.Stamp;
+    request.Header.reset(new unTexture());
+    CopyTextureHeader(*lent_.Texture, *request.Header);
+    request.Level = levels[size_t(index)];
+    levelWorker_->Ask(std::move(request));
+}
+
+std::optional<AskedLevel> TextureModel::TakeLevel() {
+    std::optional<AskedLevel> taken;
+    if (refusedLevel_) {
+        taken.swap(refusedLevel_);
+    } else if (levelWorker_) {
+        if (std::optional<LevelWorker::Finished> finished = levelWorker_->Take())
+            taken = AskedLevel{finished->Index, std::move(finished->Level), finished->Failure};
+    }
+    return taken;
+}
+
+bool TextureModel::AwaitLevel(double ms) {
+    if (refusedLevel_) return true;
+    return levelWorker_ && levelWorker_->Await(ms);
+}
+
+void TextureModel::DropLevel() {
+    refusedLevel_.reset();
+    if (levelWorker_) levelWorker_->Drop();
+}
+
+void TextureModel::SetLevelNotice(std::function<void()> notice) {
+    levelNotice_ = std::move(notice);
+    if (levelWorker_) levelWorker_->SetNotice(levelNotice_);
+}
+
+void TextureModel::NoteFacts(const std::string& path, const TopLevelRead& read) {
+    facts_ = ShownTextureFacts();
+    facts_.Path = path;
+    facts_.Opened = read.Texture != nullptr;
+    facts_.FileSize = read.FileSize;
+    facts_.Levels = read.Levels;
+    facts_.Tags = read.Tags;
+    if (read.Texture) {
+        facts_.Type = read.Texture->Type;
+        facts_.PaletteSize = read.Texture->PaletteSize;
+    }
+    facts_.NoLevel = facts_.Opened && read.Levels.empty();
+    facts_.TopStatus = read.TopStatus;
+}
+
 void TextureModel::WaitUntilIdle() {
+    if (levelWorker_) levelWorker_->WaitUntilIdle();
     if (!worker_) return;
     worker_->WaitUntilIdle();
     TakeInFinished();
@@ -169,6 +238,7 @@ TextureModelCounts TextureModel::Counts() const {
 void TextureModel::SetHooks(TextureModelHooks hooks) {
     hooks_ = std::move(hooks);
     if (worker_) worker_->SetBeforeDecode(hooks_.BeforePreloadDecode);
+    if (levelWorker_) levelWorker_->SetBeforeRead(hooks_.BeforeLevelRead);
 }
 
 void TextureModel::TakeInFinished() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "library/TopLevelReading.h"
 #include "platform/BufferPool.h"
 
+class LevelWorker;
 class PreloadWorker;
 
 // Which way the user moves through the file list: the neighbours on that side
@@ -51,6 +53,29 @@ struct TakenTexture {
     double WaitedMs = 0;
 };
 
+// What the file of the texture on show says about itself, as the model read
+// it for the step: the facts the Properties window shows.
+struct ShownTextureFacts {
+    std::string Path;
+    bool Opened = false;    // false: the file could not be opened
+    int64_t FileSize = -1;  // bytes, when it was opened
+    uint16_t Type = 0;      // the header's type code
+    uint16_t PaletteSize = 0;
+    std::vector<LevelRecord> Levels;
+    std::vector<HeaderTag> Tags;  // in file order
+    // Why the first level could not be shown: a level record and a reading
+    // status other than Ready, or no level record at all (NoLevel).
+    bool NoLevel = false;
+    LevelStatus TopStatus = LevelStatus::Ready;
+};
+
+// A further level read for the owner (AskLevel), handed over once.
+struct AskedLevel {
+    int32_t Index = 0;
+    std::unique_ptr<unMipmap> Level;  // null when it could not be read
+    LevelReadFailure Failure = LevelReadFailure::None;
+};
+
 // Where each step's texture came from, and what became of preloaded ones.
 struct TextureModelCounts {
     uint64_t CacheHits = 0;    // preloaded (or given back) and unchanged on disk
@@ -70,6 +95,8 @@ struct TextureModelHooks {
     // On the caller's thread, just before a step waits for the worker's read
     // of its file.
     std::function<void(const std::string& path)> BeforeWaitingForWorker;
+    // On the level thread, before a level asked for (AskLevel) is read.
+    std::function<void(const std::string& path, int32_t index)> BeforeLevelRead;
 };
 
 // The textures of a folder (or folder tree) apart from any window: the file
@@ -113,13 +140,40 @@ public:
     // that read), its bytes cannot be read, or memory runs short.
     std::unique_ptr<unMipmap> ReadLevel(int32_t index, LevelReadFailure& failure);
 
+    // The same read and decode off the caller's thread: level `index` of the
+    // texture last handed out by Take is read on a thread of the model's
+    // (started at the first ask), and handed over by TakeLevel. Whatever was
+    // asked before is dropped, as it is by the next Take or GiveBack: a level
+    // asked for and then left is never handed over. A level that cannot be
+    // asked for at all (no such level, or a texture whose file did not hold
+    // still while it was read) is finished at once: AwaitLevel is true.
+    void AskLevel(int32_t index);
+    // The level asked for, once finished; nothing while it is under way or
+    // when nothing is asked.
+    std::optional<AskedLevel> TakeLevel();
+    // Waits for the level asked for, at most `ms` milliseconds (negative: as
+    // long as it takes); true when TakeLevel has it.
+    bool AwaitLevel(double ms);
+    // Forgets the level asked for.
+    void DropLevel();
+    // Called on the level thread (with its mailbox locked) each time a level
+    // asked for is finished: it may only pass word on to the owner's thread,
+    // which then calls TakeLevel.
+    void SetLevelNotice(std::function<void()> notice);
+
+    // What the file of the texture last handed out by Take says about itself
+    // (path, size, format, level records, header tags), as read for that
+    // step; also for a file that failed to open or to show its first level.
+    const ShownTextureFacts& ShownFacts() const { return facts_; }
+
     // The texture the owner showed, once it moves on. The model may keep it
     // as a neighbour; anything else (a texture it did not hand out, or one
     // changed since) is released.
     void GiveBack(TexturePtr texture);
 
     // Blocks until the worker has nothing queued or under way, and takes in
-    // what it finished.
+    // what it finished; so does the level thread (a level it finishes stays
+    // for TakeLevel).
     void WaitUntilIdle();
     // Paths the worker is reading or has queued, in order.
     std::vector<std::string> PendingPreloads() const;
@@ -143,6 +197,7 @@ private:
     };
 
     void TakeInFinished();
+    void NoteFacts(const std::string& path, const TopLevelRead& read);
     bool Unchanged(const TopLevelRead& read, const std::string& path) const;
     void Release(TopLevelRead& read);
     size_t CachedBytes() const;
@@ -156,6 +211,11 @@ private:
     std::vector<Neighbour> cache_;
     std::vector<std::string> plan_;  // neighbours wanted now, nearest first
     Lent lent_;
+    ShownTextureFacts facts_;
     TextureModelCounts counts_;
-    std::unique_ptr<PreloadWorker> worker_;  // none while preloading is off
+    uint64_t levelTickets_ = 0;
+    std::optional<AskedLevel> refusedLevel_;  // an ask finished at once
+    std::function<void()> levelNotice_;
+    std::unique_ptr<LevelWorker> levelWorker_;  // from the first AskLevel
+    std::unique_ptr<PreloadWorker> worker_;     // none while preloading is off
 };

@@ -1,5 +1,7 @@
 #include "library/TopLevelReading.h"
 
+#include <algorithm>
+
 #include "library/LevelReading.h"
 #include "library/PooledByteArrays.h"
 
@@ -13,6 +15,11 @@ constexpr uint8_t ReadAccess = 0x30;
 
 }  // namespace
 
+bool DecodesIntoZeros(const LevelShape& shape, const LevelRecord& level) {
+    const uint64_t pixels = uint64_t(std::max(level.Width, 0)) * uint64_t(std::max(level.Height, 0));
+    return shape.AllZero || shape.PixelsReached < pixels;
+}
+
 size_t LevelPixelBytes(const LevelRecord& level) {
     const size_t bytes = size_t(level.Width) * size_t(level.Height) * 4;
     return bytes > 0 ? bytes : 1;
@@ -23,12 +30,15 @@ TopLevelRead ReadTopLevel(const std::string& path, BufferPool& pool, const Level
     unTextureLoader loader;
     if (!loader.File.OpenExisting(path, ReadAccess)) return read;
     const bool stamped = StampOfHandle(loader.File.Handle, read.Stamp);
+    read.FileSize = loader.File.Size();
 
     // The header and the records exactly as Load reads them, through the
     // same open file.
     TextureDirectory directory;
     loader.Texture = &directory.Header;
+    loader.TagsRead = &read.Tags;
     loader.ReadHeader();
+    loader.TagsRead = nullptr;
     directory.LevelCount = loader.ReadLevelRecords(MaxMipmaps, directory.Levels);
     loader.Texture = nullptr;
     read.Levels.assign(directory.Levels, directory.Levels + directory.LevelCount);
@@ -50,11 +60,17 @@ TopLevelRead ReadTopLevel(const std::string& path, BufferPool& pool, const Level
         // stored bytes cannot be read or its LZO stream is broken; so does this.
         PooledByteArrays arrays(pool);
         LevelReader reader;
-        if (reader.Open(loader.File, texture, top, LevelAccess::Whole, arrays) == LevelStatus::Ready) {
-            PooledBuffer pixels = pool.Acquire(pixelBytes);
+        read.TopStatus = reader.Open(loader.File, texture, top, LevelAccess::Whole, arrays);
+        if (read.TopStatus == LevelStatus::Ready) {
+            // Work and memory follow what the bytes hold: pixels they cannot
+            // reach stay untouched zero pages.
+            const bool zeroed = DecodesIntoZeros(reader.Shape(), top);
+            PooledBuffer pixels = zeroed ? pool.AcquireZeroed(pixelBytes) : pool.Acquire(pixelBytes);
+            if (!pixels.Data) read.TopStatus = LevelStatus::OutOfMemory;
             if (pixels.Data) {
-                EveryCore()(reader.Shape().Units, 16,
-                            [&](uint32_t begin, uint32_t end) { reader.DecodeInto(pixels.Data.get(), begin, end); });
+                EveryCore()(reader.Shape().Units, 16, [&](uint32_t begin, uint32_t end) {
+                    reader.DecodeInto(pixels.Data.get(), begin, end, zeroed);
+                });
                 auto mip = std::make_unique<unMipmap>();
                 mip->Width = top.Width;
                 mip->Height = top.Height;

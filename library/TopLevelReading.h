@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/LevelReader.h"
 #include "codec/TextureDirectory.h"
 #include "codec/TexturePtr.h"
 #include "platform/BufferPool.h"
@@ -25,6 +26,13 @@ struct TopLevelRead {
     // The records of every level of the file, as a full load would read them
     // with unlimited memory; nothing of them beyond the first is decoded.
     std::vector<LevelRecord> Levels;
+    // The header's tag blocks in file order, and the file's length in bytes
+    // when it was opened (-1: it could not be opened).
+    std::vector<HeaderTag> Tags;
+    int64_t FileSize = -1;
+    // Why the first level is missing when the file opened and has a level
+    // record: NotReadable, BadStream or OutOfMemory; Ready otherwise.
+    LevelStatus TopStatus = LevelStatus::Ready;
     // The file as it was read, and whether it stayed so until the reading
     // ended (a file written to meanwhile is not stable).
     FileStamp Stamp;
@@ -32,6 +40,11 @@ struct TopLevelRead {
     // The read stopped before the level because `admit` declined it.
     bool Declined = false;
 };
+
+// Whether a level is decoded into an array known to hold zeros: when its
+// stored bytes reach fewer pixels than it has (or none, for a level zero by
+// the rules), the rest is left as zero pages that take no memory.
+bool DecodesIntoZeros(const LevelShape& shape, const LevelRecord& level);
 
 // Asked once the level records are known, before the stored bytes are read:
 // the bytes the decoded first level needs. False stops the read (Declined).

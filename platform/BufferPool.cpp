@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -38,6 +39,23 @@ void AdviseHugePages(void* data, size_t bytes) {
     // Advice only: a kernel without transparent huge pages refuses it, and
     // the array works the same.
     (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void ZeroPages(uint8_t* data, size_t bytes) {
+    if (!data || bytes == 0) return;
+    const size_t page = PageBytes();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t begin = (start + page - 1) & ~uintptr_t(page - 1);
+    const uintptr_t end = (start + bytes) & ~uintptr_t(page - 1);
+    // Below a few pages, writing them is as quick as the call.
+    constexpr size_t MinPages = 16;
+    if (end <= begin || end - begin < MinPages * page ||
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) != 0) {
+        std::memset(data, 0, bytes);
+        return;
+    }
+    std::memset(data, 0, begin - start);
+    std::memset(reinterpret_cast<uint8_t*>(end), 0, start + bytes - end);
 }
 
 BufferPool::BufferPool() : BufferPool(Limits()) {}
@@ -79,6 +97,12 @@ PooledBuffer BufferPool::Acquire(size_t bytes) {
     }
     AdviseHugePages(fresh.Data.get(), fresh.Capacity);
     return fresh;
+}
+
+PooledBuffer BufferPool::AcquireZeroed(size_t bytes) {
+    PooledBuffer buffer = Acquire(bytes);
+    ZeroPages(buffer.Data.get(), std::max<size_t>(bytes, 1));
+    return buffer;
 }
 
 void BufferPool::Recycle(PooledBuffer buffer) {

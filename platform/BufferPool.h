@@ -55,6 +55,12 @@ public:
     // Data is null when it fails again. Never throws.
     PooledBuffer Acquire(size_t bytes);
 
+    // As Acquire, with the first `bytes` bytes zero (ZeroPages): a fresh
+    // array costs no memory until it is written, and a kept one gives its
+    // pages back to the kernel first. For a level whose stored bytes reach
+    // few of its pixels, the rest is never touched.
+    PooledBuffer AcquireZeroed(size_t bytes);
+
     // Keeps the array for a later Acquire when it is large, or frees it.
     // `buffer.Capacity` must be what Acquire gave with it.
     void Recycle(PooledBuffer buffer);
@@ -75,6 +81,14 @@ private:
 
 // The pool the texture model and the viewer share.
 BufferPool& SharedBufferPool();
+
+// Makes [data, data + bytes) zero. The whole pages inside are handed back to
+// the kernel (MADV_DONTNEED on the process's own anonymous memory, which is
+// where new[] arrays live): they read as zeros from then on and take memory
+// only once written. The bytes of the partial pages at either end, and small
+// ranges altogether, are written with memset. The array stays the
+// allocator's, freed as usual.
+void ZeroPages(uint8_t* data, size_t bytes);
 
 // Advises the kernel to back the pages of [data, data + bytes) with
 // transparent huge pages (2 MiB) where it can; does nothing for small arrays

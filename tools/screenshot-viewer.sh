@@ -6,7 +6,9 @@
 # handed over as given, and the status bar shows it so: without an argument
 # the viewer runs in the repository with the relative path, so the picture
 # names no folder of this machine. RUVO_BUILD_DIR picks the build folder
-# (default build/release); RUVO_SCREENSHOT_DELAY_MS the wait.
+# (default build/release); RUVO_SCREENSHOT_DELAY_MS the wait;
+# RUVO_SCREENSHOT_SCREEN the virtual screen (default 1024x768x24), which a
+# window opened beside the main one needs room on.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -ge 1 ]; then
@@ -30,7 +32,7 @@ rm -f "$output"
 # The program saves its own on-screen pixels (RUVO_SCREENSHOT) and then ends.
 RUVO_SCREENSHOT="$output" RUVO_SCREENSHOT_DELAY_MS="${RUVO_SCREENSHOT_DELAY_MS:-1500}" \
 QT_QPA_PLATFORM=xcb \
-  timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" env -C "$workdir" "$build/viewer/ruvoruraz" "$texture"
+  timeout 60 xvfb-run -a -s "-screen 0 ${RUVO_SCREENSHOT_SCREEN:-1024x768x24}" env -C "$workdir" "$build/viewer/ruvoruraz" "$texture"
 
 [ -s "$output" ] || { echo "no screenshot was written" >&2; exit 1; }
 echo "$output"

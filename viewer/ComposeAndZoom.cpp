@@ -3,6 +3,7 @@
 
 #include "codec/unTextureLoader.h"
 #include "platform/qt/WindowTitle.h"
+#include "viewer/FurtherLevels.h"
 #include "viewer/ImageComposition.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
@@ -18,7 +19,7 @@ bool StepTaken(double before, double after) { return std::fabs(after - before) >
 const unMipmap* TRuvOruraz::ShownLevel() const {
     if (!Loader || !Loader->Texture) return nullptr;
     if (LevelShown <= 0) return Loader->Texture->Mipmaps[0].get();
-    return size_t(LevelShown) < furtherLevels_.size() ? furtherLevels_[size_t(LevelShown)].get() : nullptr;
+    return Further->Level(LevelShown);
 }
 
 void TRuvOruraz::ComposeImage() {

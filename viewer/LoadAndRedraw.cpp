@@ -14,6 +14,7 @@
 #include "platform/qt/NumberText.h"
 #include "platform/qt/WindowTitle.h"
 #include "viewer/DurationRounding.h"
+#include "viewer/FurtherLevels.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
@@ -23,7 +24,7 @@ void TRuvOruraz::LoadCurrentFile() {
     // The rows first: they are only valid while their texture exists. The
     // model may keep the texture as a neighbour of the next position.
     RgbRows.clear();
-    furtherLevels_.clear();
+    Further->Reset(0);
     Model->GiveBack(TexturePtr(std::exchange(Loader->Texture, nullptr)));
 
     // The time this step waited for the decoded level: a preloaded
@@ -34,7 +35,7 @@ void TRuvOruraz::LoadCurrentFile() {
     // A new texture shows its top level; the others are read when asked for.
     LevelShown = 0;
     Levels = std::move(taken.Levels);
-    furtherLevels_.resize(Levels.size());
+    Further->Reset(Levels.size());
     LeaveFit();
 
     SetPanelText(StatusPanel::Position, QString::number(FileIndex + 1) + QLatin1Char('/') +
@@ -52,7 +53,7 @@ void TRuvOruraz::LoadCurrentFile() {
         Img->Clear();
         SetPanelText(StatusPanel::Timings, QString());
         Levels.clear();
-        furtherLevels_.clear();
+        Further->Reset(0);
         ShowReadout();
     }
     if (!texture) {

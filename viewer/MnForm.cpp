@@ -25,6 +25,7 @@
 #include "library/TextureModel.h"
 #include "platform/FileServices.h"
 #include "platform/qt/ApplicationTitle.h"
+#include "viewer/FurtherLevels.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
 #include "viewer/VirtualKeys.h"
@@ -85,6 +86,7 @@ const std::vector<MenuRow>& MenuRows() {
         Item(&T::SaveAss1, "PNG", {Qt::Key_5}, Enabled, NoCheck, &T::inPNG1, &T::inPNG1Click),
         Item(&T::File1, "Browse with subdir", {Qt::CTRL | Qt::Key_B}, Enabled, NoCheck, &T::Browserwithsubdir1,
              &T::Browserwithsubdir1Click),
+        Item(&T::File1, "Properties", {Qt::CTRL | Qt::Key_I}, Enabled, NoCheck, &T::Properties1, &T::Properties1Click),
         Separator(&T::File1),
         Item(&T::File1, "Associate", {}, Enabled, NoCheck, &T::Associate1, &T::Associate1Click),
         Separator(&T::File1),
@@ -138,17 +140,20 @@ const std::vector<MenuRow>& MenuRows() {
 TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* parent)
     : QMainWindow(parent),
       Model(std::make_unique<TextureModel>(TextureModelSettingsFromEnvironment())),
+      Further(std::make_unique<FurtherLevels>(*Model)),
       FileIndex(Model->FileIndex),
       FileList(Model->FileList) {
     BuildComponents();
     BuildMenu();
+    connect(Further.get(), &FurtherLevels::LevelReady, this, &TRuvOruraz::ShowArrivedLevel);
+    connect(Further.get(), &FurtherLevels::LevelFailed, this, &TRuvOruraz::ReportLevelFailure);
     FormCreate(arguments);
 }
 
 TRuvOruraz::~TRuvOruraz() {
     // The rows go before the texture and levels they were built from.
     RgbRows.clear();
-    furtherLevels_.clear();
+    Further->Reset(0);
     if (Loader) {
         const TexturePtr shown(std::exchange(Loader->Texture, nullptr));
     }

@@ -29,12 +29,15 @@ class QFileDialog;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
+class FurtherLevels;
 class RowImageView;
 class StatusPanels;
 class TFormBrowser;
 class TFormGrid;
+class TFormProperties;
 class TextureModel;
 class unTextureLoader;
+enum class LevelReadFailure;
 
 // The main window "RuvOruraz": the viewer state, the picture, the menu and
 // the folder navigation. Fields and components are public so that the other
@@ -51,6 +54,9 @@ public:
     // and the position (FileList and FileIndex below are its own), reads and
     // decodes the texture of each step and preloads the neighbours.
     std::unique_ptr<TextureModel> Model;
+    // The further levels of the texture on show, read on the model's level
+    // thread (FurtherLevels.h); goes before the model.
+    std::unique_ptr<FurtherLevels> Further;
 
     // Viewer state, in its documented order.
     ComposedLevel RgbRows;  // composed on demand, where the picture is painted or read
@@ -81,8 +87,9 @@ public:
     StatusPanels* StatusBar = nullptr;
     QMenuBar* MainMenu = nullptr;
     QFileDialog* OpenDialog = nullptr;
-    TFormBrowser* FormBrowser = nullptr;  // set at start-up; not owned
-    TFormGrid* FormGrid = nullptr;        // made by the first Ctrl+T; a child window
+    TFormBrowser* FormBrowser = nullptr;        // set at start-up; not owned
+    TFormGrid* FormGrid = nullptr;              // made by the first Ctrl+T; a child window
+    TFormProperties* FormProperties = nullptr;  // made by the first Ctrl+I; a child window
 
     QMenu* File1 = nullptr;
     QAction* Open1 = nullptr;
@@ -94,6 +101,7 @@ public:
     QAction* inJPG1 = nullptr;
     QAction* inPNG1 = nullptr;
     QAction* Browserwithsubdir1 = nullptr;
+    QAction* Properties1 = nullptr;
     QAction* Associate1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Edit1 = nullptr;
@@ -194,6 +202,10 @@ public:
     // opens the file at `index` of FileList, as the navigation commands do.
     void Thumbnails1Click();
     void OpenListedFile(int32_t index, const std::string& path);
+    // The Properties window (PropertiesCommand.cpp): Ctrl+I shows what the
+    // file of the texture on show says about itself, and it follows every
+    // step, open and failed load.
+    void Properties1Click();
     // The Inspect menu (ViewModeCommands.cpp).
     void NextLevel1Click();
     void PrevLevel1Click();
@@ -227,7 +239,13 @@ private:
     QString FileCaption(bool withSize) const;
     // Panel 0 for the shown level: "WxH " and the format, then the views on.
     QString SizeText() const;
+    // The level PageDown and PageUp step from: the one asked for, else the
+    // one on show.
+    int32_t WantedLevel() const;
     void ShowLevel(int32_t index);
+    // A level asked for has arrived (or could not be read).
+    void ShowArrivedLevel(int32_t index);
+    void ReportLevelFailure(int32_t index, LevelReadFailure failure);
     void ChooseChannel(ChannelView channel);
     void CheckViewItems();
     // The visible area in device pixels, which Fit to Window fills.
@@ -239,9 +257,6 @@ private:
     std::string DropTarget(const QMimeData* data, bool& folder) const;
 
     WheelNotches wheel_;
-    // The decoded levels beyond the first of the current texture, by index
-    // (entry 0 unused: that is the texture's own); RgbRows may read one.
-    std::vector<std::unique_ptr<unMipmap>> furtherLevels_;
     std::optional<QPointF> pointer_;  // on Img, while it is over it
     int scanDepth_ = 0;
     bool placedOnScreen_ = false;

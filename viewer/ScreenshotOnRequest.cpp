@@ -1,6 +1,7 @@
 #include "viewer/ScreenshotOnRequest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QPixmap>
@@ -38,9 +39,12 @@ void ScheduleScreenshotIfRequested(QWidget& window) {
     if (!valid || delay < 0) delay = 1500;
     QTimer::singleShot(delay, &window, [&window, path] {
         // The screen's own pixels (frame included where a window manager
-        // draws one), not a re-rendering of the widgets.
+        // draws one), not a re-rendering of the widgets: the window and any
+        // window of the program the keys opened beside it.
         QScreen* screen = window.screen();
-        const QRect frame = window.frameGeometry();
+        QRect frame = window.frameGeometry();
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other->isVisible() && other->screen() == screen) frame |= other->frameGeometry();
         const QPixmap shot =
             screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()) : window.grab();
         if (!shot.save(path, "PNG")) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

@@ -8,31 +8,42 @@
 
 #include "codec/unTextureLoader.h"
 #include "library/TextureModel.h"
+#include "viewer/FurtherLevels.h"
 #include "viewer/ImageComposition.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
 
 void TRuvOruraz::NextLevel1Click() {
-    if (Loaded && size_t(LevelShown) + 1 < Levels.size()) ShowLevel(LevelShown + 1);
+    const int32_t from = WantedLevel();
+    if (Loaded && size_t(from) + 1 < Levels.size()) ShowLevel(from + 1);
 }
 
 void TRuvOruraz::PrevLevel1Click() {
-    if (Loaded && LevelShown > 0) ShowLevel(LevelShown - 1);
+    const int32_t from = WantedLevel();
+    if (Loaded && from > 0) ShowLevel(from - 1);
 }
 
+int32_t TRuvOruraz::WantedLevel() const { return Further->Pending() >= 0 ? Further->Pending() : LevelShown; }
+
 void TRuvOruraz::ShowLevel(int32_t index) {
-    if (index > 0 && !furtherLevels_[size_t(index)]) {
-        LevelReadFailure failure = LevelReadFailure::None;
-        furtherLevels_[size_t(index)] = Model->ReadLevel(index, failure);
-        if (!furtherLevels_[size_t(index)]) {
-            // The level on show stays; the status bar says what went wrong.
-            SetPanelText(StatusPanel::Timings, QStringLiteral("Level ") + QString::number(index) +
-                                                   QStringLiteral(": ") + QLatin1String(LevelReadFailureText(failure)) +
-                                                   QStringLiteral(", ") + QFile::decodeName(FileName.c_str()));
-            return;
-        }
+    // Back to the level on show before the one asked for arrived: that one
+    // is dropped, and nothing else changes.
+    if (index == LevelShown) {
+        Further->Forget();
+        return;
     }
+    if (index == 0) {
+        Further->Forget();
+        ShowArrivedLevel(0);
+        return;
+    }
+    // Read off this thread; ShowArrivedLevel or ReportLevelFailure follow,
+    // at once when the level is quick.
+    Further->Ask(index);
+}
+
+void TRuvOruraz::ShowArrivedLevel(int32_t index) {
     LevelShown = index;
     if (Fitted) {
         // Redraw composes at the zoom that fits the new level.
@@ -42,6 +53,13 @@ void TRuvOruraz::ShowLevel(int32_t index) {
         if (factor > 0) Zoom = factor;
     }
     Redraw();
+}
+
+void TRuvOruraz::ReportLevelFailure(int32_t index, LevelReadFailure failure) {
+    // The level on show stays; the status bar says what went wrong.
+    SetPanelText(StatusPanel::Timings, QStringLiteral("Level ") + QString::number(index) + QStringLiteral(": ") +
+                                           QLatin1String(LevelReadFailureText(failure)) + QStringLiteral(", ") +
+                                           QFile::decodeName(FileName.c_str()));
 }
 
 void TRuvOruraz::ChooseChannel(ChannelView channel) {

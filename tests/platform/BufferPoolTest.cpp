@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -109,6 +114,66 @@ TEST(BufferPoolTest, ThreadsAcquireAndRecycleAtOnce) {
     EXPECT_EQ(counts.Reused + counts.Fresh, 800u);
     EXPECT_GT(counts.Reused, 0u);
     EXPECT_LE(counts.KeptArrays, 3u);
+}
+
+// Bytes of the whole pages in [data, data + bytes) that are in memory now.
+size_t ResidentBytes(const uint8_t* data, size_t bytes) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) / page * page;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) / page * page;
+    if (end <= begin) return 0;
+    std::vector<unsigned char> resident((end - begin) / page);
+    if (::mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0) return SIZE_MAX;
+    return size_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; })) * page;
+}
+
+TEST(ZeroPagesTest, EveryByteOfTheRangeIsZeroAndNothingAround) {
+    // Small ranges are written; larger ones hand their whole pages back and
+    // write the partial pages at either end.
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const struct {
+        size_t offset;
+        size_t bytes;
+    } cases[] = {
+        {0, 0}, {3, 1}, {1, 100}, {0, 16 * page - 1}, {0, 16 * page}, {5, 64 * page + 123}, {page - 1, 40 * page + 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " bytes " << c.bytes);
+        const size_t guard = 2 * page;
+        std::vector<uint8_t> array(c.offset + c.bytes + 2 * guard, 0xAB);
+        uint8_t* range = array.data() + guard + c.offset;
+        ZeroPages(range, c.bytes);
+        EXPECT_EQ(std::count(array.begin(), array.end(), 0), std::ptrdiff_t(c.bytes));
+        EXPECT_EQ(std::count(range, range + c.bytes, 0), std::ptrdiff_t(c.bytes));
+    }
+}
+
+TEST(ZeroPagesTest, ALargeRangeTakesNoMemoryUntilWritten) {
+    const size_t bytes = size_t(8) << 20;
+    std::unique_ptr<uint8_t[]> array(new uint8_t[bytes]);
+    std::memset(array.get(), 0x5A, bytes);
+    ASSERT_GE(ResidentBytes(array.get(), bytes), bytes / 2);
+
+    ZeroPages(array.get(), bytes);
+    EXPECT_EQ(ResidentBytes(array.get(), bytes), 0u);
+    // Read back as zeros, and writable as before.
+    EXPECT_EQ(array[0], 0);
+    EXPECT_EQ(array[bytes / 2], 0);
+    EXPECT_EQ(array[bytes - 1], 0);
+    array[bytes / 2] = 7;
+    EXPECT_EQ(array[bytes / 2], 7);
+}
+
+TEST(ZeroPagesTest, AcquireZeroedGivesZerosAlsoFromAKeptArray) {
+    BufferPool pool(SmallLimits());
+    PooledBuffer used = pool.Acquire(40 * KiB);
+    ASSERT_TRUE(used.Data);
+    std::memset(used.Data.get(), 0xFF, used.Capacity);
+    const uint8_t* kept = used.Data.get();
+    pool.Recycle(std::move(used));
+
+    PooledBuffer zeroed = pool.AcquireZeroed(40 * KiB);
+    ASSERT_EQ(zeroed.Data.get(), kept);
+    EXPECT_EQ(std::count(zeroed.Data.get(), zeroed.Data.get() + 40 * KiB, 0), std::ptrdiff_t(40 * KiB));
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ namespace {
 class QtApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // A further level is read off the window's thread; the window waits
+        // for it to the end here, so a check right after PageDown sees the
+        // level without waiting itself. Tests of the wait set their own.
+        qputenv("RUVO_LEVEL_PATIENCE_MS", "-1");
         static int argc = 1;
         static char name[] = "viewer_tests";
         static char* argv[] = {name, nullptr};

@@ -1,5 +1,6 @@
 #include "tests/support/TinyTextures.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -121,6 +122,26 @@ void WriteOffsetLevelTexture(const std::string& path, int width, int height) {
         for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<uint8_t>(value >> shift));
     PutLevel(file, width, height, {});
     PadAndWrite(path, std::move(file));
+}
+
+void WriteStoredLevels(const std::string& path, uint16_t type, const std::vector<TinyRecord>& levels,
+                       const std::vector<uint8_t>& tagBytes) {
+    std::vector<uint8_t> file;
+    Put16(file, type);
+    file.insert(file.end(), tagBytes.begin(), tagBytes.end());
+    Put16(file, 0);
+    for (const TinyRecord& level : levels) PutLevel(file, level.WidthField, level.Height, level.Stored);
+    file.insert(file.end(), 6, 0);
+    PadAndWrite(path, std::move(file));
+}
+
+std::vector<uint8_t> LiteralLzo(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 4 || bytes.size() > 238) throw std::invalid_argument("4 to 238 literal bytes");
+    std::vector<uint8_t> stream(bytes.size() + 4, 0);
+    stream[0] = static_cast<uint8_t>(bytes.size() + 17);
+    std::copy(bytes.begin(), bytes.end(), stream.begin() + 1);
+    stream[bytes.size() + 1] = 0x11;
+    return stream;
 }
 
 void WriteTruncatedTexture(const std::string& path) { WriteBytes(path, {0x88, 0x88, 0x00, 0x00, 0x04}); }

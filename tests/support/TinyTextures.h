@@ -39,4 +39,22 @@ void WriteOffsetLevelTexture(const std::string& path, int width, int height);
 // A file that opens but holds no readable level (shorter than any header).
 void WriteTruncatedTexture(const std::string& path);
 
+// One level record as stored: the width field as written (an LZO level has
+// its top bit, 0x8000, set), the height and the stored bytes.
+struct TinyRecord {
+    uint16_t WidthField = 0;
+    uint16_t Height = 0;
+    std::vector<uint8_t> Stored;
+};
+
+// A texture of type `type` ("GGAT" blocks in `tagBytes`, whole, when given)
+// with these records one after another, then the end record, padded to the
+// 32 bytes below which a file holds no header.
+void WriteStoredLevels(const std::string& path, uint16_t type, const std::vector<TinyRecord>& levels,
+                       const std::vector<uint8_t>& tagBytes = {});
+
+// An LZO1X stream of 4 to 238 literal bytes: the count + 17, the bytes, and
+// the end marker 0x11 0x00 0x00.
+std::vector<uint8_t> LiteralLzo(const std::vector<uint8_t>& bytes);
+
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

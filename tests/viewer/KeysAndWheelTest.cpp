@@ -163,8 +163,9 @@ TEST_F(KeysAndWheelTest, MenuLayout) {
         for (QAction* item : menu->actions()) texts << (item->isSeparator() ? "-" : item->text());
         return texts;
     };
-    EXPECT_EQ(captions(window.File1),
-              (QStringList{"Open", "Save", "Save Ass", "Browse with subdir", "-", "Associate", "-", "Exit"}));
+    EXPECT_EQ(captions(window.File1), (QStringList{"Open", "Save", "Save Ass", "Browse with subdir", "Properties", "-",
+                                                   "Associate", "-", "Exit"}));
+    EXPECT_EQ(window.Properties1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     EXPECT_EQ(captions(window.SaveAss1), (QStringList{"PAA", "BMP", "TGA", "JPG", "PNG"}));
     EXPECT_EQ(captions(window.Edit1), (QStringList{"Copy"}));
     EXPECT_EQ(captions(window.Options1),
