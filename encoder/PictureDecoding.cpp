@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "codec/TextureTypes.h"
 
@@ -102,6 +103,35 @@ const char* FormatName(const uint8_t* bytes, size_t size) {
     return nullptr;
 }
 
+// A PNG without its empty IDAT chunks, or nothing when it has none. Such
+// chunks are legal, but stb_image copies an empty first one into its
+// not-yet-allocated buffer (memcpy to null, undefined); leaving them out
+// changes no pixel. Chunk framing that runs past the end is left for
+// stb_image to refuse.
+std::vector<uint8_t> WithoutEmptyDataChunks(const uint8_t* bytes, size_t size) {
+    constexpr size_t Signature = 8, Frame = 12;  // length, type, CRC
+    auto emptyData = [&](size_t at) {
+        return at + Frame <= size && bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 0 &&
+               bytes[at + 3] == 0 && std::memcmp(bytes + at + 4, "IDAT", 4) == 0;
+    };
+    auto next = [&](size_t at) -> size_t {
+        if (at + Frame > size) return size;
+        const size_t length = size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 |
+                              bytes[at + 3];
+        return length > size - at - Frame ? size : at + Frame + length;
+    };
+    bool any = false;
+    for (size_t at = Signature; at < size; at = next(at)) any = any || emptyData(at);
+    if (!any) return {};
+    std::vector<uint8_t> kept(bytes, bytes + Signature);
+    for (size_t at = Signature; at < size;) {
+        const size_t end = next(at);
+        if (!emptyData(at)) kept.insert(kept.end(), bytes + at, bytes + end);
+        at = end;
+    }
+    return kept;
+}
+
 // 16-bit value to the nearest 8-bit one: v * 255 / 65535, rounded.
 uint8_t Nearest8(uint16_t v) { return static_cast<uint8_t>((uint32_t(v) * 255 + 32767) / 65535); }
 
@@ -115,6 +145,18 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
 
     const char* marked = FormatName(bytes, size);
     if (marked && std::string(marked) == "JPEG") return DecodeJpeg(bytes, size, picture, problem);
+    std::vector<uint8_t> cleaned;
+    if (marked && std::string(marked) == "PNG") {
+        try {
+            cleaned = WithoutEmptyDataChunks(bytes, size);
+        } catch (const std::bad_alloc&) {
+            return Fail(PictureStatus::OutOfMemory, "out of memory", picture, problem);
+        }
+        if (!cleaned.empty()) {
+            bytes = cleaned.data();
+            size = cleaned.size();
+        }
+    }
     MemoryReader reader{bytes, size};
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_callbacks(&Callbacks, &reader, &width, &height, &channels)) {

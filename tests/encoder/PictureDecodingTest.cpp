@@ -178,6 +178,24 @@ TEST(PictureDecoding, WhatIsNotAPicture) {
     EXPECT_EQ(problem.rfind("damaged PNG picture", 0), 0u) << problem;
 }
 
+// Empty IDAT chunks are legal anywhere among the data chunks; one before
+// the first data made stb_image copy into a null buffer.
+TEST(PictureDecoding, EmptyDataChunksChangeNoPixel) {
+    const Bytes empty = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    const Bytes whole = Fixture("rgba8.png");
+    const std::string text(whole.begin(), whole.end());
+    ASSERT_NE(text.find("IDAT"), std::string::npos);
+    const size_t firstData = text.find("IDAT") - 4;
+    const size_t end = whole.size() - 12;  // IEND
+    for (size_t at : {firstData, end}) {
+        Bytes png = whole;
+        png.insert(png.begin() + at, empty.begin(), empty.end());
+        png.insert(png.begin() + at, empty.begin(), empty.end());
+        SCOPED_TRACE(at);
+        EXPECT_EQ(Decode(png).Pixels, Expected(true));
+    }
+}
+
 TEST(PictureDecoding, MorePixelsThanALevelIsRefusedBeforeDecoding) {
     // An RGB PNG header of 20000 x 15000 (300 million pixels) and nothing after it.
     Bytes png = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
