@@ -5,45 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/codec/fixtures/LzssReference.h"
+
 namespace plain {
 
+// The tests' plain ring expander, so that both check against one reading of
+// the stream rules.
 inline int32_t LzssExpand(const uint8_t* src, uint8_t* dst, int32_t srcLen, int32_t dstLen,
                           int32_t* produced = nullptr) {
-    if (srcLen <= 0) srcLen = 0x7FFFFFFF;
-    uint8_t ring[4096];
-    std::memset(ring, 0x20, sizeof ring);
-    int32_t w = 0, s = 0, o = 0;
-    uint32_t flags = 0;
-    while (s < srcLen && o < dstLen) {
-        flags >>= 1;
-        if (!(flags & 0x100)) {
-            if (s >= srcLen) break;
-            flags = src[s++] | 0xFF00u;
-        }
-        if (flags & 1) {
-            if (s >= srcLen || o >= dstLen) break;
-            const uint8_t b = src[s++];
-            dst[o++] = b;
-            ring[w] = b;
-            w = (w + 1) & 0xFFF;
-        } else {
-            if (srcLen - s < 2) break;
-            const uint32_t b0 = src[s], b1 = src[s + 1];
-            s += 2;
-            const int32_t d = int32_t(b0 + 256 * (b1 >> 4));
-            const int32_t n = int32_t(b1 & 0x0F) + 3;
-            const int32_t start = w;
-            for (int32_t j = 0; j < n; ++j) {
-                if (o >= dstLen) break;
-                const uint8_t b = ring[(start - d + j) & 0xFFF];
-                dst[o++] = b;
-                ring[w] = b;
-                w = (w + 1) & 0xFFF;
-            }
-        }
-    }
-    if (produced) *produced = o;
-    return s;
+    int32_t written = 0;
+    const int32_t consumed = ruvo_test::ReferenceExpand(src, dst, srcLen, dstLen, &written);
+    if (produced) *produced = written;
+    return consumed;
 }
 
 inline uint32_t Expand5(uint32_t v) { return (822 * v) / 100; }

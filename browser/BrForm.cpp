@@ -19,6 +19,7 @@
 #include "browser/FolderPaths.h"
 #include "platform/FileServices.h"
 #include "platform/qt/FormFont.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace {
 
@@ -223,10 +224,5 @@ void TFormBrowser::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (placedOnScreen_) return;
     placedOnScreen_ = true;
-    if (QScreen* desktop = screen()) {
-        const QSize frameExtra = frameGeometry().size() - geometry().size();
-        QRect frame(QPoint(0, 0), size() + frameExtra);
-        frame.moveCenter(desktop->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(*this);
 }

@@ -59,7 +59,7 @@ if(RUVO_INSTALLED_PROGRAMS AND NOT HELP2MAN)
 elseif(RUVO_INSTALLED_PROGRAMS)
   set(man_dir ${CMAKE_BINARY_DIR}/man)
   set(ruvoruraz_summary "viewer for PAA and PAC game textures")
-  set(ruvoruraz-cli_summary "convert PAA and PAC game textures to TGA, BMP and PNG")
+  set(ruvoruraz-cli_summary "convert PAA and PAC game textures to TGA, BMP and PNG, and pictures to textures")
   foreach(program IN LISTS RUVO_INSTALLED_PROGRAMS)
     add_custom_command(OUTPUT ${man_dir}/${program}.1.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
@@ -134,7 +134,8 @@ set(CPACK_COMPONENT_VIEWER_DESCRIPTION
     "LZO-compressed, and the uncompressed and LZSS-packed formats) level by\n"
     "level and channel by channel, walks all textures of a folder tree, exports\n"
     "them as TGA, BMP or PNG and opens .paa and .pac files from the desktop.\n"
-    "ruvoruraz-cli converts them without a window and makes their thumbnails.")
+    "ruvoruraz-cli converts them without a window, makes their thumbnails and\n"
+    "writes textures from PNG, TGA, BMP and JPEG pictures.")
 # Qt loads its window-system plugin at run time, which no library links, so
 # that package is named here.
 set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "qt6-qpa-plugins, ${common_depends}")

@@ -10,6 +10,8 @@ void InitTexture(unTexture& texture) {
     texture.Type = 0;
     texture.AvgColor = 0;
     texture.AlphaFlag = 0;
+    texture.MaxColor = 0;
+    texture.Swizzle = 0;
     texture.HasOffsets = 0;
     texture.PaletteSize = 0;
     texture.Palette.reset();
@@ -18,21 +20,9 @@ void InitTexture(unTexture& texture) {
     for (auto& mip : texture.Mipmaps) mip.reset();
 }
 
-void ResetTexture(unTexture& texture) {
-    for (auto& mip : texture.Mipmaps) {
-        if (mip) {
-            mip->Data.reset();
-            mip.reset();
-        }
-    }
-    texture.Palette.reset();
-    texture.PaletteSize = 0;
-    texture.Type = 0;
-    texture.MipCount = -1;
-    texture.HasOffsets = 0;
-    texture.AlphaFlag = 0;
-    texture.AvgColor = 0;
-}
+// One list of fields: a reused texture (a directory read again) keeps no
+// value of the file before, positions and tag values included.
+void ResetTexture(unTexture& texture) { InitTexture(texture); }
 
 void CopyTextureHeader(const unTexture& from, unTexture& to) {
     to.Type = from.Type;

@@ -7,6 +7,7 @@
 
 #include "grid/GridModel.h"
 #include "grid/GridTileDelegate.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace {
 
@@ -114,10 +115,6 @@ void TFormGrid::showEvent(QShowEvent* event) {
     TileView->setFocus();
     if (placedOnScreen_) return;
     placedOnScreen_ = true;
-    if (QScreen* desktop = screen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(desktop->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(*this);
     if (const int32_t row = SelectedRow(); row >= 0) TileView->scrollTo(Tiles->index(row));
 }

@@ -1,6 +1,7 @@
 #include "grid/PngTextChunks.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <cstdint>
 
 namespace {
@@ -12,21 +13,10 @@ static_assert(sizeof(Signature) == SignatureSize + 1);
 constexpr int ChunkOverhead = 12;
 constexpr size_t MaxKeySize = 79;
 
-// CRC-32 of ISO 3309 / ITU-T V.42 (polynomial 0xEDB88320, reflected), as PNG
-// computes it over a chunk's type and data.
+// PNG's CRC-32 over a chunk's type and data, zlib's as every PNG writer of
+// the program uses.
 uint32_t Crc32(const char* data, size_t size) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return static_cast<uint32_t>(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(data), size));
 }
 
 void AppendBigEndian(QByteArray& out, uint32_t value) {

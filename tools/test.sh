@@ -8,6 +8,8 @@ root=$PWD
 tools/install-deps.sh
 
 jobs=$(nproc)
+# Each stage says how long it took, so that a slow one shows in CI's log.
+stage() { echo "== [$((SECONDS / 60))m$((SECONDS % 60))s] $*"; }
 fuzz_seconds=${RUVO_FUZZ_SECONDS:-60}
 
 # A test that skips for want of a desktop tool or a part of the build would
@@ -15,13 +17,13 @@ fuzz_seconds=${RUVO_FUZZ_SECONDS:-60}
 # (tests/support/SkipUnlessRequired.h), and install-deps.sh installs the tools.
 export RUVO_REQUIRE_ALL_TESTS=1
 
-echo "== Release build and tests"
+stage "Release build and tests"
 # Every plugin is built and tested: a missing host's files fail the configure.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUVO_REQUIRE_PLUGINS=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_SANITIZE=ON -DRUVO_BENCH=OFF \
   -DRUVO_REQUIRE_PLUGINS=ON
 cmake --build build/sanitize -j "$jobs"
@@ -30,7 +32,7 @@ LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer build and the tests of the model, its worker, the grid's workers, the platform, the converter, the encoder and the plugins"
+stage "ThreadSanitizer build and the tests of the model, its worker, the grid's workers, the platform, the converter, the encoder and the plugins"
 # Qt is not built for ThreadSanitizer, so the window tests and the Qt image
 # plugin stay out (the converter runs no Qt; its tests read files back with it
 # on one thread; the plugins' entry point and the GdkPixbuf module are driven
@@ -49,7 +51,7 @@ for suite in library_tests platform_tests grid_work_tests cli_tests encoder_test
     timeout 600 build/tsan/tests/$suite --gtest_brief=1
 done
 
-echo "== Fuzzers (${fuzz_seconds} s each, from the committed corpus)"
+stage "Fuzzers (${fuzz_seconds} s each, from the committed corpus)"
 # Each run starts where the last long campaign (tools/fuzz-long.sh) ended.
 fuzzers=(fuzz_texture_file fuzz_block_decoders fuzz_lzo_expand fuzz_converter_args fuzz_texture_bytes fuzz_picture_reading)
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -69,4 +71,4 @@ for fuzzer in "${fuzzers[@]}"; do
   fi
 done
 
-echo "All tests passed: plain, sanitized, thread-sanitized, fuzzed."
+stage "All tests passed: plain, sanitized, thread-sanitized, fuzzed."

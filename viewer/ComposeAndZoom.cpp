@@ -41,10 +41,7 @@ void TRuvOruraz::ShowZoomed(double factor) {
     ShowReadout();
 }
 
-void TRuvOruraz::SizeOut1Click() {
-    if (!Loaded) return;
-    const unMipmap& level = *ShownLevel();
-    const double stepped = ZoomStepOut(Zoom, level.Width, level.Height);
+void TRuvOruraz::TakeZoomStep(double stepped) {
     if (stepped == Zoom) return;
     // A refused step can still move the last bit; only a step taken leaves
     // the fitted zoom.
@@ -53,14 +50,14 @@ void TRuvOruraz::SizeOut1Click() {
     ShowZoomed(Zoom);
 }
 
+void TRuvOruraz::SizeOut1Click() {
+    if (!Loaded) return;
+    const unMipmap& level = *ShownLevel();
+    TakeZoomStep(ZoomStepOut(Zoom, level.Width, level.Height));
+}
+
 void TRuvOruraz::SizeIn1Click() {
     if (!Loaded) return;
     const unMipmap& level = *ShownLevel();
-    const double stepped = ZoomStepIn(Zoom, level.Width, level.Height);
-    if (stepped == Zoom) return;
-    // A refused step can still move the last bit; only a step taken leaves
-    // the fitted zoom.
-    if (StepTaken(Zoom, stepped)) LeaveFit();
-    Zoom = stepped;
-    ShowZoomed(Zoom);
+    TakeZoomStep(ZoomStepIn(Zoom, level.Width, level.Height));
 }

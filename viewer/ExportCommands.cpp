@@ -32,6 +32,15 @@ QString StatusText(const std::string& prefix, const std::string& path) {
     return QString::fromLatin1(prefix.c_str()) + QFile::decodeName(path.c_str());
 }
 
+// The top level when it has pixels. A BMP or PNG cannot have a side of 0:
+// else the status bar says so (`emptyText`) rather than an export failing.
+const unMipmap* LevelWithPixels(TRuvOruraz& form, const char* emptyText) {
+    const unMipmap* top = TopLevel(form.Loader.get());
+    if (top && top->Width > 0 && top->Height > 0) return top;
+    form.SetPanelText(StatusPanel::Timings, QString::fromLatin1(emptyText));
+    return nullptr;
+}
+
 }  // namespace
 
 std::string TRuvOruraz::ExportPath(const std::string& ext) const { return ExportPathFor(FileName, ext); }
@@ -59,12 +68,7 @@ QImage TRuvOruraz::MakePicture() const {
 
 void TRuvOruraz::inBMP1Click() {
     if (!Loaded) return;
-    // A level of no pixels makes no bitmap; say so rather than fail.
-    const unMipmap* top = TopLevel(Loader.get());
-    if (!top || top->Width <= 0 || top->Height <= 0) {
-        SetPanelText(StatusPanel::Timings, QString::fromLatin1(BmpEmptyLevelText));
-        return;
-    }
+    if (!LevelWithPixels(*this, BmpEmptyLevelText)) return;
     const QImage picture = MakePicture();
     const std::string path = ExportPath(".bmp");
     const bool existed = FileExists(path);
@@ -76,12 +80,8 @@ void TRuvOruraz::inBMP1Click() {
 
 void TRuvOruraz::inPNG1Click() {
     if (!Loaded) return;
-    // A PNG cannot have a side of 0: say so, as the BMP export does.
-    const unMipmap* top = TopLevel(Loader.get());
-    if (!top || top->Width <= 0 || top->Height <= 0) {
-        SetPanelText(StatusPanel::Timings, QString::fromLatin1(PngEmptyLevelText));
-        return;
-    }
+    const unMipmap* top = LevelWithPixels(*this, PngEmptyLevelText);
+    if (!top) return;
     const std::string path = ExportPath(".png");
     const bool existed = FileExists(path);
     // Written to a temporary file and renamed over the target, never over

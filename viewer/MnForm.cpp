@@ -25,6 +25,7 @@
 #include "library/TextureModel.h"
 #include "platform/FileServices.h"
 #include "platform/qt/ApplicationTitle.h"
+#include "platform/qt/WindowPlacement.h"
 #include "viewer/FurtherLevels.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
@@ -355,9 +356,5 @@ void TRuvOruraz::showEvent(QShowEvent* event) {
     // The outer size, frame included, is 823 x 540, centred on the desktop.
     const QSize frameExtra = frameGeometry().size() - geometry().size();
     resize(QSize(OuterWidth, OuterHeight) - frameExtra);
-    if (QScreen* desktop = screen()) {
-        QRect frame(QPoint(0, 0), QSize(OuterWidth, OuterHeight));
-        frame.moveCenter(desktop->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(*this);
 }

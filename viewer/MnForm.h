@@ -143,6 +143,8 @@ public:
     const unMipmap* ShownLevel() const;
     void ComposeImage();
     void ShowZoomed(double factor);
+    // Moves to `stepped` (from ZoomStepIn or ZoomStepOut) when it differs.
+    void TakeZoomStep(double stepped);
     void SizeIn1Click();
     void SizeOut1Click();
 

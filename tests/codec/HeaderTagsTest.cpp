@@ -70,4 +70,29 @@ TEST(HeaderTags, ABlockTheFileCutsShortOrThatEndsTheHeaderIsMarkedSo) {
     EXPECT_FALSE(b.Tags[0].Complete);
 }
 
+// A directory read again for a file without tags keeps nothing of the one
+// before: no maximum colour, channel sources or level positions.
+TEST(HeaderTags, ADirectoryReadAgainKeepsNoValueOfTheFileBefore) {
+    const std::vector<uint8_t> tagged = ByteBuilder()
+                                            .U16(TextureType::DXT5)
+                                            .ValueTag("CXAM", 0xFFEEDDCC)
+                                            .ValueTag("ZIWS", 0x05040302)
+                                            .OffsetsTag({100, 200, 0})
+                                            .U16(0)
+                                            .PadTo(120)
+                                            .Data();
+    const std::vector<uint8_t> plain = ByteBuilder().U16(TextureType::DXT5).U16(0).PadTo(120).Data();
+    unTextureLoader loader;
+    TextureDirectory directory;
+    loader.LoadDirectory(tagged.data(), int32_t(tagged.size()), directory);
+    ASSERT_EQ(directory.Header.MaxColor, 0xFFEEDDCCu);
+    ASSERT_EQ(directory.Header.MipOffsets[1], 200u);
+    loader.LoadDirectory(plain.data(), int32_t(plain.size()), directory);
+    EXPECT_TRUE(directory.Tags.empty());
+    EXPECT_EQ(directory.Header.MaxColor, 0u);
+    EXPECT_EQ(directory.Header.Swizzle, 0u);
+    EXPECT_EQ(directory.Header.HasOffsets, 0);
+    for (uint32_t offset : directory.Header.MipOffsets) EXPECT_EQ(offset, 0u);
+}
+
 }  // namespace

@@ -11,6 +11,9 @@ void ExpectCleared(const unTexture& t) {
     EXPECT_EQ(t.Type, 0);
     EXPECT_EQ(t.AvgColor, 0u);
     EXPECT_EQ(t.AlphaFlag, 0u);
+    EXPECT_EQ(t.MaxColor, 0u);
+    EXPECT_EQ(t.Swizzle, 0u);
+    for (int i = 0; i < MaxMipmaps; ++i) EXPECT_EQ(t.MipOffsets[i], 0u) << "position " << i;
     EXPECT_EQ(t.HasOffsets, 0);
     EXPECT_EQ(t.PaletteSize, 0);
     EXPECT_FALSE(t.Palette);
