@@ -54,6 +54,10 @@ ReadPicture ReadPictureFile(const std::string& path) {
 TextureEncodeOptions PictureEncodeOptions(EncodeQuality quality) {
     TextureEncodeOptions options;
     options.Quality = quality;
+    // The quick encoding is the top level alone: filtering the chain takes
+    // longer than fitting the top level's blocks, and the final encoding
+    // brings the levels a moment later.
+    if (quality == EncodeQuality::Preview) options.MaxLevels = 1;
     options.Bands = EveryCore();
     return options;
 }

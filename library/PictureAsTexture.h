@@ -36,8 +36,8 @@ ReadPicture ReadPictureFile(const std::string& path);
 const char* PictureFormatName(const uint8_t* bytes, size_t size);
 
 // The options the viewer encodes a picture with: the format `auto` picks,
-// every level, on every core. The converter's defaults, so key 1 writes
-// what the converter would.
+// on every core; at Final quality every level (the converter's defaults, so
+// key 1 writes what the converter would), at Preview the top level alone.
 TextureEncodeOptions PictureEncodeOptions(EncodeQuality quality);
 
 // One encoding of a picture, decoded back.

@@ -1,7 +1,8 @@
 #pragma once
 // One thread that turns the picture the viewer shows into the texture it
 // will make (library/PictureAsTexture.h). A large picture is encoded twice:
-// quickly first, so that it shows at once, then at final quality. The owner
+// quickly first, its top level alone, so that it shows at once, then at
+// final quality with every level. The owner
 // talks to the thread only through a mailbox: a path goes in, finished
 // stages come out, each moved across under the mailbox's lock, so nothing
 // the two threads hold is ever shared. Asking for another picture drops the

@@ -120,6 +120,7 @@ TEST(PicturePreviewWorkerTest, ALargePictureShowsTheQuickEncodingFirstThenTheFin
     ASSERT_TRUE(quick);
     EXPECT_FALSE(quick->Final);
     EXPECT_EQ(quick->Made.Quality, EncodeQuality::Preview);
+    EXPECT_EQ(quick->Made.Texture->MipCount, 1);
     const Bytes quickFile = Encoded(picture, EncodeQuality::Preview);
     EXPECT_EQ(quick->Made.FileBytes, quickFile);
     ExpectLevelsDecodedFrom(*quick, quickFile);

@@ -299,15 +299,21 @@ TEST_F(QuickPreviewTest, TheQuickEncodingIsMarkedUntilTheFinalOneReplacesItWhere
     ASSERT_TRUE(window->Loaded);
     EXPECT_EQ(Panel(0), "32x16 PNG as DXT5 (preview)");
     EXPECT_EQ(ShownLevelBytes(*window), DecodedLevel(Encoded(picture, EncodeQuality::Preview), 0));
+    // The quick encoding is its top level alone.
     QTest::keyClick(window.get(), Qt::Key_PageDown);
-    EXPECT_EQ(Panel(0), "16x8 PNG as DXT5 (preview) (level 1 of 3)");
+    EXPECT_EQ(window->LevelShown, 0);
+    QTest::keyClick(window.get(), Qt::Key_G);
+    EXPECT_EQ(Panel(0), "32x16 PNG as DXT5 (Green channel) (preview)");
 
     finalGate->Open();
     ASSERT_TRUE(window->Pictures->Worker().Await(-1, true));
     QCoreApplication::processEvents();
 
     const Bytes file = Encoded(picture, EncodeQuality::Final);
-    EXPECT_EQ(Panel(0), "16x8 PNG as DXT5 (level 1 of 3)");
+    EXPECT_EQ(Panel(0), "32x16 PNG as DXT5 (Green channel)");
+    EXPECT_EQ(ShownLevelBytes(*window), DecodedLevel(file, 0));
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    EXPECT_EQ(Panel(0), "16x8 PNG as DXT5 (Green channel) (level 1 of 3)");
     EXPECT_EQ(ShownLevelBytes(*window), DecodedLevel(file, 1));
 }
 
