@@ -14,3 +14,5 @@ std::string TgaStatusPrefix(bool existedBefore, bool saved) { return "to TGA:" +
 std::string PngStatusPrefix(bool existedBefore, bool saved) { return "to PNG:" + WriteOutcome(existedBefore, saved); }
 
 std::string BmpStatusPrefix(bool existedBefore) { return existedBefore ? "to BMP:Overwrited as " : "to BMP:Saved as "; }
+
+std::string PaaStatusPrefix(bool existedBefore, bool saved) { return "to PAA:" + WriteOutcome(existedBefore, saved); }

@@ -18,6 +18,8 @@ bool StepTaken(double before, double after) { return std::fabs(after - before) >
 
 const unMipmap* TRuvOruraz::ShownLevel() const {
     if (!Loader || !Loader->Texture) return nullptr;
+    // A picture's levels are all decoded with its top level.
+    if (PictureOnShow) return LevelShown < MaxMipmaps ? Loader->Texture->Mipmaps[LevelShown].get() : nullptr;
     if (LevelShown <= 0) return Loader->Texture->Mipmaps[0].get();
     return Further->Level(LevelShown);
 }

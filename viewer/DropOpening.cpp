@@ -1,4 +1,4 @@
-// TRuvOruraz: a texture file dropped on the window opens as Open does; a
+// TRuvOruraz: a texture or picture file dropped on the window opens as Open does; a
 // folder lists its whole tree as the browser's OK does. Anything else is
 // refused while it is dragged, so the cursor shows that it cannot be dropped.
 #include <QDragEnterEvent>
@@ -23,7 +23,7 @@ std::string TRuvOruraz::DropTarget(const QMimeData* data, bool& folder) const {
     const QString local = url.toLocalFile();
     const std::string path = QFile::encodeName(local).toStdString();
     if (path.empty()) return {};
-    if (FileExists(path)) return HasTextureExtension(path) ? path : std::string();
+    if (FileExists(path)) return HasTextureExtension(path) || HasPictureExtension(path) ? path : std::string();
     if (!QFileInfo(local).isDir()) return {};
     folder = true;
     return path.back() == '/' ? path : path + '/';

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "library/FolderScan.h"
+#include "library/PictureAsTexture.h"
 #include "library/TextureModel.h"
 #include "platform/PathParts.h"
 #include "platform/qt/ModalDialogs.h"
@@ -38,7 +39,10 @@ void TRuvOruraz::OpenFile(const std::string& path) {
     FileName = path.find('/') == std::string::npos ? "./" + path : path;
     DirPath = FolderOfPath(FileName);
     std::vector<std::string> scanned;
-    ScanFolder(DirPath, scanned, false);
+    // A picture steps through the pictures of its folder, a texture through
+    // the textures.
+    if (OpensAsPicture(FileName)) ScanFolderFiles(DirPath, false, HasPictureExtension, scanned);
+    else ScanFolder(DirPath, scanned, false);
     FileList = std::move(scanned);
     FileIndex = 0;
     for (size_t i = FileList.size(); i-- > 0;) {

@@ -6,6 +6,7 @@
 #include "codec/TextureFormatLabel.h"
 #include "codec/TexturePtr.h"
 #include "codec/unTextureLoader.h"
+#include "library/PictureAsTexture.h"
 #include "library/TextureModel.h"
 #include "platform/MonotonicClock.h"
 #include "platform/PathParts.h"
@@ -16,6 +17,7 @@
 #include "viewer/DurationRounding.h"
 #include "viewer/FurtherLevels.h"
 #include "viewer/MnForm.h"
+#include "viewer/PicturePreviews.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
 #include "viewer/WindowCaption.h"
@@ -25,17 +27,27 @@ void TRuvOruraz::LoadCurrentFile() {
     // model may keep the texture as a neighbour of the next position.
     RgbRows.clear();
     Further->Reset(0);
-    Model->GiveBack(TexturePtr(std::exchange(Loader->Texture, nullptr)));
+    TexturePtr previous(std::exchange(Loader->Texture, nullptr));
+    if (PictureOnShow) {
+        // Its work is dropped; its texture was never the model's.
+        Pictures->Forget();
+        PictureStage = PicturePreview();
+        previous.reset();
+    } else {
+        Model->GiveBack(std::move(previous));
+    }
+    PictureOnShow = OpensAsPicture(FileName);
 
     // The time this step waited for the decoded level: a preloaded
     // neighbour's is short, a file read here takes its whole read and decode.
-    TakenTexture taken = Model->Take(FileName);
+    TakenTexture taken = PictureOnShow ? TakePicture() : Model->Take(FileName);
     LoadTime = MeasuredDuration(0, taken.WaitedMs);
     Loader->Texture = taken.Texture.release();
-    // A new texture shows its top level; the others are read when asked for.
+    // A new texture shows its top level; the others are read when asked for
+    // (a picture's are all decoded already).
     LevelShown = 0;
     Levels = std::move(taken.Levels);
-    Further->Reset(Levels.size());
+    Further->Reset(PictureOnShow ? 0 : Levels.size());
     LeaveFit();
 
     SetPanelText(StatusPanel::Position, QString::number(FileIndex + 1) + QLatin1Char('/') +
@@ -56,7 +68,12 @@ void TRuvOruraz::LoadCurrentFile() {
         Further->Reset(0);
         ShowReadout();
     }
-    if (!texture) {
+    if (PictureOnShow && !texture) {
+        ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
+                                   QStringLiteral("Error on opening :") + path + QStringLiteral(": ") +
+                                       QString::fromStdString(PictureStage.Problem));
+        SetPanelText(StatusPanel::Position, QStringLiteral("Error on Opening"));
+    } else if (!texture) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Wrong format :") + path);
         SetPanelText(StatusPanel::Position, QStringLiteral("Wrong Format"));
@@ -71,6 +88,8 @@ void TRuvOruraz::LoadCurrentFile() {
         Zoom = 1;
         Redraw();
     }
+    // Only a picture's encoding can be saved as a texture.
+    inPaa1->setEnabled(Loaded && PictureOnShow);
     SetApplicationTitle(LiteralWindowTitle(*this));
     emit PositionShown();
 }
@@ -91,6 +110,8 @@ QString TRuvOruraz::SizeText() const {
     const unMipmap& level = *ShownLevel();
     const unTexture& texture = *Loader->Texture;
     QString text = QString::number(level.Width) + QLatin1Char('x') + QString::number(level.Height) + QLatin1Char(' ');
+    // A picture names its own format before the one it becomes.
+    if (PictureOnShow) text += QString::fromStdString(PictureStage.Format) + QStringLiteral(" as ");
     const auto append = [&text](const QString& part) {
         if (!text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
         text += part;
@@ -104,6 +125,7 @@ QString TRuvOruraz::SizeText() const {
         const char* name = Channel == ChannelView::Red ? "Red" : Channel == ChannelView::Green ? "Green" : "Blue";
         append(QLatin1Char('(') + QLatin1String(name) + QStringLiteral(" channel)"));
     }
+    if (PictureOnShow && !PictureStage.Final) append(QStringLiteral("(preview)"));
     if (LevelShown != 0)
         append(QStringLiteral("(level ") + QString::number(LevelShown) + QStringLiteral(" of ") +
                QString::number(static_cast<qint64>(Levels.size())) + QLatin1Char(')'));

@@ -27,6 +27,7 @@
 #include "platform/qt/ApplicationTitle.h"
 #include "platform/qt/WindowPlacement.h"
 #include "viewer/FurtherLevels.h"
+#include "viewer/PicturePreviews.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
 #include "viewer/VirtualKeys.h"
@@ -80,7 +81,8 @@ const std::vector<MenuRow>& MenuRows() {
         Item(&T::File1, "Open", {Qt::CTRL | Qt::Key_O}, Enabled, NoCheck, &T::Open1, &T::Open1Click),
         Item(&T::File1, "Save", {Qt::CTRL | Qt::Key_S}, Disabled, NoCheck, &T::Save1, nullptr),
         Menu(&T::File1, "Save Ass", &T::SaveAss1),
-        Item(&T::SaveAss1, "PAA", {Qt::Key_1}, Disabled, NoCheck, &T::inPaa1, nullptr),
+        // Enabled while a picture is on show (LoadCurrentFile).
+        Item(&T::SaveAss1, "PAA", {Qt::Key_1}, Disabled, NoCheck, &T::inPaa1, &T::inPaa1Click),
         Item(&T::SaveAss1, "BMP", {Qt::Key_2}, Enabled, NoCheck, &T::inBMP1, &T::inBMP1Click),
         Item(&T::SaveAss1, "TGA", {Qt::Key_3}, Enabled, NoCheck, &T::inTGA1, &T::inTGA1Click),
         Item(&T::SaveAss1, "JPG", {Qt::Key_4}, Disabled, NoCheck, &T::inJPG1, nullptr),
@@ -142,12 +144,14 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
     : QMainWindow(parent),
       Model(std::make_unique<TextureModel>(TextureModelSettingsFromEnvironment())),
       Further(std::make_unique<FurtherLevels>(*Model)),
+      Pictures(std::make_unique<PicturePreviews>()),
       FileIndex(Model->FileIndex),
       FileList(Model->FileList) {
     BuildComponents();
     BuildMenu();
     connect(Further.get(), &FurtherLevels::LevelReady, this, &TRuvOruraz::ShowArrivedLevel);
     connect(Further.get(), &FurtherLevels::LevelFailed, this, &TRuvOruraz::ReportLevelFailure);
+    connect(Pictures.get(), &PicturePreviews::StageReady, this, &TRuvOruraz::ShowLaterPictureStage);
     FormCreate(arguments);
 }
 

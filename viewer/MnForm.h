@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codec/TextureDirectory.h"
+#include "library/PicturePreviewWorker.h"
 #include "viewer/ComposedLevel.h"
 #include "viewer/ImageComposition.h"
 #include "viewer/WheelNotches.h"
@@ -30,12 +31,15 @@ class QMenu;
 class QMenuBar;
 class QScrollArea;
 class FurtherLevels;
+class PicturePreviews;
 class RowImageView;
 class StatusPanels;
 class TFormBrowser;
 class TFormGrid;
 class TFormProperties;
 class TextureModel;
+struct ShownTextureFacts;
+struct TakenTexture;
 class unTextureLoader;
 enum class LevelReadFailure;
 
@@ -57,6 +61,9 @@ public:
     // The further levels of the texture on show, read on the model's level
     // thread (FurtherLevels.h); goes before the model.
     std::unique_ptr<FurtherLevels> Further;
+    // Pictures (PNG, TGA, BMP, JPEG) shown as the textures they will make,
+    // encoded and decoded back off the window's thread (PictureCommands.cpp).
+    std::unique_ptr<PicturePreviews> Pictures;
 
     // Viewer state, in its documented order.
     ComposedLevel RgbRows;  // composed on demand, where the picture is painted or read
@@ -80,6 +87,13 @@ public:
     ChannelView Channel = ChannelView::All;
     bool Checkerboard = false;
     bool Fitted = false;  // Zoom was set by Fit to Window and follows the visible area
+
+    // A picture is on show (or failed to show) rather than a texture: the
+    // loader's texture is its encoding decoded back, with every level.
+    bool PictureOnShow = false;
+    // The stage on show, its texture handed to the loader; its file bytes
+    // are kept once it is the final one, for Save Ass > PAA.
+    PicturePreview PictureStage;
 
     // Components.
     QScrollArea* ScrollBox = nullptr;
@@ -196,6 +210,17 @@ public:
     void Copy1Click();
     void inPNG1Click();
 
+    // Pictures (PictureCommands.cpp): the first stage of the picture at
+    // FileName for LoadCurrentFile, a later stage replacing the one on show,
+    // and Save Ass > PAA (key 1), which writes the final encoding beside
+    // the picture.
+    TakenTexture TakePicture();
+    void ShowLaterPictureStage();
+    void inPaa1Click();
+    // What the file on show says about itself: the texture's, or for a
+    // picture that of the texture it will make.
+    const ShownTextureFacts& ShownFacts() const;
+
     // Registers the program for .paa and .pac files (AssociateCommand.cpp).
     void Associate1Click();
 
@@ -255,6 +280,8 @@ private:
     void FitZoomToArea();
     void LeaveFit();
     void ShowReadout();
+    // A later stage of the picture on show takes the place of its stage.
+    void ReplacePictureStage(PicturePreview& stage);
     // What a drop would open: a texture file or a folder; empty when refused.
     std::string DropTarget(const QMimeData* data, bool& folder) const;
 

@@ -9,10 +9,10 @@ void TRuvOruraz::Properties1Click() {
         FormProperties = new TFormProperties(this);
         // It follows every step, open and failed load while it is shown.
         connect(this, &TRuvOruraz::PositionShown, FormProperties, [this] {
-            if (FormProperties->isVisible()) FormProperties->ShowFacts(Model->ShownFacts());
+            if (FormProperties->isVisible()) FormProperties->ShowFacts(ShownFacts());
         });
     }
-    FormProperties->ShowFacts(Model->ShownFacts());
+    FormProperties->ShowFacts(ShownFacts());
     FormProperties->show();
     FormProperties->raise();
 }

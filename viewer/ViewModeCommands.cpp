@@ -33,9 +33,10 @@ void TRuvOruraz::ShowLevel(int32_t index) {
         Further->Forget();
         return;
     }
-    if (index == 0) {
+    // The top level, and every level of a picture, is decoded already.
+    if (index == 0 || PictureOnShow) {
         Further->Forget();
-        ShowArrivedLevel(0);
+        ShowArrivedLevel(index);
         return;
     }
     // Read off this thread; ShowArrivedLevel or ReportLevelFailure follow,

@@ -18,6 +18,14 @@ public:
         box.exec();
     }
 
+    bool AskYesNo(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(QMessageBox::No);
+        SetLiteralWindowTitle(box, title);
+        box.setTextFormat(Qt::PlainText);
+        return box.exec() == QMessageBox::Yes;
+    }
+
     std::optional<QString> ChooseFile(QFileDialog& dialog) override {
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         const QStringList chosen = dialog.selectedFiles();

@@ -20,6 +20,9 @@ public:
     virtual void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) = 0;
     // Runs the open dialog; the chosen file, or nothing when cancelled.
     virtual std::optional<QString> ChooseFile(QFileDialog& dialog) = 0;
+    // A question with the buttons Yes and No (No the default), its text
+    // shown as plain text; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 // The installed answerer, or the interactive one when none is installed.

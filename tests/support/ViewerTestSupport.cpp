@@ -24,6 +24,14 @@ std::optional<QString> RecordingDialogs::ChooseFile(QFileDialog& dialog) {
     return name;
 }
 
+bool RecordingDialogs::AskYesNo(QWidget*, const QString& title, const QString& text) {
+    Questions.emplace_back(title, text);
+    if (YesNoAnswers.empty()) return false;
+    const bool yes = YesNoAnswers.front();
+    YesNoAnswers.pop_front();
+    return yes;
+}
+
 void RecordingDialogs::Clear() {
     Messages.clear();
     WhileABoxIsOpen = nullptr;
@@ -31,6 +39,8 @@ void RecordingDialogs::Clear() {
     FileDialogRuns = 0;
     LastNameFilters.clear();
     LastSelectedFilter.clear();
+    Questions.clear();
+    YesNoAnswers.clear();
 }
 
 RecordingDialogs& Dialogs() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/ModalDialogs.h"
@@ -28,6 +29,7 @@ class RecordingDialogs : public ModalDialogAnswerer {
 public:
     void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) override;
     std::optional<QString> ChooseFile(QFileDialog& dialog) override;
+    bool AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
 
     void Clear();
 
@@ -38,6 +40,10 @@ public:
     int FileDialogRuns = 0;
     QStringList LastNameFilters;
     QString LastSelectedFilter;
+    // Each question's title and text, and the answers given in turn (No
+    // when none is queued).
+    std::vector<std::pair<QString, QString>> Questions;
+    std::deque<bool> YesNoAnswers;
 };
 
 RecordingDialogs& Dialogs();

@@ -1,0 +1,353 @@
+// Pictures through the real window: opened, they show the texture they will
+// make (the encoder's file decoded back by the codec, every level), step
+// through the pictures of their folder, and key 1 writes that texture as
+// NAME.paa, asking before it replaces a file. A large picture shows a quick
+// encoding first, marked in panel 0, until the final one takes its place.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QImage>
+#include <sys/stat.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "codec/TextureFromBytes.h"
+#include "codec/unTextureLoader.h"
+#include "encoder/TextureEncoder.h"
+#include "library/PictureAsTexture.h"
+#include "tests/support/Gate.h"
+#include "tests/support/TinyTextures.h"
+#include "tests/viewer/ExportTestSupport.h"
+#include "viewer/PicturePreviews.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+BgraPicture Pattern(int32_t width, int32_t height, uint8_t seed, bool opaque) {
+    BgraPicture picture(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = picture.At(x, y);
+            p[0] = uint8_t(x * 13 + seed);
+            p[1] = uint8_t(y * 9 + x * 5);
+            p[2] = uint8_t((x ^ y) * 17 + seed);
+            p[3] = opaque ? 255 : uint8_t(255 - x * 8 - y);
+        }
+    return picture;
+}
+
+// Written by Qt as a paint program would: 8-bit RGBA PNG.
+void WritePng(const std::string& path, const BgraPicture& picture) {
+    QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
+    for (int32_t y = 0; y < picture.Height; ++y)
+        for (int32_t x = 0; x < picture.Width; ++x) {
+            const uint8_t* p = picture.At(x, y);
+            image.setPixel(x, y, qRgba(p[2], p[1], p[0], p[3]));
+        }
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+}
+
+// An uncompressed 32-bit TGA, top-left origin.
+void WriteTga(const std::string& path, const BgraPicture& picture) {
+    Bytes file(18 + picture.Pixels.size(), 0);
+    file[2] = 2;
+    file[12] = uint8_t(picture.Width);
+    file[13] = uint8_t(picture.Width >> 8);
+    file[14] = uint8_t(picture.Height);
+    file[15] = uint8_t(picture.Height >> 8);
+    file[16] = 32;
+    file[17] = 0x28;
+    std::copy(picture.Pixels.begin(), picture.Pixels.end(), file.begin() + 18);
+    WriteBytes(path, file);
+}
+
+Bytes Encoded(const BgraPicture& picture, EncodeQuality quality) {
+    EncodedTexture texture;
+    EXPECT_EQ(EncodeTexture(picture, PictureEncodeOptions(quality), texture), EncodeStatus::Encoded);
+    return texture.Bytes;
+}
+
+Bytes DecodedLevel(const Bytes& file, int32_t index) {
+    TextureLevels levels;
+    EXPECT_TRUE(ReadTextureLevels(file.data(), file.size(), levels));
+    const auto& size = levels.Levels[index];
+    Bytes pixels(size_t(size.Width) * size.Height * 4);
+    EXPECT_EQ(DecodeTextureLevel(file.data(), file.size(), index, pixels.data(), pixels.size()),
+              TextureDecode::Decoded);
+    return pixels;
+}
+
+// The level on show, as the window holds it.
+Bytes ShownLevelBytes(const TRuvOruraz& window) {
+    const unMipmap* level = window.ShownLevel();
+    if (!level) return {};
+    return Bytes(level->Data.get(), level->Data.get() + size_t(level->Width) * level->Height * 4);
+}
+
+class PicturePreviewTest : public ShownWindowTest {
+protected:
+    std::string Panel(int panel) const { return window.PanelText(panel).toStdString(); }
+};
+
+TEST_F(PicturePreviewTest, APictureFromTheOpenDialogShowsItsTextureWithEveryLevel) {
+    const BgraPicture picture = Pattern(16, 8, 3, false);
+    const std::string path = folder.File("leaf.png");
+    WritePng(path, picture);
+    const Bytes file = Encoded(picture, EncodeQuality::Final);
+
+    Dialogs().FileAnswers.push_back(QString::fromStdString(path));
+    Press(Qt::Key_O, Qt::ControlModifier);
+
+    ASSERT_TRUE(window.Loaded);
+    EXPECT_TRUE(Dialogs().Messages.empty());
+    EXPECT_EQ(Panel(0), "16x8 PNG as DXT5 ");
+    EXPECT_EQ(Panel(1), "1/1");
+    EXPECT_EQ(ShownLevelBytes(window), DecodedLevel(file, 0));
+    EXPECT_TRUE(window.inPaa1->isEnabled());
+
+    // The encoded chain: 16x8 and 8x4.
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(Panel(0), "8x4 PNG as DXT5 (level 1 of 2)");
+    EXPECT_EQ(ShownLevelBytes(window), DecodedLevel(file, 1));
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(window.LevelShown, 1);
+    Press(Qt::Key_PageUp);
+    EXPECT_EQ(ShownLevelBytes(window), DecodedLevel(file, 0));
+
+    // Channels and the readout work on it as on a texture.
+    Press(Qt::Key_R);
+    EXPECT_EQ(Panel(0), "16x8 PNG as DXT5 (Red channel)");
+    Press(Qt::Key_R);
+    window.PointAt(QPointF(2.5, 1.5));
+    const Bytes top = DecodedLevel(file, 0);
+    const uint8_t* p = &top[(1 * 16 + 2) * 4];
+    EXPECT_EQ(Panel(3), "(2, 1) B=" + std::to_string(p[0]) + " G=" + std::to_string(p[1]) +
+                            " R=" + std::to_string(p[2]) + " A=" + std::to_string(p[3]));
+}
+
+TEST_F(PicturePreviewTest, RightAndLeftStepThroughThePicturesOfTheFolderOnly) {
+    const BgraPicture opaque = Pattern(8, 8, 1, true);
+    WritePng(folder.File("a.png"), Pattern(8, 8, 5, false));
+    WriteTga(folder.File("b.tga"), opaque);
+    WriteArgb8888(folder.File("c.paa"), 4, 4, PatternLevel(4, 4));
+    WriteBytes(folder.File("d.txt"), Bytes(40, 1));
+    window.OpenFile(folder.File("a.png"));
+    ASSERT_TRUE(window.Loaded);
+    EXPECT_EQ(Panel(1), "1/2");
+
+    Press(Qt::Key_Right);
+    EXPECT_EQ(window.FileName, folder.File("b.tga"));
+    EXPECT_EQ(Panel(0), "8x8 TGA as DXT1 ");
+    EXPECT_EQ(Panel(1), "2/2");
+    EXPECT_EQ(ShownLevelBytes(window), DecodedLevel(Encoded(opaque, EncodeQuality::Final), 0));
+
+    Press(Qt::Key_Right);
+    EXPECT_EQ(window.FileName, folder.File("a.png"));
+    Press(Qt::Key_Left);
+    EXPECT_EQ(window.FileName, folder.File("b.tga"));
+    EXPECT_TRUE(Dialogs().Messages.empty());
+
+    // Back to a texture: its own list, and nothing to save as PAA.
+    window.OpenFile(folder.File("c.paa"));
+    ASSERT_TRUE(window.Loaded);
+    EXPECT_EQ(Panel(1), "1/1");
+    EXPECT_EQ(Panel(0), "4x4 A8R8G8B8 ");
+    EXPECT_FALSE(window.inPaa1->isEnabled());
+}
+
+TEST_F(PicturePreviewTest, KeyOneWritesTheEncodersFinalFileBesideThePicture) {
+    const BgraPicture picture = Pattern(32, 32, 7, true);
+    WritePng(folder.File("wall.png"), picture);
+    Open(folder.File("wall.png"));
+
+    Press(Qt::Key_1);
+
+    const std::string target = folder.File("wall.paa");
+    EXPECT_EQ(StatusText(), "to PAA:Saved as " + target);
+    EXPECT_EQ(ReadBytes(target), Encoded(picture, EncodeQuality::Final));
+    EXPECT_TRUE(Dialogs().Questions.empty());
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"wall.paa", "wall.png"}));
+}
+
+struct ReplaceCase {
+    const char* name;
+    bool yes;
+};
+
+class ReplaceQuestionTest : public PicturePreviewTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceQuestionTest, AnExistingTextureIsReplacedOnlyOnYes) {
+    const BgraPicture picture = Pattern(16, 16, 2, false);
+    WritePng(folder.File("x.png"), picture);
+    const std::string target = folder.File("x.paa");
+    const Bytes older(300, 0x5A);
+    WriteBytes(target, older);
+    Open(folder.File("x.png"));
+    const std::string before = StatusText();
+    Dialogs().YesNoAnswers.push_back(GetParam().yes);
+
+    Press(Qt::Key_1);
+
+    ASSERT_EQ(Dialogs().Questions.size(), 1u);
+    EXPECT_EQ(Dialogs().Questions[0].second.toStdString(), target + " exists. Replace it?");
+    if (GetParam().yes) {
+        EXPECT_EQ(ReadBytes(target), Encoded(picture, EncodeQuality::Final));
+        EXPECT_EQ(StatusText(), "to PAA:Overwrited as " + target);
+    } else {
+        EXPECT_EQ(ReadBytes(target), older);
+        EXPECT_EQ(StatusText(), before);
+    }
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"x.paa", "x.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReplaceQuestionTest, ::testing::Values(ReplaceCase{"Yes", true}, ReplaceCase{"No", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PicturePreviewTest, AFailedSaveSaysWhyAndLeavesTheFileAsItWas) {
+    WritePng(folder.File("x.png"), Pattern(8, 8, 2, true));
+    const std::string target = folder.File("x.paa");
+    const Bytes older(64, 0x11);
+    WriteBytes(target, older);
+    ::chmod(target.c_str(), 0444);
+    Open(folder.File("x.png"));
+    Dialogs().YesNoAnswers.push_back(true);
+
+    Press(Qt::Key_1);
+
+    EXPECT_EQ(StatusText(), "to PAA:Can`t open file " + target + ": Read-only file");
+    EXPECT_EQ(ReadBytes(target), older);
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"x.paa", "x.png"}));
+}
+
+TEST_F(PicturePreviewTest, KeyOneDoesNothingWithATextureOrNothingOnShow) {
+    EXPECT_FALSE(window.inPaa1->isEnabled());
+    Press(Qt::Key_1);
+    WriteArgb8888(folder.File("t.paa"), 4, 4, PatternLevel(4, 4));
+    Open(folder.File("t.paa"));
+    EXPECT_FALSE(window.inPaa1->isEnabled());
+    Press(Qt::Key_1);
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"t.paa"}));
+    EXPECT_TRUE(Dialogs().Questions.empty());
+}
+
+struct BadPictureCase {
+    const char* name;
+    const char* file;
+    Bytes bytes;
+    const char* problem;
+};
+
+class BadPictureTest : public PicturePreviewTest, public ::testing::WithParamInterface<BadPictureCase> {};
+
+TEST_P(BadPictureTest, ShowsTheErrorWithItsReasonAndNothingToSave) {
+    const std::string path = folder.File(GetParam().file);
+    if (GetParam().bytes.empty()) WritePng(path, Pattern(12, 8, 0, true));
+    else WriteBytes(path, GetParam().bytes);
+
+    window.OpenFile(path);
+
+    EXPECT_FALSE(window.Loaded);
+    ASSERT_EQ(Dialogs().Messages.size(), 1u);
+    EXPECT_EQ(Dialogs().Messages[0].title, "Error");
+    EXPECT_EQ(Dialogs().Messages[0].text.toStdString(), "Error on opening :" + path + ": " + GetParam().problem);
+    EXPECT_EQ(Panel(1), "Error on Opening");
+    EXPECT_FALSE(window.inPaa1->isEnabled());
+}
+
+const BadPictureCase BadPictureCases[] = {
+    {"SidesNotPowersOfTwo", "odd.png", {}, "12x8 is not a power of two on each side (use --pow2)"},
+    {"CutShortPng", "cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, "damaged PNG picture: unreadable header"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BadPictureTest, ::testing::ValuesIn(BadPictureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every picture counts as large here, so the quick encoding shows first.
+class QuickPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dialogs().Clear();
+        ::setenv("RUVO_QUICK_PREVIEW_PIXELS", "0", 1);
+        window = std::make_unique<TRuvOruraz>();
+        ::unsetenv("RUVO_QUICK_PREVIEW_PIXELS");
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The final encoding waits until the test lets it go.
+        window->Pictures->Worker().SetBeforeEncoding([gate = finalGate](const std::string&, EncodeQuality quality) {
+            if (quality == EncodeQuality::Final) gate->Wait();
+        });
+    }
+    void TearDown() override {
+        finalGate->Open();
+        window.reset();
+    }
+    std::string Panel(int panel) const { return window->PanelText(panel).toStdString(); }
+
+    std::shared_ptr<Gate> finalGate = std::make_shared<Gate>();
+    TemporaryFolder folder;
+    std::unique_ptr<TRuvOruraz> window;
+};
+
+TEST_F(QuickPreviewTest, TheQuickEncodingIsMarkedUntilTheFinalOneReplacesItWhereItStands) {
+    const BgraPicture picture = Pattern(32, 16, 4, false);
+    WritePng(folder.File("big.png"), picture);
+    window->OpenFile(folder.File("big.png"));
+    ASSERT_TRUE(window->Loaded);
+    EXPECT_EQ(Panel(0), "32x16 PNG as DXT5 (preview)");
+    EXPECT_EQ(ShownLevelBytes(*window), DecodedLevel(Encoded(picture, EncodeQuality::Preview), 0));
+    // The quick encoding is its top level alone.
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    EXPECT_EQ(window->LevelShown, 0);
+    QTest::keyClick(window.get(), Qt::Key_G);
+    EXPECT_EQ(Panel(0), "32x16 PNG as DXT5 (Green channel) (preview)");
+
+    finalGate->Open();
+    ASSERT_TRUE(window->Pictures->Worker().Await(-1, true));
+    QCoreApplication::processEvents();
+
+    const Bytes file = Encoded(picture, EncodeQuality::Final);
+    EXPECT_EQ(Panel(0), "32x16 PNG as DXT5 (Green channel)");
+    EXPECT_EQ(ShownLevelBytes(*window), DecodedLevel(file, 0));
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    EXPECT_EQ(Panel(0), "16x8 PNG as DXT5 (Green channel) (level 1 of 3)");
+    EXPECT_EQ(ShownLevelBytes(*window), DecodedLevel(file, 1));
+}
+
+TEST_F(QuickPreviewTest, KeyOneOnTheQuickEncodingWritesTheFinalOne) {
+    const BgraPicture picture = Pattern(16, 16, 6, true);
+    WritePng(folder.File("big.png"), picture);
+    window->OpenFile(folder.File("big.png"));
+    ASSERT_TRUE(window->Loaded);
+    ASSERT_EQ(Panel(0), "16x16 PNG as DXT1 (preview)");
+    finalGate->Open();
+
+    QTest::keyClick(window.get(), Qt::Key_1);
+
+    EXPECT_EQ(ReadBytes(folder.File("big.paa")), Encoded(picture, EncodeQuality::Final));
+    EXPECT_EQ(Panel(0), "16x16 PNG as DXT1 ");
+    EXPECT_EQ(window->PanelText(2).toStdString(), "to PAA:Saved as " + folder.File("big.paa"));
+}
+
+TEST_F(QuickPreviewTest, APictureLeftBeforeItsFinalEncodingNeverComesBack) {
+    WritePng(folder.File("a.png"), Pattern(16, 16, 1, true));
+    const BgraPicture second = Pattern(16, 16, 9, false);
+    WritePng(folder.File("b.png"), second);
+    window->OpenFile(folder.File("a.png"));
+    ASSERT_EQ(Panel(0), "16x16 PNG as DXT1 (preview)");
+    window->Pictures->Worker().SetBeforeEncoding({});
+    finalGate->Open();
+
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    ASSERT_TRUE(window->Pictures->Worker().Await(-1, true));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(window->FileName, folder.File("b.png"));
+    EXPECT_EQ(Panel(0), "16x16 PNG as DXT5 ");
+    EXPECT_EQ(ShownLevelBytes(*window), DecodedLevel(Encoded(second, EncodeQuality::Final), 0));
+}
+
+}  // namespace
