@@ -67,7 +67,7 @@ public:
         if (!squared) {
             if (!options_.PowerOfTwo)
                 return Fail(EncodeStatus::NotPowerOfTwo,
-                            SizeText(width, height) + " is not a power of two on each side (use --pow2)");
+                            SizeText(width, height) + " is not a power of two on each side");
             width = std::min(NearestPowerOfTwo(width), MaxEncodedSide);
             height = std::min(NearestPowerOfTwo(height), MaxEncodedSide);
         }

@@ -62,7 +62,7 @@ struct EncodedTexture {
     int32_t Height = 0;
     int32_t Levels = 0;
     // On failure, what went wrong in a few words with the sizes involved
-    // ("300x200 is not a power of two on each side (use --pow2)").
+    // ("300x200 is not a power of two on each side").
     std::string Problem;
 };
 

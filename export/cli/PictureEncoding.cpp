@@ -65,7 +65,9 @@ private:
         encode.NormalMap = options_.NormalMap;
         encode.Bands = EveryCore();
         EncodedTexture texture;
-        if (EncodeTexture(picture, encode, texture) != EncodeStatus::Encoded) return Fail(texture.Problem);
+        if (const EncodeStatus status = EncodeTexture(picture, encode, texture); status != EncodeStatus::Encoded)
+            // The way out is an option of this command.
+            return Fail(status == EncodeStatus::NotPowerOfTwo ? texture.Problem + " (use --pow2)" : texture.Problem);
         picture = BgraPicture{};
 
         AtomicFileWriter file;

@@ -307,7 +307,7 @@ TEST(TextureEncoder, NormalMapsStayUnitVectors) {
 TEST(TextureEncoder, SidesThatAreNotPowersOfTwo) {
     EncodedTexture texture;
     EXPECT_EQ(EncodeTexture(Picture(300, 200, 7, false), {}, texture), EncodeStatus::NotPowerOfTwo);
-    EXPECT_EQ(texture.Problem, "300x200 is not a power of two on each side (use --pow2)");
+    EXPECT_EQ(texture.Problem, "300x200 is not a power of two on each side");
     EXPECT_TRUE(texture.Bytes.empty());
 
     TextureEncodeOptions o;

@@ -258,7 +258,7 @@ TEST_P(BadPictureTest, ShowsTheErrorWithItsReasonAndNothingToSave) {
 }
 
 const BadPictureCase BadPictureCases[] = {
-    {"SidesNotPowersOfTwo", "odd.png", {}, "12x8 is not a power of two on each side (use --pow2)"},
+    {"SidesNotPowersOfTwo", "odd.png", {}, "12x8 is not a power of two on each side"},
     {"CutShortPng", "cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, "damaged PNG picture: unreadable header"},
 };
 
