@@ -4,17 +4,17 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "codec/TextureTypes.h"
 
 #include "encoder/JpegDecoding.h"
+#include "encoder/PngDecoding.h"
 
-// PNG, BMP and TGA, from memory, into 8 or 16 bits a channel; JPEG goes to
+// BMP and TGA, from memory, 8 bits a channel. JPEG goes to
 // libjpeg-turbo (encoder/JpegDecoding.h), whose checks of a broken stream
 // stb_image's decoder lacks (a Huffman table of more than 256 codes
-// overruns its arrays).
-#define STBI_ONLY_PNG
+// overruns its arrays), and PNG to libpng (encoder/PngDecoding.h), whose
+// zlib inflates several times faster than stb_image's own.
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
@@ -103,38 +103,6 @@ const char* FormatName(const uint8_t* bytes, size_t size) {
     return nullptr;
 }
 
-// A PNG without its empty IDAT chunks, or nothing when it has none. Such
-// chunks are legal, but stb_image copies an empty first one into its
-// not-yet-allocated buffer (memcpy to null, undefined); leaving them out
-// changes no pixel. Chunk framing that runs past the end is left for
-// stb_image to refuse.
-std::vector<uint8_t> WithoutEmptyDataChunks(const uint8_t* bytes, size_t size) {
-    constexpr size_t Signature = 8, Frame = 12;  // length, type, CRC
-    auto emptyData = [&](size_t at) {
-        return at + Frame <= size && bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 0 &&
-               bytes[at + 3] == 0 && std::memcmp(bytes + at + 4, "IDAT", 4) == 0;
-    };
-    auto next = [&](size_t at) -> size_t {
-        if (at + Frame > size) return size;
-        const size_t length = size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 |
-                              bytes[at + 3];
-        return length > size - at - Frame ? size : at + Frame + length;
-    };
-    bool any = false;
-    for (size_t at = Signature; at < size; at = next(at)) any = any || emptyData(at);
-    if (!any) return {};
-    std::vector<uint8_t> kept(bytes, bytes + Signature);
-    for (size_t at = Signature; at < size;) {
-        const size_t end = next(at);
-        if (!emptyData(at)) kept.insert(kept.end(), bytes + at, bytes + end);
-        at = end;
-    }
-    return kept;
-}
-
-// 16-bit value to the nearest 8-bit one: v * 255 / 65535, rounded.
-uint8_t Nearest8(uint16_t v) { return static_cast<uint8_t>((uint32_t(v) * 255 + 32767) / 65535); }
-
 }  // namespace
 
 PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& picture, std::string& problem) {
@@ -145,18 +113,7 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
 
     const char* marked = FormatName(bytes, size);
     if (marked && std::string(marked) == "JPEG") return DecodeJpeg(bytes, size, picture, problem);
-    std::vector<uint8_t> cleaned;
-    if (marked && std::string(marked) == "PNG") {
-        try {
-            cleaned = WithoutEmptyDataChunks(bytes, size);
-        } catch (const std::bad_alloc&) {
-            return Fail(PictureStatus::OutOfMemory, "out of memory", picture, problem);
-        }
-        if (!cleaned.empty()) {
-            bytes = cleaned.data();
-            size = cleaned.size();
-        }
-    }
+    if (marked && std::string(marked) == "PNG") return DecodePng(bytes, size, picture, problem);
     MemoryReader reader{bytes, size};
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_callbacks(&Callbacks, &reader, &width, &height, &channels)) {
@@ -173,12 +130,8 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
                     picture, problem);
 
     reader.Restart();
-    const bool wide = stbi_is_16_bit_from_callbacks(&Callbacks, &reader) != 0;
-    reader.Restart();
     int w = 0, h = 0, stored = 0;
-    std::unique_ptr<void, StbFree> pixels(
-        wide ? static_cast<void*>(stbi_load_16_from_callbacks(&Callbacks, &reader, &w, &h, &stored, 4))
-             : static_cast<void*>(stbi_load_from_callbacks(&Callbacks, &reader, &w, &h, &stored, 4)));
+    std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_callbacks(&Callbacks, &reader, &w, &h, &stored, 4));
     if (reader.PastEnd) return Fail(PictureStatus::Damaged, damaged + ": cut short", picture, problem);
     if (!pixels) return Fail(PictureStatus::Damaged, damaged + ": unreadable pixels", picture, problem);
     if (w != width || h != height) return Fail(PictureStatus::Damaged, damaged + ": sizes disagree", picture, problem);
@@ -190,22 +143,12 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
     }
     uint8_t* to = picture.Pixels.data();
     const size_t count = picture.PixelCount();
-    if (wide) {
-        const uint16_t* from = static_cast<const uint16_t*>(pixels.get());
-        for (size_t i = 0; i < count; ++i, from += 4, to += 4) {
-            to[0] = Nearest8(from[2]);
-            to[1] = Nearest8(from[1]);
-            to[2] = Nearest8(from[0]);
-            to[3] = Nearest8(from[3]);
-        }
-    } else {
-        const uint8_t* from = static_cast<const uint8_t*>(pixels.get());
-        for (size_t i = 0; i < count; ++i, from += 4, to += 4) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = from[3];
-        }
+    const uint8_t* from = pixels.get();
+    for (size_t i = 0; i < count; ++i, from += 4, to += 4) {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        to[3] = from[3];
     }
     return PictureStatus::Decoded;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Pictures as paint programs write them, to BGRA: PNG (8 and 16 bits,
-// grey, palette, alpha), TGA (uncompressed and RLE, either origin) and BMP
-// (24 and 32 bits) read by stb_image from Debian's libstb-dev, JPEG
-// (baseline and progressive) by libjpeg-turbo. Plain C++, no state between
+// grey, palette, alpha, interlaced) read by libpng, TGA (uncompressed and
+// RLE, either origin) and BMP (24 and 32 bits) by stb_image from Debian's
+// libstb-dev, JPEG (baseline and progressive) by libjpeg-turbo. Plain C++, no state between
 // calls; safe on any number of threads at once.
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The picture-reading path of encode: any bytes through stb_image as the
-// converter reads them. A picture either decodes to exactly its pixels or
+// The picture-reading path of encode: any bytes through libpng, libjpeg and
+// stb_image as the converter reads them. A picture either decodes to exactly its pixels or
 // fails with a reason and no pixels; a small one that decodes is encoded
 // too, resized to powers of two, so the filters and the writer run on it.
 #include <cstdint>
