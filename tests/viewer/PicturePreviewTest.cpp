@@ -259,7 +259,7 @@ TEST_P(BadPictureTest, ShowsTheErrorWithItsReasonAndNothingToSave) {
 
 const BadPictureCase BadPictureCases[] = {
     {"SidesNotPowersOfTwo", "odd.png", {}, "12x8 is not a power of two on each side"},
-    {"CutShortPng", "cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, "damaged PNG picture: unreadable header"},
+    {"CutShortPng", "cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, "damaged PNG picture: cut short"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BadPictureTest, ::testing::ValuesIn(BadPictureCases),
