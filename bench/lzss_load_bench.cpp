@@ -6,6 +6,7 @@
 // 2048 x 2048; the stored stream comes from the sample encoder. Before timing,
 // the load must give exactly the plain decode's pixels.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -53,9 +54,15 @@ void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!out) Fail("cannot write " + path);
 }
 
+// The whole file in one read into a buffer of its size: the reference's
+// reading costs no more than it must.
 std::vector<uint8_t> Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        bytes.clear();
+    return bytes;
 }
 
 void PutU16(std::vector<uint8_t>& out, uint32_t v) {
@@ -209,6 +216,11 @@ void Register() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A fixed threshold: large blocks are fresh mappings in every child, as in
+    // a new process. Left to adjust itself, the threshold rises once the inputs'
+    // buffers are freed, and a child's large blocks then come from the heap it
+    // shares with this process, each page copied on its first write.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
     Register();
     benchmark::Initialize(&argc, argv);
     MedianTimeReporter reporter;

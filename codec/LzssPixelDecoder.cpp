@@ -19,9 +19,6 @@ constexpr int64_t WindowBytes = LzssReach + Stretch + LzssMaxTail + Slack;
 // Levels whose BGRA pixels take at least this many bytes are stored around
 // the cache: they outgrow it anyway, and the caller reads them once, later.
 constexpr int64_t StreamedFrom = int64_t(4) << 20;
-// Palette levels of at least this many pixels look their indices up in
-// pairs; building the 512 KiB pair table costs about what 2^17 lookups save.
-constexpr int64_t PairsFrom = int64_t(1) << 20;
 // Stretches end on whole groups of this many pixels, so that each starts on
 // a 16-byte boundary of the destination.
 constexpr int64_t PixelAlign = 8;
@@ -33,12 +30,7 @@ public:
           bytesPerPixel_(type == TextureType::Palette ? 1 : 2),
           table_(type == TextureType::Palette ? MakePaletteTable(palette, palette ? paletteSize : 0) : PaletteTable{}),
           pixels_(pixels),
-          stores_(4 * n >= StreamedFrom ? PixelStores::Streamed : PixelStores::Cached) {
-        if (type == TextureType::Palette && n >= PairsFrom) {
-            pairs_.reset(new (std::nothrow) PalettePairTable);  // without it, one index per lookup
-            if (pairs_) MakePalettePairs(table_, *pairs_);
-        }
-    }
+          stores_(4 * n >= StreamedFrom ? PixelStores::Streamed : PixelStores::Cached) {}
 
     int64_t BytesPerPixel() const { return bytesPerPixel_; }
 
@@ -49,10 +41,11 @@ public:
             case TextureType::ARGB1555: Expand1555(src, dst, count, stores_); break;
             case TextureType::ARGB4444: Expand4444(src, dst, count, stores_); break;
             case TextureType::IA88: Expand8080(src, dst, count, stores_); break;
-            default:
-                if (pairs_) ExpandIndexPairs(src, dst, count, *pairs_, stores_);
-                else ExpandIndices(src, dst, count, table_, stores_);
-                break;
+            // One index a lookup in the 1 KiB table, which stays in L1. A table
+            // of index pairs (512 KiB) looked faster on a warm heap, but in a
+            // fresh process its pages and misses made the whole load of a
+            // 2048 x 2048 palette level 4x slower.
+            default: ExpandIndices(src, dst, count, table_, stores_); break;
         }
     }
 
@@ -64,7 +57,6 @@ private:
     uint16_t type_;
     int64_t bytesPerPixel_;
     PaletteTable table_;
-    std::unique_ptr<PalettePairTable> pairs_;
     uint8_t* pixels_;
     PixelStores stores_;
 };

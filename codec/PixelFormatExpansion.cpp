@@ -120,19 +120,6 @@ inline int64_t ExpandIndicesVector(const uint8_t* src, uint8_t* dst, int64_t n, 
     return i;
 }
 
-// Eight indices per step as four pair lookups.
-template <bool Streamed>
-inline int64_t ExpandIndexPairsVector(const uint8_t* src, uint8_t* dst, int64_t n, const uint64_t* pairs) {
-    int64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, src + i, 8);
-        const auto pair = [&](int k) { return static_cast<long long>(pairs[(x >> (16 * k)) & 0xFFFF]); };
-        Store128<Streamed>(dst + 4 * i, _mm_set_epi64x(pair(1), pair(0)));
-        Store128<Streamed>(dst + 4 * i + 16, _mm_set_epi64x(pair(3), pair(2)));
-    }
-    return i;
-}
 #else
 template <bool>
 inline int64_t Expand1555Vector(const uint8_t*, uint8_t*, int64_t) {
@@ -148,10 +135,6 @@ inline int64_t Expand8080Vector(const uint8_t*, uint8_t*, int64_t) {
 }
 template <bool>
 inline int64_t ExpandIndicesVector(const uint8_t*, uint8_t*, int64_t, const uint32_t*) {
-    return 0;
-}
-template <bool>
-inline int64_t ExpandIndexPairsVector(const uint8_t*, uint8_t*, int64_t, const uint64_t*) {
     return 0;
 }
 #endif
@@ -197,17 +180,6 @@ void ExpandIndices(const uint8_t* src, uint8_t* dst, int64_t n, const PaletteTab
     int64_t i = Streams(stores, dst) ? ExpandIndicesVector<true>(src, dst, n, table.data())
                                      : ExpandIndicesVector<false>(src, dst, n, table.data());
     for (; i < n; ++i) Store(dst, i, table[src[i]]);
-}
-
-void MakePalettePairs(const PaletteTable& table, PalettePairTable& pairs) {
-    for (uint32_t j = 0; j < 256; ++j)
-        for (uint32_t i = 0; i < 256; ++i) pairs[i | j << 8] = table[i] | uint64_t(table[j]) << 32;
-}
-
-void ExpandIndexPairs(const uint8_t* src, uint8_t* dst, int64_t n, const PalettePairTable& pairs, PixelStores stores) {
-    int64_t i = Streams(stores, dst) ? ExpandIndexPairsVector<true>(src, dst, n, pairs.data())
-                                     : ExpandIndexPairsVector<false>(src, dst, n, pairs.data());
-    for (; i < n; ++i) Store(dst, i, static_cast<uint32_t>(pairs[src[i]]));
 }
 
 void ExpandPalette(const uint8_t* src, uint8_t* dst, int64_t n, const uint8_t* palette, uint32_t paletteSize) {

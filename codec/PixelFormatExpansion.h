@@ -27,14 +27,6 @@ PaletteTable MakePaletteTable(const uint8_t* palette, uint32_t paletteSize);
 // Each of n indices to its table entry. `src` may start at dst + 3n.
 void ExpandIndices(const uint8_t* src, uint8_t* dst, int64_t n, const PaletteTable& table,
                    PixelStores stores = PixelStores::Cached);
-// Every pair of indices i | j << 8 to the words of i and j, i's in the low
-// half: 512 KiB, worth building for a large level, where it halves the
-// lookups.
-using PalettePairTable = std::array<uint64_t, 65536>;
-void MakePalettePairs(const PaletteTable& table, PalettePairTable& pairs);
-// As ExpandIndices, two indices per lookup.
-void ExpandIndexPairs(const uint8_t* src, uint8_t* dst, int64_t n, const PalettePairTable& pairs,
-                      PixelStores stores = PixelStores::Cached);
 
 // MakePaletteTable, then ExpandIndices.
 void ExpandPalette(const uint8_t* src, uint8_t* dst, int64_t n, const uint8_t* palette, uint32_t paletteSize);
