@@ -12,7 +12,8 @@
 
 namespace {
 
-// The positions the navigation commands move to, wrapping as they do.
+// The positions Next and Previous move to: past either end of the list (or
+// from outside it) they wrap around.
 int32_t NextIndex(int64_t index, int32_t count) { return index + 1 >= count || index + 1 < 0 ? 0 : int32_t(index + 1); }
 int32_t PreviousIndex(int64_t index, int32_t count) {
     return index - 1 < 0 || index - 1 >= count ? count - 1 : int32_t(index - 1);
@@ -55,6 +56,48 @@ TextureModel::~TextureModel() {
 }
 
 void TextureModel::SetTravel(Travel travel) { travel_ = travel; }
+
+int32_t TextureModel::ListCount() const {
+    return FileList.size() > size_t(INT32_MAX) ? 0 : static_cast<int32_t>(FileList.size());
+}
+
+bool TextureModel::MoveTo(int32_t index, Travel travel) {
+    FileIndex = index;
+    travel_ = travel;
+    return true;
+}
+
+bool TextureModel::Next() {
+    const int32_t count = ListCount();
+    return count > 0 && MoveTo(NextIndex(FileIndex, count), Travel::Forward);
+}
+
+bool TextureModel::Previous() {
+    const int32_t count = ListCount();
+    return count > 0 && MoveTo(PreviousIndex(FileIndex, count), Travel::Backward);
+}
+
+bool TextureModel::First() { return ListCount() > 0 && FileIndex != 0 && MoveTo(0, Travel::Forward); }
+
+bool TextureModel::Last() {
+    const int32_t count = ListCount();
+    return count > 0 && FileIndex != count - 1 && MoveTo(count - 1, Travel::Backward);
+}
+
+bool TextureModel::GoTo(int32_t index) { return index >= 0 && index < ListCount() && MoveTo(index, Travel::Forward); }
+
+bool TextureModel::OpenFolder(std::vector<std::string> listing, const std::string& named) {
+    FileList = std::move(listing);
+    FileIndex = 0;
+    for (size_t i = FileList.size(); i-- > 0;) {
+        if (FileList[i] == named) {
+            FileIndex = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    travel_ = Travel::Forward;
+    return !FileList.empty();
+}
 
 TakenTexture TextureModel::Take(const std::string& path) {
     const double started = MonotonicMilliseconds();
@@ -108,6 +151,8 @@ TakenTexture TextureModel::Take(const std::string& path) {
     taken.Texture = std::move(read.Texture);
     lent_.Rest = std::move(read);
     PlanAround(path);
+    const bool showing = taken.Texture && taken.Texture->Mipmaps[0];
+    if (const auto& report = showing ? listener_.NowShowing : listener_.Failed) report(facts_);
     return taken;
 }
 
@@ -240,6 +285,8 @@ void TextureModel::SetHooks(TextureModelHooks hooks) {
     if (worker_) worker_->SetBeforeDecode(hooks_.BeforePreloadDecode);
     if (levelWorker_) levelWorker_->SetBeforeRead(hooks_.BeforeLevelRead);
 }
+
+void TextureModel::SetListener(TextureModelListener listener) { listener_ = std::move(listener); }
 
 void TextureModel::TakeInFinished() {
     for (PreloadWorker::Finished& finished : worker_->TakeFinished()) {

@@ -99,6 +99,15 @@ struct TextureModelHooks {
     std::function<void(const std::string& path, int32_t index)> BeforeLevelRead;
 };
 
+// Who hears how each step's texture turned out; called on the owner's
+// thread at the end of Take, with the facts of the file stepped to.
+struct TextureModelListener {
+    // The texture has its first level: it is now on show.
+    std::function<void(const ShownTextureFacts& facts)> NowShowing;
+    // The file could not be opened, or its first level could not be read.
+    std::function<void(const ShownTextureFacts& facts)> Failed;
+};
+
 // The textures of a folder (or folder tree) apart from any window: the file
 // list and the position in it, the texture on show (lent to the caller), and
 // decoded neighbours, which a worker thread reads ahead of the steps.
@@ -121,6 +130,25 @@ public:
 
     // The direction of the steps to come (Forward until told otherwise).
     void SetTravel(Travel travel);
+    Travel TravelDirection() const { return travel_; }
+
+    // Moves through FileList. Each returns true when there is a position to
+    // show (FileList[FileIndex]), and false, leaving everything as it was,
+    // when there is none: an empty list, or First or Last already there.
+    // Next and Previous wrap around at either end (so a list of one steps
+    // to the same file again); a FileIndex outside the list steps to the
+    // first or to the last. Next, First and GoTo set the travel Forward;
+    // Previous and Last set it Backward.
+    bool Next();
+    bool Previous();
+    bool First();
+    bool Last();
+    // `index` outside the list: false.
+    bool GoTo(int32_t index);
+    // A folder's listing (from FolderScan) becomes FileList, at the entry
+    // equal to `named`, or at the first when there is none; the steps to come go
+    // Forward. True when the listing holds anything.
+    bool OpenFolder(std::vector<std::string> listing, const std::string& named = std::string());
 
     // The texture of `path` for the step to it. A preloaded copy is handed
     // over when the file is unchanged on disk (same file, size and
@@ -181,6 +209,7 @@ public:
     std::vector<std::string> CachedPaths();
     TextureModelCounts Counts() const;
     void SetHooks(TextureModelHooks hooks);
+    void SetListener(TextureModelListener listener);
     const TextureModelSettings& Settings() const { return settings_; }
 
 private:
@@ -203,10 +232,14 @@ private:
     size_t CachedBytes() const;
     std::vector<std::string> NeighbourPaths() const;
     void PlanAround(const std::string& shownPath);
+    // FileList's size when it can be indexed by FileIndex; 0 otherwise.
+    int32_t ListCount() const;
+    bool MoveTo(int32_t index, Travel travel);
 
     TextureModelSettings settings_;
     BufferPool& pool_;
     TextureModelHooks hooks_;
+    TextureModelListener listener_;
     Travel travel_ = Travel::Forward;
     std::vector<Neighbour> cache_;
     std::vector<std::string> plan_;  // neighbours wanted now, nearest first

@@ -43,15 +43,8 @@ void TRuvOruraz::OpenFile(const std::string& path) {
     // the textures.
     if (OpensAsPicture(FileName)) ScanFolderFiles(DirPath, false, HasPictureExtension, scanned);
     else ScanFolder(DirPath, scanned, false);
-    FileList = std::move(scanned);
-    FileIndex = 0;
-    for (size_t i = FileList.size(); i-- > 0;) {
-        if (FileList[i] == FileName) {
-            FileIndex = static_cast<int32_t>(i);
-            break;
-        }
-    }
-    Model->SetTravel(Travel::Forward);
+    // FileName is loaded even when the list does not hold it.
+    Model->OpenFolder(std::move(scanned), FileName);
     LoadCurrentFile();
 }
 
@@ -60,12 +53,7 @@ void TRuvOruraz::OpenFolderTree(const std::string& dirPath) {
     DirPath = dirPath;
     std::vector<std::string> found;
     ScanFolder(dirPath, found, true);
-    FileList = std::move(found);
-    if (FileList.empty()) return;
-    FileName = FileList.front();
-    FileIndex = 0;
-    Model->SetTravel(Travel::Forward);
-    LoadCurrentFile();
+    if (Model->OpenFolder(std::move(found))) ShowPosition();
 }
 
 void TRuvOruraz::Open1Click() {
@@ -76,38 +64,24 @@ void TRuvOruraz::Open1Click() {
     OpenFile(QFile::encodeName(*chosen).toStdString());
 }
 
-void TRuvOruraz::nextFile1Click() {
-    const int32_t count = static_cast<int32_t>(FileList.size());
-    if (count == 0 || ScanInProgress()) return;
-    FileIndex = FileIndex + 1 >= count || FileIndex + 1 < 0 ? 0 : FileIndex + 1;
+void TRuvOruraz::ShowPosition() {
     FileName = FileList[FileIndex];
-    Model->SetTravel(Travel::Forward);
     LoadCurrentFile();
+}
+
+// The model moves through the list; a step it takes is shown.
+void TRuvOruraz::nextFile1Click() {
+    if (!ScanInProgress() && Model->Next()) ShowPosition();
 }
 
 void TRuvOruraz::prevFile1Click() {
-    const int32_t count = static_cast<int32_t>(FileList.size());
-    if (count == 0 || ScanInProgress()) return;
-    FileIndex = FileIndex - 1 < 0 || FileIndex - 1 >= count ? count - 1 : FileIndex - 1;
-    FileName = FileList[FileIndex];
-    Model->SetTravel(Travel::Backward);
-    LoadCurrentFile();
+    if (!ScanInProgress() && Model->Previous()) ShowPosition();
 }
 
 void TRuvOruraz::FirstFile1Click() {
-    const int32_t count = static_cast<int32_t>(FileList.size());
-    if (count == 0 || ScanInProgress() || FileIndex == 0) return;
-    FileIndex = 0;
-    FileName = FileList[FileIndex];
-    Model->SetTravel(Travel::Forward);
-    LoadCurrentFile();
+    if (!ScanInProgress() && Model->First()) ShowPosition();
 }
 
 void TRuvOruraz::LastFile1Click() {
-    const int32_t count = static_cast<int32_t>(FileList.size());
-    if (count == 0 || ScanInProgress() || FileIndex == count - 1) return;
-    FileIndex = count - 1;
-    FileName = FileList[FileIndex];
-    Model->SetTravel(Travel::Backward);
-    LoadCurrentFile();
+    if (!ScanInProgress() && Model->Last()) ShowPosition();
 }

@@ -16,13 +16,9 @@ void TRuvOruraz::Thumbnails1Click() {
 }
 
 void TRuvOruraz::OpenListedFile(int32_t index, const std::string& path) {
-    const int32_t count = static_cast<int32_t>(FileList.size());
     // The grid's list may be older than FileList: only a row that still
     // names the same file is opened.
-    if (ScanInProgress() || index < 0 || index >= count || FileList[index] != path) return;
+    if (ScanInProgress() || index < 0 || size_t(index) >= FileList.size() || FileList[size_t(index)] != path) return;
     if (index == FileIndex && FileName == path && Loaded) return;
-    FileIndex = index;
-    FileName = FileList[FileIndex];
-    Model->SetTravel(Travel::Forward);
-    LoadCurrentFile();
+    if (Model->GoTo(index)) ShowPosition();
 }

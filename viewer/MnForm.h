@@ -170,6 +170,9 @@ public:
     void prevFile1Click();
     void FirstFile1Click();
     void LastFile1Click();
+    // Names FileList[FileIndex] FileName and loads it: how every move
+    // through the list ends.
+    void ShowPosition();
     // True while a scan lets pending events through; commands that rebuild
     // or walk FileList do nothing meanwhile.
     bool ScanInProgress() const { return scanDepth_ > 0; }
