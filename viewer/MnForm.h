@@ -54,9 +54,9 @@ public:
     explicit TRuvOruraz(const std::vector<std::string>& arguments = {}, QWidget* parent = nullptr);
     ~TRuvOruraz() override;
 
-    // The textures of the file list, apart from the window: it holds the list
-    // and the position (FileList and FileIndex below are its own), reads and
-    // decodes the texture of each step and preloads the neighbours.
+    // The textures of the file list, apart from the window: it holds and moves
+    // the position in the list (FileList and FileIndex below are its own),
+    // reads and decodes the texture of each step and preloads the neighbours.
     std::unique_ptr<TextureModel> Model;
     // The further levels of the texture on show, read on the model's level
     // thread (FurtherLevels.h); goes before the model.

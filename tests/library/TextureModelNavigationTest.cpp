@@ -47,41 +47,42 @@ bool GoToPastLast(TextureModel& m) { return m.GoTo(3); }
 
 constexpr Travel F = Travel::Forward;
 constexpr Travel B = Travel::Backward;
+constexpr bool Moves = true;
+constexpr bool Declines = false;
 
 // A move that declines leaves the position and the travel as they were.
 const MoveCase MoveCases[] = {
-    {"NextOnEmptyList", 0, 0, B, Next, false, 0, B},
-    {"PreviousOnEmptyList", 0, 0, F, Previous, false, 0, F},
-    {"FirstOnEmptyList", 0, 0, B, First, false, 0, B},
-    {"LastOnEmptyList", 0, 0, F, Last, false, 0, F},
-    {"GoToOnEmptyList", 0, 0, B, GoToSecond, false, 0, B},
+    {"NextOnEmptyList", 0, 0, B, Next, Declines, 0, B},
+    {"PreviousOnEmptyList", 0, 0, F, Previous, Declines, 0, F},
+    {"FirstOnEmptyList", 0, 0, B, First, Declines, 0, B},
+    {"LastOnEmptyList", 0, 0, F, Last, Declines, 0, F},
+    {"GoToOnEmptyList", 0, 0, B, GoToSecond, Declines, 0, B},
+    {"NextMovesOn", 3, 0, B, Next, Moves, 1, F},
+    {"NextWrapsToFirst", 3, 2, B, Next, Moves, 0, F},
+    {"NextStepsToTheOnlyFileAgain", 1, 0, B, Next, Moves, 0, F},
+    {"PreviousMovesBack", 3, 2, F, Previous, Moves, 1, B},
+    {"PreviousWrapsToLast", 3, 0, F, Previous, Moves, 2, B},
+    {"PreviousStepsToTheOnlyFileAgain", 1, 0, F, Previous, Moves, 0, B},
+    {"FirstJumps", 3, 2, B, First, Moves, 0, F},
+    {"FirstOnFirstDeclines", 3, 0, B, First, Declines, 0, B},
+    {"FirstOnTheOnlyFileDeclines", 1, 0, B, First, Declines, 0, B},
+    {"LastJumps", 3, 0, F, Last, Moves, 2, B},
+    {"LastOnLastDeclines", 3, 2, F, Last, Declines, 2, F},
+    {"LastOnTheOnlyFileDeclines", 1, 0, F, Last, Declines, 0, F},
+    {"GoToMoves", 3, 0, B, GoToSecond, Moves, 1, F},
+    {"GoToWherever", 3, 1, B, GoToSecond, Moves, 1, F},
+    {"GoToBeforeFirstDeclines", 3, 2, B, GoToBeforeFirst, Declines, 2, B},
+    {"GoToPastLastDeclines", 3, 0, B, GoToPastLast, Declines, 0, B},
+};
 
-    {"NextMovesOn", 3, 0, B, Next, true, 1, F},
-    {"NextWrapsToFirst", 3, 2, B, Next, true, 0, F},
-    {"NextStepsToTheOnlyFileAgain", 1, 0, B, Next, true, 0, F},
-    {"NextFromPastTheEndGoesToFirst", 3, 7, B, Next, true, 0, F},
-    {"NextFromBeforeTheStartGoesToFirst", 3, -5, B, Next, true, 0, F},
-
-    {"PreviousMovesBack", 3, 2, F, Previous, true, 1, B},
-    {"PreviousWrapsToLast", 3, 0, F, Previous, true, 2, B},
-    {"PreviousStepsToTheOnlyFileAgain", 1, 0, F, Previous, true, 0, B},
-    {"PreviousFromPastTheEndGoesToLast", 3, 9, F, Previous, true, 2, B},
-    {"PreviousFromBeforeTheStartGoesToLast", 3, -1, F, Previous, true, 2, B},
-
-    {"FirstJumps", 3, 2, B, First, true, 0, F},
-    {"FirstOnFirstDeclines", 3, 0, B, First, false, 0, B},
-    {"FirstOnTheOnlyFileDeclines", 1, 0, B, First, false, 0, B},
-    {"FirstFromPastTheEnd", 3, 7, B, First, true, 0, F},
-
-    {"LastJumps", 3, 0, F, Last, true, 2, B},
-    {"LastOnLastDeclines", 3, 2, F, Last, false, 2, F},
-    {"LastOnTheOnlyFileDeclines", 1, 0, F, Last, false, 0, F},
-    {"LastFromBeforeTheStart", 3, -1, F, Last, true, 2, B},
-
-    {"GoToMoves", 3, 0, B, GoToSecond, true, 1, F},
-    {"GoToWherever", 3, 1, B, GoToSecond, true, 1, F},
-    {"GoToBeforeFirstDeclines", 3, 2, B, GoToBeforeFirst, false, 2, B},
-    {"GoToPastLastDeclines", 3, 0, B, GoToPastLast, false, 0, B},
+// FileIndex is a plain field: a position outside the list moves back into it.
+const MoveCase FromOutsideCases[] = {
+    {"NextFromPastTheEndGoesToFirst", 3, 7, B, Next, Moves, 0, F},
+    {"NextFromBeforeTheStartGoesToFirst", 3, -5, B, Next, Moves, 0, F},
+    {"PreviousFromPastTheEndGoesToLast", 3, 9, F, Previous, Moves, 2, B},
+    {"PreviousFromBeforeTheStartGoesToLast", 3, -5, F, Previous, Moves, 2, B},
+    {"FirstFromPastTheEnd", 3, 7, B, First, Moves, 0, F},
+    {"LastFromBeforeTheStart", 3, -5, F, Last, Moves, 2, B},
 };
 
 class TextureModelMoveTest : public ::testing::TestWithParam<MoveCase> {};
@@ -99,8 +100,9 @@ TEST_P(TextureModelMoveTest, LandsAndSetsTheTravel) {
     EXPECT_EQ(model.FileList, Listing(c.files));
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, TextureModelMoveTest, ::testing::ValuesIn(MoveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto CaseName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Moves, TextureModelMoveTest, ::testing::ValuesIn(MoveCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(FromOutside, TextureModelMoveTest, ::testing::ValuesIn(FromOutsideCases), CaseName);
 
 TEST(TextureModelOpenFolderTest, TakesTheListingAtTheNamedFile) {
     TextureModel model(WithoutPreload());
