@@ -153,8 +153,10 @@ TEST_P(TextureModelListenerTest, ReportsNowShowingOrFailedAfterEachStep) {
         bool Opened;
     };
     std::vector<Report> reports;
-    model.SetListener({[&](const ShownTextureFacts& f) { reports.push_back({true, f.Path, f.Opened}); },
-                       [&](const ShownTextureFacts& f) { reports.push_back({false, f.Path, f.Opened}); }});
+    TextureModelListener listener;
+    listener.NowShowing = [&](const ShownTextureFacts& f) { reports.push_back({true, f.Path, f.Opened}); };
+    listener.Failed = [&](const ShownTextureFacts& f) { reports.push_back({false, f.Path, f.Opened}); };
+    model.SetListener(std::move(listener));
 
     TexturePtr shown;
     for (int step = 0; step < 4; ++step) {
