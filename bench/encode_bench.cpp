@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/MedianTimeReporter.h"
+#include "bench/RunCommand.h"
 #include "codec/TextureTypes.h"
 #include "encoder/DxtEncoder.h"
 #include "encoder/FilteredPicture.h"
@@ -105,26 +106,11 @@ const std::vector<std::pair<std::string, BgraPicture>>& Pictures() {
 
 std::string scratch;
 
-int Run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = args;
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (!std::freopen("/dev/null", "w", stdout)) ::_exit(100);
-        ::execvp(pointers[0], pointers.data());
-        ::_exit(101);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 // A 2048 x 2048 RGBA PNG: a photograph, its alpha another one's grey.
 std::string CommandInput() {
     const std::string png = scratch + "/input.png";
-    if (Run({"convert", CommandPhoto, "-resize",      "2048x2048^", "-gravity",    "center", "-extent",     "2048x2048",
+    if (RunCommand({"convert", CommandPhoto, "-resize",      "2048x2048^", "-gravity",    "center", "-extent",     "2048x2048",
              "(",       CommandAlpha, "-resize",      "2048x2048!", "-colorspace", "gray",   ")",           "-alpha",
              "off",     "-compose",   "copy_opacity", "-composite", "-depth",      "8",      "PNG32:" + png}) != 0)
         Stop("ImageMagick's convert did not make the input (is imagemagick installed?)");
@@ -133,14 +119,14 @@ std::string CommandInput() {
 
 void EncodeCommand(benchmark::State& state, const std::string& png) {
     for (auto _ : state)
-        if (Run({RUVO_CLI_PATH, "encode", "-y", "--format", "dxt5", "--out", scratch, png}) != 0)
+        if (RunCommand({RUVO_CLI_PATH, "encode", "-y", "--format", "dxt5", "--out", scratch, png}) != 0)
             Stop("ruvoruraz-cli encode failed");
     state.counters["bytes"] = double(fs::file_size(scratch + "/input.paa"));
 }
 
 void ImageMagickDds(benchmark::State& state, const std::string& png) {
     for (auto _ : state)
-        if (Run({"convert", png, "-define", "dds:compression=dxt5", scratch + "/input.dds"}) != 0)
+        if (RunCommand({"convert", png, "-define", "dds:compression=dxt5", scratch + "/input.dds"}) != 0)
             Stop("convert to DDS failed");
     state.counters["bytes"] = double(fs::file_size(scratch + "/input.dds"));
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/MedianTimeReporter.h"
+#include "bench/RunCommand.h"
 #include "encoder/PictureDecoding.h"
 
 namespace {
@@ -39,26 +40,12 @@ const char* const AlphaPhoto = "/usr/share/backgrounds/mate/nature/Storm.jpg";
     std::exit(1);
 }
 
-int Run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = args;
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execvp(pointers[0], pointers.data());
-        ::_exit(101);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 Bytes MakeInput() {
     const fs::path folder = fs::temp_directory_path() / ("picture_reading_bench." + std::to_string(::getpid()));
     fs::create_directories(folder);
     const std::string png = (folder / "input.png").string();
-    if (Run({"convert", Photo, "-resize", "2048x2048!", "(", AlphaPhoto, "-resize", "2048x2048!", "-colorspace", "gray",
+    if (RunCommand({"convert", Photo, "-resize", "2048x2048!", "(", AlphaPhoto, "-resize", "2048x2048!", "-colorspace", "gray",
              ")", "-alpha", "off", "-compose", "copy_opacity", "-composite", "-depth", "8", "PNG32:" + png}) != 0)
         Stop("ImageMagick's convert did not make the input (is imagemagick installed, and mate-backgrounds?)");
     std::ifstream in(png, std::ios::binary);

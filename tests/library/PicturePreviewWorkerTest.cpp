@@ -13,26 +13,16 @@
 #include "encoder/TextureEncoder.h"
 #include "library/PicturePreviewWorker.h"
 #include "tests/support/Gate.h"
+#include "tests/support/PatternPicture.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// An uncompressed 32-bit TGA, rows top down, of a pattern with some alpha.
-BgraPicture Pattern(int32_t width, int32_t height, uint8_t seed, bool opaque) {
-    BgraPicture picture(width, height);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* p = picture.At(x, y);
-            p[0] = uint8_t(x * 7 + seed);
-            p[1] = uint8_t(y * 5 + x * 3);
-            p[2] = uint8_t((x ^ y) * 11 + seed);
-            p[3] = opaque ? 255 : uint8_t(x * 16 + y);
-        }
-    return picture;
-}
+using ruvo_test::PatternPicture;
 
+// An uncompressed 32-bit TGA of the picture, rows top down.
 Bytes TgaFile(const BgraPicture& picture) {
     Bytes file(18 + picture.Pixels.size(), 0);
     file[2] = 2;
@@ -74,7 +64,7 @@ void ExpectLevelsDecodedFrom(const PicturePreview& stage, const Bytes& file) {
 
 TEST(PicturePreviewWorkerTest, ASmallPictureComesOnceAtFinalQualityAsTheEncoderWritesIt) {
     TemporaryFolder folder;
-    const BgraPicture picture = Pattern(32, 16, 3, false);
+    const BgraPicture picture = PatternPicture(32, 16, 3, false);
     const std::string path = folder.Write("a.tga", TgaFile(picture));
     PicturePreviewWorker worker;
     const uint64_t ticket = worker.Ask(path);
@@ -101,7 +91,7 @@ TEST(PicturePreviewWorkerTest, ASmallPictureComesOnceAtFinalQualityAsTheEncoderW
 
 TEST(PicturePreviewWorkerTest, ALargePictureShowsTheQuickEncodingFirstThenTheFinalOne) {
     TemporaryFolder folder;
-    const BgraPicture picture = Pattern(64, 64, 9, true);
+    const BgraPicture picture = PatternPicture(64, 64, 9, true);
     const std::string path = folder.Write("big.tga", TgaFile(picture));
     PicturePreviewSettings settings;
     settings.QuickFirstAbovePixels = 64 * 64 - 1;
@@ -137,8 +127,8 @@ TEST(PicturePreviewWorkerTest, ALargePictureShowsTheQuickEncodingFirstThenTheFin
 
 TEST(PicturePreviewWorkerTest, APictureLeftWhileItIsEncodedIsNeverHandedOver) {
     TemporaryFolder folder;
-    const std::string left = folder.Write("left.tga", TgaFile(Pattern(16, 16, 1, true)));
-    const BgraPicture shown = Pattern(8, 8, 2, false);
+    const std::string left = folder.Write("left.tga", TgaFile(PatternPicture(16, 16, 1, true)));
+    const BgraPicture shown = PatternPicture(8, 8, 2, false);
     const std::string next = folder.Write("next.tga", TgaFile(shown));
     PicturePreviewWorker worker;
     auto holding = std::make_shared<Gate>();
@@ -169,7 +159,7 @@ TEST(PicturePreviewWorkerTest, APictureLeftWhileItIsEncodedIsNeverHandedOver) {
 
 TEST(PicturePreviewWorkerTest, APictureDroppedWhileItIsEncodedLeavesNothingToTake) {
     TemporaryFolder folder;
-    const std::string path = folder.Write("a.tga", TgaFile(Pattern(16, 16, 1, true)));
+    const std::string path = folder.Write("a.tga", TgaFile(PatternPicture(16, 16, 1, true)));
     PicturePreviewWorker worker;
     auto holding = std::make_shared<Gate>();
     auto release = std::make_shared<Gate>();
@@ -219,9 +209,9 @@ TEST_P(PicturePreviewRefusalTest, ComesAsOneFinalStageWithTheProblemAndNoTexture
 }
 
 const RefusedCase RefusedCases[] = {
-    {"SidesNotPowersOfTwo", TgaFile(Pattern(12, 8, 0, true)), "12x8 is not a power of two"},
+    {"SidesNotPowersOfTwo", TgaFile(PatternPicture(12, 8, 0, true)), "12x8 is not a power of two"},
     {"CutShort", [] {
-         Bytes file = TgaFile(Pattern(16, 16, 0, true));
+         Bytes file = TgaFile(PatternPicture(16, 16, 0, true));
          file.resize(100);
          return file;
      }(), "damaged"},

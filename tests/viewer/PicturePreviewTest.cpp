@@ -18,6 +18,7 @@
 #include "encoder/TextureEncoder.h"
 #include "library/PictureAsTexture.h"
 #include "tests/support/Gate.h"
+#include "tests/support/PatternPicture.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/viewer/ExportTestSupport.h"
 #include "viewer/PicturePreviews.h"
@@ -26,18 +27,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-BgraPicture Pattern(int32_t width, int32_t height, uint8_t seed, bool opaque) {
-    BgraPicture picture(width, height);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* p = picture.At(x, y);
-            p[0] = uint8_t(x * 13 + seed);
-            p[1] = uint8_t(y * 9 + x * 5);
-            p[2] = uint8_t((x ^ y) * 17 + seed);
-            p[3] = opaque ? 255 : uint8_t(255 - x * 8 - y);
-        }
-    return picture;
-}
+using ruvo_test::PatternPicture;
 
 // Written by Qt as a paint program would: 8-bit RGBA PNG.
 void WritePng(const std::string& path, const BgraPicture& picture) {
@@ -93,7 +83,7 @@ protected:
 };
 
 TEST_F(PicturePreviewTest, APictureFromTheOpenDialogShowsItsTextureWithEveryLevel) {
-    const BgraPicture picture = Pattern(16, 8, 3, false);
+    const BgraPicture picture = PatternPicture(16, 8, 3, false);
     const std::string path = folder.File("leaf.png");
     WritePng(path, picture);
     const Bytes file = Encoded(picture, EncodeQuality::Final);
@@ -129,8 +119,8 @@ TEST_F(PicturePreviewTest, APictureFromTheOpenDialogShowsItsTextureWithEveryLeve
 }
 
 TEST_F(PicturePreviewTest, RightAndLeftStepThroughThePicturesOfTheFolderOnly) {
-    const BgraPicture opaque = Pattern(8, 8, 1, true);
-    WritePng(folder.File("a.png"), Pattern(8, 8, 5, false));
+    const BgraPicture opaque = PatternPicture(8, 8, 1, true);
+    WritePng(folder.File("a.png"), PatternPicture(8, 8, 5, false));
     WriteTga(folder.File("b.tga"), opaque);
     WriteArgb8888(folder.File("c.paa"), 4, 4, PatternLevel(4, 4));
     WriteBytes(folder.File("d.txt"), Bytes(40, 1));
@@ -159,7 +149,7 @@ TEST_F(PicturePreviewTest, RightAndLeftStepThroughThePicturesOfTheFolderOnly) {
 }
 
 TEST_F(PicturePreviewTest, KeyOneWritesTheEncodersFinalFileBesideThePicture) {
-    const BgraPicture picture = Pattern(32, 32, 7, true);
+    const BgraPicture picture = PatternPicture(32, 32, 7, true);
     WritePng(folder.File("wall.png"), picture);
     Open(folder.File("wall.png"));
 
@@ -180,7 +170,7 @@ struct ReplaceCase {
 class ReplaceQuestionTest : public PicturePreviewTest, public ::testing::WithParamInterface<ReplaceCase> {};
 
 TEST_P(ReplaceQuestionTest, AnExistingTextureIsReplacedOnlyOnYes) {
-    const BgraPicture picture = Pattern(16, 16, 2, false);
+    const BgraPicture picture = PatternPicture(16, 16, 2, false);
     WritePng(folder.File("x.png"), picture);
     const std::string target = folder.File("x.paa");
     const Bytes older(300, 0x5A);
@@ -207,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReplaceQuestionTest, ::testing::Values(Replace
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PicturePreviewTest, AFailedSaveSaysWhyAndLeavesTheFileAsItWas) {
-    WritePng(folder.File("x.png"), Pattern(8, 8, 2, true));
+    WritePng(folder.File("x.png"), PatternPicture(8, 8, 2, true));
     const std::string target = folder.File("x.paa");
     const Bytes older(64, 0x11);
     WriteBytes(target, older);
@@ -244,7 +234,7 @@ class BadPictureTest : public PicturePreviewTest, public ::testing::WithParamInt
 
 TEST_P(BadPictureTest, ShowsTheErrorWithItsReasonAndNothingToSave) {
     const std::string path = folder.File(GetParam().file);
-    if (GetParam().bytes.empty()) WritePng(path, Pattern(12, 8, 0, true));
+    if (GetParam().bytes.empty()) WritePng(path, PatternPicture(12, 8, 0, true));
     else WriteBytes(path, GetParam().bytes);
 
     window.OpenFile(path);
@@ -293,7 +283,7 @@ protected:
 };
 
 TEST_F(QuickPreviewTest, TheQuickEncodingIsMarkedUntilTheFinalOneReplacesItWhereItStands) {
-    const BgraPicture picture = Pattern(32, 16, 4, false);
+    const BgraPicture picture = PatternPicture(32, 16, 4, false);
     WritePng(folder.File("big.png"), picture);
     window->OpenFile(folder.File("big.png"));
     ASSERT_TRUE(window->Loaded);
@@ -318,7 +308,7 @@ TEST_F(QuickPreviewTest, TheQuickEncodingIsMarkedUntilTheFinalOneReplacesItWhere
 }
 
 TEST_F(QuickPreviewTest, KeyOneOnTheQuickEncodingWritesTheFinalOne) {
-    const BgraPicture picture = Pattern(16, 16, 6, true);
+    const BgraPicture picture = PatternPicture(16, 16, 6, true);
     WritePng(folder.File("big.png"), picture);
     window->OpenFile(folder.File("big.png"));
     ASSERT_TRUE(window->Loaded);
@@ -333,8 +323,8 @@ TEST_F(QuickPreviewTest, KeyOneOnTheQuickEncodingWritesTheFinalOne) {
 }
 
 TEST_F(QuickPreviewTest, APictureLeftBeforeItsFinalEncodingNeverComesBack) {
-    WritePng(folder.File("a.png"), Pattern(16, 16, 1, true));
-    const BgraPicture second = Pattern(16, 16, 9, false);
+    WritePng(folder.File("a.png"), PatternPicture(16, 16, 1, true));
+    const BgraPicture second = PatternPicture(16, 16, 9, false);
     WritePng(folder.File("b.png"), second);
     window->OpenFile(folder.File("a.png"));
     ASSERT_EQ(Panel(0), "16x16 PNG as DXT1 (preview)");

@@ -1,0 +1,24 @@
+#pragma once
+// A small picture whose every pixel differs from its neighbours, so that an
+// encoding that moves, drops or swaps pixels shows; `seed` makes each one of
+// a folder its own, `opaque` keeps every alpha at 255 (DXT1 under auto).
+#include <cstdint>
+
+#include "encoder/BgraPicture.h"
+
+namespace ruvo_test {
+
+inline BgraPicture PatternPicture(int32_t width, int32_t height, uint8_t seed, bool opaque) {
+    BgraPicture picture(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = picture.At(x, y);
+            p[0] = uint8_t(x * 7 + seed);
+            p[1] = uint8_t(y * 5 + x * 3);
+            p[2] = uint8_t((x ^ y) * 11 + seed);
+            p[3] = opaque ? 255 : uint8_t(x * 16 + y);
+        }
+    return picture;
+}
+
+}  // namespace ruvo_test
