@@ -22,19 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 using ruvo_test::PatternPicture;
 
-// An uncompressed 32-bit TGA of the picture, rows top down.
-Bytes TgaFile(const BgraPicture& picture) {
-    Bytes file(18 + picture.Pixels.size(), 0);
-    file[2] = 2;
-    file[12] = uint8_t(picture.Width);
-    file[13] = uint8_t(picture.Width >> 8);
-    file[14] = uint8_t(picture.Height);
-    file[15] = uint8_t(picture.Height >> 8);
-    file[16] = 32;
-    file[17] = 0x28;  // top-left origin, 8 alpha bits
-    std::copy(picture.Pixels.begin(), picture.Pixels.end(), file.begin() + 18);
-    return file;
-}
+Bytes TgaFile(const BgraPicture& picture) { return ruvo_test::TgaFileOf(picture); }
 
 Bytes Encoded(const BgraPicture& picture, EncodeQuality quality) {
     EncodedTexture texture;

@@ -2,7 +2,9 @@
 // A small picture whose every pixel differs from its neighbours, so that an
 // encoding that moves, drops or swaps pixels shows; `seed` makes each one of
 // a folder its own, `opaque` keeps every alpha at 255 (DXT1 under auto).
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "encoder/BgraPicture.h"
 
@@ -19,6 +21,20 @@ inline BgraPicture PatternPicture(int32_t width, int32_t height, uint8_t seed, b
             p[3] = opaque ? 255 : uint8_t(x * 16 + y);
         }
     return picture;
+}
+
+// An uncompressed 32-bit TGA of the picture, rows top down.
+inline std::vector<uint8_t> TgaFileOf(const BgraPicture& picture) {
+    std::vector<uint8_t> file(18 + picture.Pixels.size(), 0);
+    file[2] = 2;
+    file[12] = uint8_t(picture.Width);
+    file[13] = uint8_t(picture.Width >> 8);
+    file[14] = uint8_t(picture.Height);
+    file[15] = uint8_t(picture.Height >> 8);
+    file[16] = 32;
+    file[17] = 0x28;  // top-left origin, 8 alpha bits
+    std::copy(picture.Pixels.begin(), picture.Pixels.end(), file.begin() + 18);
+    return file;
 }
 
 }  // namespace ruvo_test

@@ -40,19 +40,7 @@ void WritePng(const std::string& path, const BgraPicture& picture) {
     ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
 }
 
-// An uncompressed 32-bit TGA, top-left origin.
-void WriteTga(const std::string& path, const BgraPicture& picture) {
-    Bytes file(18 + picture.Pixels.size(), 0);
-    file[2] = 2;
-    file[12] = uint8_t(picture.Width);
-    file[13] = uint8_t(picture.Width >> 8);
-    file[14] = uint8_t(picture.Height);
-    file[15] = uint8_t(picture.Height >> 8);
-    file[16] = 32;
-    file[17] = 0x28;
-    std::copy(picture.Pixels.begin(), picture.Pixels.end(), file.begin() + 18);
-    WriteBytes(path, file);
-}
+void WriteTga(const std::string& path, const BgraPicture& picture) { WriteBytes(path, ruvo_test::TgaFileOf(picture)); }
 
 Bytes Encoded(const BgraPicture& picture, EncodeQuality quality) {
     EncodedTexture texture;
