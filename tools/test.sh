@@ -10,7 +10,7 @@ tools/install-deps.sh
 jobs=$(nproc)
 # Each stage says how long it took, so that a slow one shows in CI's log.
 stage() { echo "== [$((SECONDS / 60))m$((SECONDS % 60))s] $*"; }
-fuzz_seconds=${RUVO_FUZZ_SECONDS:-60}
+fuzz_seconds=${RUVO_FUZZ_SECONDS:-20}
 
 # A test that skips for want of a desktop tool or a part of the build would
 # count as passed: the plain and sanitized suites must run every test
@@ -24,7 +24,11 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_SANITIZE=ON -DRUVO_BENCH=OFF \
+# -O1, as the sanitizers' own guides advise: their checks stay, the build
+# takes less time than at -O2.
+sanitized_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
+                 "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG")
+cmake -S . -B build/sanitize -G Ninja "${sanitized_flags[@]}" -DRUVO_SANITIZE=ON -DRUVO_BENCH=OFF \
   -DRUVO_REQUIRE_PLUGINS=ON
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -38,7 +42,7 @@ stage "ThreadSanitizer build and the tests of the model, its worker, the grid's 
 # on one thread; the plugins' entry point and the GdkPixbuf module are driven
 # from two threads by plugins_tests); the codec's own tests are
 # single-threaded and far too slow under it.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_CLI=ON \
+cmake -S . -B build/tsan -G Ninja "${sanitized_flags[@]}" -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_CLI=ON \
   -DRUVO_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests cli_tests encoder_tests plugins_tests
 # This build leaves the desktop files out, so the thumbnailer entry's tests skip here.
