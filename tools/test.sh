@@ -42,7 +42,8 @@ stage "ThreadSanitizer build and the tests of the model, its worker, the grid's 
 # on one thread; the plugins' entry point and the GdkPixbuf module are driven
 # from two threads by plugins_tests); the codec's own tests are
 # single-threaded and far too slow under it.
-cmake -S . -B build/tsan -G Ninja "${sanitized_flags[@]}" -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_CLI=ON \
+# ThreadSanitizer's suites spend their time in the encoder and the codec: -O2.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_CLI=ON \
   -DRUVO_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests cli_tests encoder_tests plugins_tests
 # This build leaves the desktop files out, so the thumbnailer entry's tests skip here.
