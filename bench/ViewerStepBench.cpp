@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include <lzo/lzo1x.h>
+
 #include "bench/BenchTextures.h"
 #include "bench/MedianTimeReporter.h"
 #include "bench/Picture.h"
@@ -367,7 +369,11 @@ PlainPicture PlainPictureOf(const std::string& path) {
     constexpr size_t DataAt = 11;  // type 2, palette count 2, width 2, height 2, stored size 3
     if (file.size() < DataAt || file[2] != 0 || file[3] != 0) return picture;
     const uint32_t type = file[0] | uint32_t(file[1]) << 8;
-    const int width = file[4] | file[5] << 8, height = file[6] | file[7] << 8;
+    const int widthField = file[4] | file[5] << 8, height = file[6] | file[7] << 8;
+    // A DXT level flagged in its width's top bit is one LZO1X stream of its
+    // blocks, expanded here by liblzo2 itself.
+    const bool lzo = (type == 0xFF01 || type == 0xFF05) && (widthField & 0x8000) != 0;
+    const int width = lzo ? widthField & 0x7FFF : widthField;
     const size_t stored = file[8] | size_t(file[9]) << 8 | size_t(file[10]) << 16;
     const size_t pixels = size_t(width) * size_t(height);
     if (file.size() < DataAt + stored || pixels == 0) return picture;
@@ -377,7 +383,20 @@ PlainPicture PlainPictureOf(const std::string& path) {
         const bool dxt5 = type == 0xFF05;
         // Whole blocks of the expected count only; no "GALF" block: DXT1
         // blocks are never three-colour.
-        if (width % 4 != 0 || height % 4 != 0 || stored != (dxt5 ? pixels : pixels / 2)) return picture;
+        const size_t blockBytes = dxt5 ? pixels : pixels / 2;
+        std::vector<uint8_t> expanded;
+        if (lzo) {
+            expanded.resize(blockBytes);
+            lzo_uint produced = blockBytes;
+            if (lzo_init() != LZO_E_OK ||
+                lzo1x_decompress_safe(data, stored, expanded.data(), &produced, nullptr) != LZO_E_OK ||
+                produced != blockBytes)
+                return picture;
+            data = expanded.data();
+        } else if (stored != blockBytes) {
+            return picture;
+        }
+        if (width % 4 != 0 || height % 4 != 0) return picture;
         bgra = plain::DecodeDxt(data, width, height, dxt5, false);
     } else if (type == 0x8888) {
         std::vector<uint8_t> expanded(pixels * 4, 0);
