@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "grid/PlannedWorkers.h"
 #include "library/MemoryBudget.h"
+#include "library/PlannedWorkers.h"
 #include "library/ThumbnailCache.h"
 #include "library/ThumbnailSupply.h"
 
