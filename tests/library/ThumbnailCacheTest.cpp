@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "codec/unTextureLoader.h"
 #include "encoder/PngDecoding.h"
@@ -476,6 +477,42 @@ TEST_F(ThumbnailCacheTest, FilesInsideTheCacheGetNoThumbnailStored) {
     EXPECT_FALSE(cache.Holds(home.Thumbnails() + "x/a.paa"));
     EXPECT_EQ(SupplyThumbnail(cache, inside, ThumbnailFlavour::Normal).From, Origin::Made);
     EXPECT_EQ(CacheNames(), std::vector<std::string>{"normal/texture.paa"});
+}
+
+// The grid's workers share one cache: threads that supply the same files at
+// once all get the same pictures, and the cache ends with one whole file for
+// each (run under ThreadSanitizer too).
+TEST_F(ThumbnailCacheTest, ThreadsSharingTheCacheGetTheSamePicturesAndLeaveWholeFiles) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(Texture("t" + std::to_string(i) + ".paa"));
+        WriteCoordinateTexture(paths.back(), 40 + 8 * i, 32);
+    }
+    const ThumbnailCache& shared = cache;
+    std::vector<std::vector<SuppliedThumbnail>> results(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (const std::string& path : paths)
+                results[t].push_back(SupplyThumbnail(shared, path, ThumbnailFlavour::Normal));
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        const Thumbnail& first = results[0][i].Picture;
+        ASSERT_EQ(first.Width, 40 + 8 * int(i));
+        for (const auto& supplied : results) {
+            EXPECT_NE(supplied[i].From, Origin::Broken) << supplied[i].Reason;
+            EXPECT_EQ(supplied[i].Picture.Bgra, first.Bgra);
+        }
+        const std::string name = ThumbnailCache::FileName(FileUriOfPath(paths[i]));
+        EXPECT_EQ(ReadPng(home.Thumbnails() + "/normal/" + name).Pixels, first.Bgra);
+        expected.push_back("normal/" + name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(CacheNames(), expected);
 }
 
 TEST_F(ThumbnailCacheTest, TheCacheFolderFollowsTheBaseDirectoryRules) {
