@@ -33,9 +33,9 @@ if(TARGET ruvo_shell_data)
           COMPONENT Common)
 endif()
 
-# The names of the MIME types, as the association defines them.
-file(STRINGS ${CMAKE_SOURCE_DIR}/shell/FileTypeNames.h paa_line REGEX "PaaMimeType = \"")
-file(STRINGS ${CMAKE_SOURCE_DIR}/shell/FileTypeNames.h pac_line REGEX "PacMimeType = \"")
+# The names of the MIME types, as the association and the thumbnail cache name them.
+file(STRINGS ${CMAKE_SOURCE_DIR}/platform/TextureMimeTypes.h paa_line REGEX "PaaMimeType = \"")
+file(STRINGS ${CMAKE_SOURCE_DIR}/platform/TextureMimeTypes.h pac_line REGEX "PacMimeType = \"")
 string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" RUVO_PAA_MIME_TYPE "${paa_line}")
 string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" RUVO_PAC_MIME_TYPE "${pac_line}")
 

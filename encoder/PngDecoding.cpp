@@ -68,7 +68,10 @@ struct PngReader {
 // metadata some editors write.
 constexpr png_alloc_size_t LongestChunk = png_alloc_size_t(8) << 20;
 
-bool ReadHeader(png_structp png, png_infop info, uint32_t& width, uint32_t& height) {
+// Text chunks, for the callers that read keys from a picture.
+constexpr png_byte TextChunks[] = "tEXt\0zTXt\0iTXt";
+
+bool ReadHeader(png_structp png, png_infop info, bool withTexts, uint32_t& width, uint32_t& height) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, png_get_error_ptr(png), ReadBytes);
     // The pixel limit is ours (TooLarge, checked before any row exists); the
@@ -80,6 +83,7 @@ bool ReadHeader(png_structp png, png_infop info, uint32_t& width, uint32_t& heig
     // every ancillary chunk libpng knows and every unknown one. tRNS, the one
     // that adds alpha, is not among them.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    if (withTexts) png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, TextChunks, 3);
     // As before libpng read these files: CRCs and zlib's Adler-32 are not
     // checked, so every picture that opened still opens, with its pixels.
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
@@ -94,7 +98,8 @@ bool ReadHeader(png_structp png, png_infop info, uint32_t& width, uint32_t& heig
 }
 
 // Every row into `bgra` (height rows of width * 4 bytes, written in place
-// over up to seven passes when interlaced), then the chunks up to IEND.
+// over up to seven passes when interlaced), then the chunks up to IEND (the
+// texts among them into `info`).
 bool ReadPixels(png_structp png, png_infop info, uint8_t* bgra, uint32_t width, uint32_t height) {
     if (setjmp(png_jmpbuf(png))) return false;
     // Palette to its entries, grey below 8 bits scaled to 8, tRNS to alpha.
@@ -110,8 +115,18 @@ bool ReadPixels(png_structp png, png_infop info, uint8_t* bgra, uint32_t width, 
     if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "unexpected row layout");
     for (int pass = 0; pass < passes; ++pass)
         for (uint32_t y = 0; y < height; ++y) png_read_row(png, bgra + size_t(y) * rowBytes, nullptr);
-    png_read_end(png, nullptr);
+    png_read_end(png, info);
     return true;
+}
+
+void CopyTexts(png_structp png, png_infop info, PngTexts& texts) {
+    png_textp text = nullptr;
+    const int count = png_get_text(png, info, &text, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const size_t length =
+            text[i].compression > PNG_TEXT_COMPRESSION_zTXt ? text[i].itxt_length : text[i].text_length;
+        texts.emplace_back(text[i].key, std::string(text[i].text ? text[i].text : "", length));
+    }
 }
 
 PictureStatus Fail(PictureStatus status, std::string text, BgraPicture& picture, std::string& problem) {
@@ -141,9 +156,11 @@ std::string Damaged(const PngSource& source) {
 
 }  // namespace
 
-PictureStatus DecodePng(const uint8_t* bytes, size_t size, BgraPicture& picture, std::string& problem) {
+PictureStatus DecodePng(const uint8_t* bytes, size_t size, BgraPicture& picture, std::string& problem,
+                        PngTexts* texts) {
     picture = BgraPicture{};
     problem.clear();
+    if (texts) texts->clear();
     uint64_t sideX = 0, sideY = 0;
     if (HeaderSides(bytes, size, sideX, sideY) && sideX * sideY > uint64_t(MaxLevelPixels))
         return Fail(PictureStatus::TooLarge,
@@ -154,7 +171,7 @@ PictureStatus DecodePng(const uint8_t* bytes, size_t size, BgraPicture& picture,
     PngReader reader(source);
     if (!reader.Info) return Fail(PictureStatus::OutOfMemory, "out of memory", picture, problem);
     uint32_t width = 0, height = 0;
-    if (!ReadHeader(reader.Png, reader.Info, width, height))
+    if (!ReadHeader(reader.Png, reader.Info, texts != nullptr, width, height))
         return Fail(PictureStatus::Damaged, Damaged(source), picture, problem);
     // libpng refuses zero sides; the sides are those checked above.
     if (width == 0 || height == 0 || width != sideX || height != sideY)
@@ -166,5 +183,6 @@ PictureStatus DecodePng(const uint8_t* bytes, size_t size, BgraPicture& picture,
     }
     if (!ReadPixels(reader.Png, reader.Info, picture.Pixels.data(), width, height))
         return Fail(PictureStatus::Damaged, Damaged(source), picture, problem);
+    if (texts) CopyTexts(reader.Png, reader.Info, *texts);
     return PictureStatus::Decoded;
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "encoder/BgraPicture.h"
 #include "encoder/PictureDecoding.h"
@@ -14,4 +16,10 @@
 // becomes R = G = B, a palette its entries, tRNS alpha (a colour key makes
 // exactly the matching pixels transparent, compared at the stored depth),
 // and 16-bit channels the nearest 8-bit value. CRCs are not checked.
-PictureStatus DecodePng(const uint8_t* bytes, size_t size, BgraPicture& picture, std::string& problem);
+//
+// With `texts`, it also receives every text chunk's key and value (tEXt,
+// zTXt inflated, iTXt), before and after the image data, in file order;
+// the values as stored (Latin-1, or UTF-8 for iTXt). Left empty on failure.
+using PngTexts = std::vector<std::pair<std::string, std::string>>;
+PictureStatus DecodePng(const uint8_t* bytes, size_t size, BgraPicture& picture, std::string& problem,
+                        PngTexts* texts = nullptr);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/ThumbnailCache.h"
+#include "library/ThumbnailCache.h"
 
 class GridModel;
 class GridTileDelegate;

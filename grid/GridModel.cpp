@@ -13,6 +13,16 @@ namespace {
 // from it are read again from the disk cache when they are painted again.
 constexpr qsizetype TileMemoryKiB = 96 * 1024;
 
+// Straight-alpha BGRA bytes are QImage's ARGB32 on a little-endian machine;
+// the tile paints them premultiplied. Null for an empty thumbnail.
+QImage Paintable(const Thumbnail& thumbnail) {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    if (thumbnail.Width <= 0 || thumbnail.Height <= 0) return QImage();
+    const QImage view(thumbnail.Bgra.data(), thumbnail.Width, thumbnail.Height, thumbnail.Width * 4,
+                      QImage::Format_ARGB32);
+    return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 std::string NameOfPath(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -38,7 +48,8 @@ GridModel::GridModel(ThumbnailCache cache, unsigned threads, QObject* parent, ui
     workers_ = std::make_unique<PlannedWorkers<Job, Result>>(
         threads,
         [&shared, &budget](const Job& job) {
-            return Result{job.Row, job.Generation, SupplyThumbnail(shared, job.Path, job.Flavour, &budget)};
+            const SuppliedThumbnail supplied = SupplyThumbnail(shared, job.Path, job.Flavour, &budget);
+            return Result{job.Row, job.Generation, supplied.From, Paintable(supplied.Picture)};
         },
         // On a worker thread: posts the take-in to this model's thread.
         [this] { QMetaObject::invokeMethod(this, &GridModel::TakeFinished, Qt::QueuedConnection); });
@@ -123,13 +134,13 @@ void GridModel::TakeFinished() {
     for (Result& result : workers_->TakeFinished()) {
         if (result.Generation != generation_ || !sent_.erase(result.Row)) continue;
         auto tile = std::make_unique<Tile>();
-        switch (result.Supplied.From) {
+        switch (result.From) {
             case SuppliedThumbnail::Origin::Cache: ++counts_.FromCache; break;
             case SuppliedThumbnail::Origin::Made: ++counts_.Made; break;
             case SuppliedThumbnail::Origin::Broken: ++counts_.Broken; break;
         }
-        tile->Broken = result.Supplied.From == SuppliedThumbnail::Origin::Broken;
-        tile->Picture = std::move(result.Supplied.Picture);
+        tile->Broken = result.From == SuppliedThumbnail::Origin::Broken;
+        tile->Picture = std::move(result.Picture);
         const qsizetype cost = std::max<qsizetype>(1, tile->Picture.sizeInBytes() / 1024);
         tiles_.insert(result.Row, tile.release(), cost);
         const QModelIndex changed = index(result.Row);

@@ -9,10 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "grid/MemoryBudget.h"
-#include "grid/PlannedWorkers.h"
-#include "grid/ThumbnailCache.h"
-#include "grid/ThumbnailSupply.h"
+#include "library/MemoryBudget.h"
+#include "library/PlannedWorkers.h"
+#include "library/ThumbnailCache.h"
+#include "library/ThumbnailSupply.h"
 
 // The grid's rows: one per listed texture, named by its file name. Nothing
 // is made per row until its tile is painted: then the row is asked for, and
@@ -21,7 +21,7 @@
 // still on screen; the rest are forgotten until they are painted again.
 //
 // Everything here runs on the window's thread. The workers get copies of a
-// path and hand back a finished picture through their mailbox. The
+// path and hand back a finished picture, ready to paint, through their mailbox. The
 // thumbnails they make at once keep within a memory budget: each tells its
 // need before it allocates (ThumbnailPlan), and waits until it fits.
 class GridModel : public QAbstractListModel {
@@ -87,7 +87,8 @@ private:
     struct Result {
         int Row = 0;
         uint64_t Generation = 0;
-        SuppliedThumbnail Supplied;
+        SuppliedThumbnail::Origin From = SuppliedThumbnail::Origin::Broken;
+        QImage Picture;  // the supplied thumbnail made ready to paint, on the worker's thread
     };
 
     void TakeFinished();

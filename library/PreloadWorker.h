@@ -17,6 +17,11 @@
 // paths goes in, finished reads come out, each moved across under the
 // mailbox's lock, so nothing the two threads hold is ever shared.
 //
+// Not built on PlannedWorkers.h: whether a read goes on (the wanted paths,
+// the budget against the reads finished and not taken, a read awaited) is
+// decided under the same lock as the queue and the finished reads, and an
+// awaited read is taken out of the mailbox alone.
+//
 // All members except the constructor's thread are called from the owner's
 // thread.
 class PreloadWorker {

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libgtest-dev libbenchmark-dev zlib1g-dev libsquish-dev liblzo2-dev libstb-dev libjpeg62-turbo-dev libpng-dev
+  libgtest-dev libbenchmark-dev zlib1g-dev libsquish-dev liblzo2-dev libstb-dev libjpeg62-turbo-dev libpng-dev nettle-dev
   clang libclang-rt-14-dev
   xvfb xauth
   # update-mime-database, desktop-file-validate, xdg-mime and gio: the shell

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "grid/GridModel.h"
-#include "grid/ThumbnailCache.h"
+#include "library/ThumbnailCache.h"
 #include "tests/codec/fixtures/ByteBuilder.h"
-#include "tests/grid/TemporaryCacheHome.h"
+#include "tests/support/TemporaryCacheHome.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
 

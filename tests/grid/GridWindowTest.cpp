@@ -12,8 +12,8 @@
 
 #include "grid/GrForm.h"
 #include "grid/GridModel.h"
-#include "grid/ThumbnailCache.h"
-#include "tests/grid/TemporaryCacheHome.h"
+#include "library/ThumbnailCache.h"
+#include "tests/support/TemporaryCacheHome.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/support/ViewerTestSupport.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "grid/MemoryBudget.h"
-#include "grid/PlannedWorkers.h"
+#include "library/MemoryBudget.h"
+#include "library/PlannedWorkers.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "grid/PlannedWorkers.h"
+#include "library/PlannedWorkers.h"
 #include "tests/support/Gate.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "grid/FileUri.h"
+#include "library/FileUri.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,9 +1,9 @@
 #pragma once
-#include <QImage>
 #include <string>
 
-#include "grid/MemoryBudget.h"
-#include "grid/ThumbnailCache.h"
+#include "library/MemoryBudget.h"
+#include "library/ThumbnailCache.h"
+#include "library/ThumbnailMaker.h"
 
 // One tile's picture, as a worker thread gets it.
 struct SuppliedThumbnail {
@@ -13,8 +13,8 @@ struct SuppliedThumbnail {
         Broken,  // no picture: the file cannot be read, or its failure is recorded
     };
     Origin From = Origin::Broken;
-    // Premultiplied ARGB, ready to paint; null when broken.
-    QImage Picture;
+    // Straight-alpha BGRA; empty when broken.
+    Thumbnail Picture;
     // Why a tile is broken, or why a made thumbnail was not stored; else empty.
     std::string Reason;
 };
@@ -24,7 +24,7 @@ struct SuppliedThumbnail {
 // 1. A file that cannot be opened for reading is broken, and nothing is
 //    written about it.
 // 2. A current thumbnail of the cache is used; for Normal a current Large one
-//    scaled down serves as well.
+//    scaled down (AreaScale, to ThumbnailSize) serves as well.
 // 3. A failure this program recorded for this version of the file (same
 //    mtime and size) is broken at once: it is not retried until the file changes.
 // 4. Otherwise it is made from the texture and stored: planned first
@@ -35,6 +35,7 @@ struct SuppliedThumbnail {
 //    made, a failure recorded for an earlier version of the file is removed.
 //    Nothing is stored or removed for files inside the cache itself, or for
 //    a file that changed meanwhile.
-// Runs on any thread; reads and writes only files.
+// Plain C++. Runs on any number of threads at once; reads and writes only
+// files.
 SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string& path, ThumbnailFlavour flavour,
                                   MemoryBudget* budget = nullptr);

@@ -1,10 +1,12 @@
 #pragma once
-// How the cache reports failure: lookups give a null image or false for
+// How the cache reports failure: lookups give nothing or false for
 // anything missing, unreadable, foreign or stale; writes return false with a
-// few words in `reason` and leave no partial file. Nothing throws.
-#include <QImage>
+// few words in `reason` and leave no partial file. Plain C++.
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "library/ThumbnailMaker.h"
 
 // The two sizes of the shared cache that the viewer reads and writes.
 enum class ThumbnailFlavour { Normal, Large };
@@ -32,7 +34,8 @@ bool ReadThumbnailSource(const std::string& absolutePath, ThumbnailSource& sourc
 // failures of this program in fail/<name>-<version>/. Folders are made 0700,
 // files 0600, each written under a temporary name and renamed.
 //
-// Holds only two paths: a copy may be used on any thread.
+// Holds only two paths and no other state: a copy, or the same one, may be
+// used on any number of threads at once.
 class ThumbnailCache {
 public:
     // `root`: the thumbnails folder; `failFolder`: this program's folder name
@@ -53,12 +56,16 @@ public:
 
     // The cached thumbnail of `source` when it is current: its Thumb::URI is
     // the source's URI, its Thumb::MTime the source's, and its Thumb::Size,
-    // when it has one, the source's size. A null image otherwise.
-    QImage Find(ThumbnailFlavour flavour, const ThumbnailSource& source) const;
+    // when it has one, the source's size. Any PNG will do (any colour type
+    // and depth, other chunks, keys in tEXt, zTXt or iTXt, as other programs
+    // write them); its pixels come back as straight-alpha BGRA. Nothing otherwise.
+    std::optional<Thumbnail> Find(ThumbnailFlavour flavour, const ThumbnailSource& source) const;
     // Whether this program recorded a failure for this version of the source.
     bool FailureRecorded(const ThumbnailSource& source) const;
 
-    bool Store(ThumbnailFlavour flavour, const ThumbnailSource& source, const QImage& thumbnail,
+    // `thumbnail` (straight-alpha BGRA, its larger side at most the flavour's)
+    // as a PNG with the source's keys in tEXt chunks.
+    bool Store(ThumbnailFlavour flavour, const ThumbnailSource& source, const Thumbnail& thumbnail,
                std::string& reason) const;
     // An empty (1 x 1, transparent) PNG with the source's keys in fail/.
     bool RecordFailure(const ThumbnailSource& source, std::string& reason) const;
@@ -67,7 +74,7 @@ public:
     bool RemoveFailure(const ThumbnailSource& source, std::string& reason) const;
 
 private:
-    bool Write(const std::string& folder, const ThumbnailSource& source, const QImage& image,
+    bool Write(const std::string& folder, const ThumbnailSource& source, const Thumbnail& image,
                std::string& reason) const;
 
     std::string root_;

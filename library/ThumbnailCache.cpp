@@ -1,21 +1,22 @@
-#include "grid/ThumbnailCache.h"
+#include "library/ThumbnailCache.h"
 
 #include <fcntl.h>
+#include <nettle/md5.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QCryptographicHash>
-#include <QImageReader>
-#include <QImageWriter>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
-#include "grid/CacheFileWriting.h"
-#include "grid/FileUri.h"
-#include "grid/PngTextChunks.h"
+#include "encoder/PngDecoding.h"
+#include "library/FileUri.h"
+#include "library/TaggedPng.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/TextureMimeTypes.h"
+#include "platform/WholeFiles.h"
 
 #ifndef RUVO_VERSION
 #define RUVO_VERSION "unknown"
@@ -57,17 +58,74 @@ bool MakeFolders(const std::string& folder, std::string& reason) {
     return true;
 }
 
-QString TextOf(const std::string& value) { return QString::fromLatin1(value.data(), qsizetype(value.size())); }
+// The first value of `key`, or nothing.
+const std::string* TextOf(const PngTexts& texts, const char* key) {
+    for (const auto& [name, value] : texts)
+        if (name == key) return &value;
+    return nullptr;
+}
 
-bool Current(const QImage& image, const ThumbnailSource& source) {
-    if (image.isNull()) return false;
-    if (image.text(QStringLiteral("Thumb::URI")) != TextOf(source.Uri)) return false;
-    bool ok = false;
-    const qint64 mtime = image.text(QStringLiteral("Thumb::MTime")).toLongLong(&ok);
-    if (!ok || mtime != source.MTime) return false;
-    const QString size = image.text(QStringLiteral("Thumb::Size"));
-    if (!size.isEmpty() && (size.toLongLong(&ok) != source.Size || !ok)) return false;
+// A whole decimal number, optionally signed, with nothing around it.
+bool ReadNumber(const std::string& text, int64_t& number) {
+    if (text.empty()) return false;
+    size_t used = 0;
+    try {
+        number = std::stoll(text, &used, 10);
+    } catch (const std::logic_error&) {
+        return false;
+    }
+    return used == text.size() && text[0] != ' ' && text[0] != '\t';
+}
+
+bool Current(const PngTexts& texts, const ThumbnailSource& source) {
+    const std::string* uri = TextOf(texts, "Thumb::URI");
+    if (!uri || *uri != source.Uri) return false;
+    const std::string* mtime = TextOf(texts, "Thumb::MTime");
+    int64_t number = 0;
+    if (!mtime || !ReadNumber(*mtime, number) || number != source.MTime) return false;
+    const std::string* size = TextOf(texts, "Thumb::Size");
+    if (size && !size->empty() && (!ReadNumber(*size, number) || number != source.Size)) return false;
     return true;
+}
+
+// The PNG at `path` with its keys, when it is one and the keys are the
+// source's current ones.
+std::optional<Thumbnail> ReadCurrent(const std::string& path, const ThumbnailSource& source) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadWholeFile(path);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    if (!bytes) return std::nullopt;
+    BgraPicture picture;
+    PngTexts texts;
+    std::string problem;
+    if (DecodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), picture, problem, &texts) !=
+            PictureStatus::Decoded ||
+        !Current(texts, source))
+        return std::nullopt;
+    Thumbnail thumbnail;
+    thumbnail.Width = picture.Width;
+    thumbnail.Height = picture.Height;
+    thumbnail.Bgra = std::move(picture.Pixels);
+    return thumbnail;
+}
+
+// Puts `bytes` at `path` all at once, 0600: a reader sees the old file or
+// the whole new one, and a failure leaves nothing behind. Not synced: a
+// thumbnail lost in a crash is made again.
+bool WriteCacheFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason) {
+    AtomicFileWriter writer;
+    writer.SetFileMode(0600);
+    writer.SetSynced(false);
+    WriteResult result = writer.Open(path, AtomicFileWriter::LinkAtTarget::Replace);
+    if (result) {
+        writer.Write(bytes.data(), bytes.size());
+        result = writer.Commit();
+    }
+    reason = result.Reason;
+    return result.Ok;
 }
 
 }  // namespace
@@ -84,8 +142,8 @@ bool ReadThumbnailSource(const std::string& absolutePath, ThumbnailSource& sourc
     source.Uri = FileUriOfPath(absolutePath);
     source.MTime = int64_t(facts.st_mtim.tv_sec);
     source.Size = int64_t(facts.st_size);
-    source.Mimetype = EndsWithNoCase(absolutePath, ".paa")   ? "image/x-paa"
-                      : EndsWithNoCase(absolutePath, ".pac") ? "image/x-pac"
+    source.Mimetype = EndsWithNoCase(absolutePath, ".paa")   ? PaaMimeType
+                      : EndsWithNoCase(absolutePath, ".pac") ? PacMimeType
                                                              : "";
     return true;
 }
@@ -107,9 +165,19 @@ ThumbnailCache ThumbnailCache::FromEnvironment() {
 }
 
 std::string ThumbnailCache::FileName(const std::string& uri) {
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray(uri.data(), qsizetype(uri.size())), QCryptographicHash::Md5);
-    return digest.toHex().toStdString() + ".png";
+    md5_ctx context;
+    md5_init(&context);
+    md5_update(&context, uri.size(), reinterpret_cast<const uint8_t*>(uri.data()));
+    uint8_t digest[MD5_DIGEST_SIZE];
+    md5_digest(&context, sizeof digest, digest);
+    static const char Hex[] = "0123456789abcdef";
+    std::string name;
+    name.reserve(2 * sizeof digest + 4);
+    for (const uint8_t byte : digest) {
+        name += Hex[byte >> 4];
+        name += Hex[byte & 0xF];
+    }
+    return name + ".png";
 }
 
 std::string ThumbnailCache::ThumbnailPath(ThumbnailFlavour flavour, const std::string& uri) const {
@@ -125,22 +193,18 @@ bool ThumbnailCache::Holds(const std::string& absolutePath) const {
            absolutePath[root_.size()] == '/';
 }
 
-QImage ThumbnailCache::Find(ThumbnailFlavour flavour, const ThumbnailSource& source) const {
-    QImageReader reader(QString::fromLocal8Bit(ThumbnailPath(flavour, source.Uri).c_str()), "png");
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (!Current(image, source)) return QImage();
-    return image;
+std::optional<Thumbnail> ThumbnailCache::Find(ThumbnailFlavour flavour, const ThumbnailSource& source) const {
+    return ReadCurrent(ThumbnailPath(flavour, source.Uri), source);
 }
 
 bool ThumbnailCache::FailureRecorded(const ThumbnailSource& source) const {
-    QImageReader reader(QString::fromLocal8Bit(FailurePath(source.Uri).c_str()), "png");
-    return Current(reader.read(), source);
+    return ReadCurrent(FailurePath(source.Uri), source).has_value();
 }
 
-bool ThumbnailCache::Store(ThumbnailFlavour flavour, const ThumbnailSource& source, const QImage& thumbnail,
+bool ThumbnailCache::Store(ThumbnailFlavour flavour, const ThumbnailSource& source, const Thumbnail& thumbnail,
                            std::string& reason) const {
-    if (thumbnail.isNull() || std::max(thumbnail.width(), thumbnail.height()) > ThumbnailPixels(flavour)) {
+    if (thumbnail.Width <= 0 || thumbnail.Height <= 0 ||
+        std::max(thumbnail.Width, thumbnail.Height) > ThumbnailPixels(flavour)) {
         reason = "no thumbnail of that size";
         return false;
     }
@@ -148,8 +212,9 @@ bool ThumbnailCache::Store(ThumbnailFlavour flavour, const ThumbnailSource& sour
 }
 
 bool ThumbnailCache::RecordFailure(const ThumbnailSource& source, std::string& reason) const {
-    QImage empty(1, 1, QImage::Format_ARGB32);
-    empty.fill(Qt::transparent);
+    Thumbnail empty;
+    empty.Width = empty.Height = 1;
+    empty.Bgra.assign(4, 0);
     return Write(root_ + "/fail/" + failFolder_, source, empty, reason);
 }
 
@@ -160,32 +225,15 @@ bool ThumbnailCache::RemoveFailure(const ThumbnailSource& source, std::string& r
     return false;
 }
 
-bool ThumbnailCache::Write(const std::string& folder, const ThumbnailSource& source, const QImage& image,
+bool ThumbnailCache::Write(const std::string& folder, const ThumbnailSource& source, const Thumbnail& image,
                            std::string& reason) const {
     if (!MakeFolders(folder, reason)) return false;
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        // A view of the pixels without the image's own texts: the keys go in
-        // as plain tEXt below.
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        const QImage plain(argb.constBits(), argb.width(), argb.height(), argb.bytesPerLine(), QImage::Format_ARGB32);
-        if (!writer.write(plain)) {
-            reason = writer.errorString().toStdString();
-            return false;
-        }
-    }
     PngTexts texts = {{"Thumb::URI", source.Uri},
                       {"Thumb::MTime", std::to_string(source.MTime)},
                       {"Thumb::Size", std::to_string(source.Size)}};
     if (!source.Mimetype.empty()) texts.emplace_back("Thumb::Mimetype", source.Mimetype);
     texts.emplace_back("Software", std::string("Vorel RuvOruraz ") + RUVO_VERSION);
-    const QByteArray tagged = WithPngTextChunks(png, texts);
-    if (tagged.isEmpty()) {
-        reason = "cannot tag the PNG";
-        return false;
-    }
-    return WriteCacheFile(folder + '/' + FileName(source.Uri), tagged, reason);
+    std::vector<uint8_t> png;
+    if (!EncodeTaggedPng(image, texts, png, reason)) return false;
+    return WriteCacheFile(folder + '/' + FileName(source.Uri), png, reason);
 }

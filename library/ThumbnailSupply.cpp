@@ -1,9 +1,8 @@
-#include "grid/ThumbnailSupply.h"
+#include "library/ThumbnailSupply.h"
 
-#include <cstring>
+#include <new>
 
-#include "grid/FileUri.h"
-#include "library/ThumbnailMaker.h"
+#include "library/FileUri.h"
 
 namespace {
 
@@ -25,7 +24,15 @@ SuppliedThumbnail Broken(std::string reason) {
     return broken;
 }
 
-QImage Paintable(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+// A Large thumbnail brought down to a Normal one's size.
+Thumbnail ScaledTo(Thumbnail large, int32_t side) {
+    Thumbnail scaled;
+    ThumbnailSize(large.Width, large.Height, side, scaled.Width, scaled.Height);
+    if (scaled.Width == large.Width && scaled.Height == large.Height) return large;
+    scaled.Bgra.resize(size_t(scaled.Width) * size_t(scaled.Height) * 4);
+    AreaScale(large.Bgra.data(), large.Width, large.Height, scaled.Width, scaled.Height, scaled.Bgra.data());
+    return scaled;
+}
 
 }  // namespace
 
@@ -37,16 +44,17 @@ SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string
 
     SuppliedThumbnail supplied;
     supplied.From = SuppliedThumbnail::Origin::Cache;
-    if (QImage found = cache.Find(flavour, source); !found.isNull()) {
-        supplied.Picture = Paintable(found);
+    if (std::optional<Thumbnail> found = cache.Find(flavour, source)) {
+        supplied.Picture = std::move(*found);
         return supplied;
     }
     if (flavour == ThumbnailFlavour::Normal) {
-        if (QImage large = cache.Find(ThumbnailFlavour::Large, source); !large.isNull()) {
-            const int side = ThumbnailPixels(flavour);
-            supplied.Picture = Paintable(large.width() > side || large.height() > side
-                                             ? large.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                             : large);
+        if (std::optional<Thumbnail> large = cache.Find(ThumbnailFlavour::Large, source)) {
+            try {
+                supplied.Picture = ScaledTo(std::move(*large), ThumbnailPixels(flavour));
+            } catch (const std::bad_alloc&) {
+                return Broken(ThumbnailFailureText(ThumbnailFailure::OutOfMemory));
+            }
             return supplied;
         }
     }
@@ -74,16 +82,13 @@ SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string
         return Broken(ThumbnailFailureText(failure));
     }
 
-    // Straight-alpha BGRA bytes are QImage's ARGB32 on a little-endian machine.
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-    const QImage view(made.Bgra.data(), made.Width, made.Height, made.Width * 4, QImage::Format_ARGB32);
     supplied.From = SuppliedThumbnail::Origin::Made;
     if (storable) {
-        cache.Store(flavour, source, view, supplied.Reason);
+        cache.Store(flavour, source, made, supplied.Reason);
         // The file reads now: a failure of an earlier version no longer holds.
         std::string ignored;
         cache.RemoveFailure(source, ignored);
     }
-    supplied.Picture = Paintable(view);
+    supplied.Picture = std::move(made);
     return supplied;
 }

@@ -6,28 +6,42 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QBuffer>
-#include <QCryptographicHash>
-#include <QFile>
-#include <QImage>
-#include <QImageWriter>
-#include <QUrl>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "codec/unTextureLoader.h"
-#include "grid/FileUri.h"
-#include "grid/PngTextChunks.h"
-#include "grid/ThumbnailCache.h"
-#include "grid/ThumbnailSupply.h"
+#include "encoder/PngDecoding.h"
+#include "library/FileUri.h"
+#include "library/TaggedPng.h"
+#include "library/ThumbnailCache.h"
 #include "library/ThumbnailMaker.h"
-#include "tests/grid/TemporaryCacheHome.h"
+#include "library/ThumbnailSupply.h"
+#include "platform/WholeFiles.h"
+#include "tests/library/ForeignPng.h"
+#include "tests/support/TemporaryCacheHome.h"
 #include "tests/support/TinyTextures.h"
 
 namespace {
 
 using Origin = SuppliedThumbnail::Origin;
+using Bgra = std::array<uint8_t, 4>;
+
+Bgra PixelAt(const Thumbnail& picture, int x, int y) {
+    const uint8_t* p = picture.Bgra.data() + (size_t(y) * size_t(picture.Width) + size_t(x)) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// The PNG at `path` as the cache's own reader takes it; empty when it is none.
+BgraPicture ReadPng(const std::string& path, PngTexts* texts = nullptr) {
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    BgraPicture picture;
+    std::string problem;
+    if (bytes) DecodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), picture, problem, texts);
+    return picture;
+}
 
 struct UriCase {
     const char* path;
@@ -61,28 +75,33 @@ TEST(FileUriTest, PathsAreMadeAbsoluteAndNormal) {
     EXPECT_EQ(AbsoluteNormalPath("/a/b/"), "/a/b");
 }
 
-TEST(PngTextChunksTest, KeysGoInAsPlainTextAfterTheHeaderAndQtReadsThem) {
-    QImage image(3, 2, QImage::Format_ARGB32);
-    image.fill(qRgba(10, 20, 30, 40));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(QImageWriter(&buffer, "png").write(image));
+TEST(TaggedPngTest, KeysGoInAsPlainTextAfterTheHeaderAndReadBackWithThePixels) {
+    Thumbnail picture;
+    picture.Width = 3;
+    picture.Height = 2;
+    for (int i = 0; i < 6; ++i) picture.Bgra.insert(picture.Bgra.end(), {uint8_t(30 + i), 20, 10, uint8_t(40 * i)});
     const std::string longValue(300, 'u');
-    const QByteArray tagged = WithPngTextChunks(png, {{"Thumb::URI", longValue}, {"Thumb::MTime", "17"}});
-    ASSERT_FALSE(tagged.isEmpty());
+    std::vector<uint8_t> png;
+    std::string reason;
+    ASSERT_TRUE(EncodeTaggedPng(picture, {{"Thumb::URI", longValue}, {"Thumb::MTime", "17"}}, png, reason)) << reason;
     // Right after IHDR: signature 8 bytes, IHDR 25.
-    EXPECT_EQ(tagged.mid(33 + 4, 4), QByteArray("tEXt"));
-    EXPECT_EQ(PngTextChunks(tagged), (PngTexts{{"Thumb::URI", longValue}, {"Thumb::MTime", "17"}}));
-    QImage read;
-    ASSERT_TRUE(read.loadFromData(tagged, "png"));
-    EXPECT_EQ(read.text("Thumb::URI").toStdString(), longValue);
-    EXPECT_EQ(read.pixel(2, 1), qRgba(10, 20, 30, 40));
-    // Refused: not a PNG, an empty or too long key, a NUL in a value.
-    EXPECT_TRUE(WithPngTextChunks("GIF89a", {{"k", "v"}}).isEmpty());
-    EXPECT_TRUE(WithPngTextChunks(png, {{"", "v"}}).isEmpty());
-    EXPECT_TRUE(WithPngTextChunks(png, {{std::string(80, 'k'), "v"}}).isEmpty());
-    EXPECT_TRUE(WithPngTextChunks(png, {{"k", std::string("a\0b", 3)}}).isEmpty());
+    ASSERT_GT(png.size(), 41u);
+    EXPECT_EQ(std::string(png.begin() + 33 + 4, png.begin() + 33 + 8), "tEXt");
+    PngTexts texts;
+    BgraPicture read;
+    ASSERT_EQ(DecodePng(png.data(), png.size(), read, reason, &texts), PictureStatus::Decoded) << reason;
+    EXPECT_EQ(texts, (PngTexts{{"Thumb::URI", longValue}, {"Thumb::MTime", "17"}}));
+    EXPECT_EQ(read.Width, 3);
+    EXPECT_EQ(read.Pixels, picture.Bgra);
+    // Refused: an empty or too long key, one libpng would change, a NUL in a
+    // value, and no picture.
+    const PngTexts refused[] = {
+        {{"", "v"}}, {{std::string(80, 'k'), "v"}}, {{" k", "v"}}, {{"a  b", "v"}}, {{"k", std::string("a\0b", 3)}}};
+    for (const PngTexts& texts : refused) {
+        EXPECT_FALSE(EncodeTaggedPng(picture, texts, png, reason)) << texts[0].first;
+        EXPECT_TRUE(png.empty());
+    }
+    EXPECT_FALSE(EncodeTaggedPng(Thumbnail{}, {}, png, reason));
 }
 
 class ThumbnailCacheTest : public ::testing::Test {
@@ -94,11 +113,14 @@ protected:
         return path;
     }
 
+    // The keys of the PNG that stand in plain tEXt chunks.
     static std::map<std::string, std::string> Tags(const std::string& pngPath) {
-        QFile file(QString::fromStdString(pngPath));
-        if (!file.open(QIODevice::ReadOnly)) return {};
+        PngTexts texts;
+        if (ReadPng(pngPath, &texts).Width == 0) return {};
+        const std::string bytes = ReadWholeFile(pngPath).value_or("");
         std::map<std::string, std::string> tags;
-        for (const auto& [key, value] : PngTextChunks(file.readAll())) tags[key] = value;
+        for (const auto& [key, value] : texts)
+            if (bytes.find("tEXt" + key + '\0' + value) != std::string::npos) tags[key] = value;
         return tags;
     }
 
@@ -140,37 +162,42 @@ TEST_F(ThumbnailCacheTest, MadeThumbnailIsStoredUnderTheMd5OfTheEscapedUriWithIt
 
     const SuppliedThumbnail made = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
     ASSERT_EQ(made.From, Origin::Made) << made.Reason;
-    EXPECT_EQ(made.Picture.size(), QSize(128, 64));
+    EXPECT_EQ(made.Picture.Width, 128);
+    EXPECT_EQ(made.Picture.Height, 64);
 
-    // The URI as Qt's own URL class escapes this path (it agrees with GLib
-    // for spaces, '%' and non-ASCII bytes), hashed by the test itself.
-    const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded();
-    ASSERT_TRUE(uri.contains("tex%20dir/r%C3%A1ma%20100%25.paa")) << uri.toStdString();
-    const std::string name = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex().toStdString() + ".png";
+    // The URI with this path's spaces, '%' and non-ASCII bytes escaped as
+    // GLib does, written out here; the temporary folder needs no escaping.
+    const std::string folder = std::filesystem::path(path).parent_path().parent_path().string();
+    ASSERT_EQ(folder.find_first_not_of("/-_.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+              std::string::npos)
+        << folder;
+    const std::string uri = "file://" + folder + "/tex%20dir/r%C3%A1ma%20100%25.paa";
+    const std::string name = ThumbnailCache::FileName(uri);
     const std::string stored = home.Thumbnails() + "/normal/" + name;
     EXPECT_EQ(CacheNames(), std::vector<std::string>{"normal/" + name});
 
     const auto tags = Tags(stored);
     ASSERT_TRUE(tags.count("Thumb::URI")) << "no tEXt Thumb::URI in " << stored;
-    EXPECT_EQ(tags.at("Thumb::URI"), uri.toStdString());
+    EXPECT_EQ(tags.at("Thumb::URI"), uri);
     EXPECT_EQ(tags.at("Thumb::MTime"), std::to_string(MTime(path)));
     EXPECT_EQ(tags.at("Thumb::Size"), std::to_string(std::filesystem::file_size(path)));
     EXPECT_EQ(tags.at("Thumb::Mimetype"), "image/x-paa");
     EXPECT_EQ(Mode(stored), 0600);
     for (const char* folder : {"", "/normal"}) EXPECT_EQ(Mode(home.Thumbnails() + folder), 0700) << folder;
 
-    // The stored pixels are the picture handed to the tile: straight alpha
-    // on disk, premultiplied in memory, and the texture is opaque.
-    QImage onDisk(QString::fromStdString(stored));
-    ASSERT_EQ(onDisk.size(), QSize(128, 64));
-    EXPECT_EQ(onDisk.convertToFormat(QImage::Format_ARGB32_Premultiplied), made.Picture);
+    // The stored pixels are the picture handed to the tile.
+    const BgraPicture onDisk = ReadPng(stored);
+    ASSERT_EQ(onDisk.Width, 128);
+    ASSERT_EQ(onDisk.Height, 64);
+    EXPECT_EQ(onDisk.Pixels, made.Picture.Bgra);
 
     // Asked again: read from the cache, not made.
     EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Cache);
     // Large is its own folder and size.
     const SuppliedThumbnail large = SupplyThumbnail(cache, path, ThumbnailFlavour::Large);
     EXPECT_EQ(large.From, Origin::Made);
-    EXPECT_EQ(large.Picture.size(), QSize(256, 128));
+    EXPECT_EQ(large.Picture.Width, 256);
+    EXPECT_EQ(large.Picture.Height, 128);
     EXPECT_TRUE(std::filesystem::exists(home.Thumbnails() + "/large/" + name));
 }
 
@@ -190,7 +217,7 @@ TEST_F(ThumbnailCacheTest, AThumbnailWhoseFileChangedIsRemade) {
     SetMTime(path, 1'500'000'000);
     const SuppliedThumbnail remade = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
     EXPECT_EQ(remade.From, Origin::Made);
-    EXPECT_EQ(remade.Picture.pixel(10, 10), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(PixelAt(remade.Picture, 10, 10), (Bgra{0, 0, 255, 255}));
     EXPECT_EQ(Tags(stored)["Thumb::MTime"], "1500000000");
     EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Cache);
 }
@@ -202,19 +229,18 @@ TEST_F(ThumbnailCacheTest, ThumbnailsOfOtherProgramsAreUsedWhenTheirKeysMatch) {
     const std::string stored = cache.ThumbnailPath(ThumbnailFlavour::Normal, uri);
     std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
 
-    // Written by Qt with its own text chunks (a long value becomes zTXt),
-    // without Thumb::Size, as another program might.
+    // Written with the URI as zTXt (as Qt writes a long value), without
+    // Thumb::Size, as another program might.
     const auto writeForeign = [&](const std::string& keyUri, int64_t mtime) {
-        QImage other(16, 16, QImage::Format_ARGB32);
-        other.fill(qRgba(0, 0, 255, 255));
-        other.setText("Thumb::URI", QString::fromStdString(keyUri));
-        other.setText("Thumb::MTime", QString::number(mtime));
-        ASSERT_TRUE(other.save(QString::fromStdString(stored), "png"));
+        ForeignPng other;
+        other.Texts = {{"Thumb::URI", keyUri, ForeignPng::Text::Compressed},
+                       {"Thumb::MTime", std::to_string(mtime), ForeignPng::Text::Plain}};
+        ASSERT_TRUE(WriteForeignPng(stored, other, 16, 16, {255, 0, 0, 255}));
     };
     writeForeign(uri, MTime(path));
     SuppliedThumbnail found = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
     EXPECT_EQ(found.From, Origin::Cache);
-    EXPECT_EQ(found.Picture.pixel(0, 0), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(PixelAt(found.Picture, 0, 0), (Bgra{255, 0, 0, 255}));
 
     // Another file's URI under this name (a collision, or a renamed file):
     // not this file's thumbnail.
@@ -233,9 +259,63 @@ TEST_F(ThumbnailCacheTest, ThumbnailsOfOtherProgramsAreUsedWhenTheirKeysMatch) {
     ASSERT_EQ(SupplyThumbnail(cache, other, ThumbnailFlavour::Large).From, Origin::Made);
     const SuppliedThumbnail scaled = SupplyThumbnail(cache, other, ThumbnailFlavour::Normal);
     EXPECT_EQ(scaled.From, Origin::Cache);
-    EXPECT_EQ(scaled.Picture.size(), QSize(128, 128));
+    EXPECT_EQ(scaled.Picture.Width, 128);
+    EXPECT_EQ(scaled.Picture.Height, 128);
     EXPECT_EQ(Tags(cache.ThumbnailPath(ThumbnailFlavour::Large, FileUriOfPath(other)))["Thumb::Mimetype"],
               "image/x-pac");
+}
+
+// Whatever layout another program stored its PNG in, and whichever text
+// chunk holds its keys, it is found when the keys are this file's, with its
+// pixels as straight-alpha BGRA; keys that do not match leave it unused.
+TEST_F(ThumbnailCacheTest, ForeignPngsOfAnyLayoutAreFoundByTheirKeys) {
+    const std::string path = Texture();
+    WriteCoordinateTexture(path, 32, 32);
+    ThumbnailSource source;
+    ASSERT_TRUE(ReadThumbnailSource(path, source));
+    const std::string stored = cache.ThumbnailPath(ThumbnailFlavour::Normal, source.Uri);
+    std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
+    using Layout = ForeignPng::Pixels;
+    using Text = ForeignPng::Text;
+    const std::string uri = source.Uri, mtime = std::to_string(source.MTime), size = std::to_string(source.Size);
+    const struct {
+        const char* name;
+        ForeignPng style;
+        Bgra colour;
+        Bgra expected;  // {} when not found
+    } cases[] = {
+        {"16-bit, the URI in zTXt after the image, other chunks",
+         {Layout::Rgba16, {{"Thumb::URI", uri, Text::Compressed, true}, {"Thumb::MTime", mtime}}, true},
+         {10, 20, 30, 40},
+         {10, 20, 30, 40}},
+        {"a palette with tRNS, the keys in iTXt",
+         {Layout::Palette,
+          {{"Thumb::URI", uri, Text::International},
+           {"Thumb::MTime", mtime, Text::International},
+           {"Thumb::Size", size, Text::International}}},
+         {200, 100, 50, 128},
+         {200, 100, 50, 128}},
+        {"grey", {Layout::Grey8, {{"Thumb::URI", uri}, {"Thumb::MTime", mtime}}}, {0, 77, 0, 255}, {77, 77, 77, 255}},
+        {"another size",
+         {Layout::Rgba8, {{"Thumb::URI", uri}, {"Thumb::MTime", mtime}, {"Thumb::Size", size + "0"}}},
+         {1, 2, 3, 4},
+         {}},
+        {"a time that is no number",
+         {Layout::Rgba8, {{"Thumb::URI", uri}, {"Thumb::MTime", mtime + "x"}}},
+         {1, 2, 3, 4},
+         {}},
+        {"no time", {Layout::Rgba8, {{"Thumb::URI", uri}}}, {1, 2, 3, 4}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteForeignPng(stored, c.style, 16, 8, c.colour));
+        const std::optional<Thumbnail> found = cache.Find(ThumbnailFlavour::Normal, source);
+        ASSERT_EQ(found.has_value(), c.expected != Bgra{});
+        if (!found) continue;
+        EXPECT_EQ(found->Width, 16);
+        EXPECT_EQ(found->Height, 8);
+        EXPECT_EQ(PixelAt(*found, 15, 7), c.expected);
+    }
 }
 
 TEST_F(ThumbnailCacheTest, AFailureIsRecordedAndNotRetriedUntilTheFileChanges) {
@@ -246,7 +326,7 @@ TEST_F(ThumbnailCacheTest, AFailureIsRecordedAndNotRetriedUntilTheFileChanges) {
     const SuppliedThumbnail first = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
     EXPECT_EQ(first.From, Origin::Broken);
     EXPECT_EQ(first.Reason, "unknown format");
-    EXPECT_TRUE(first.Picture.isNull());
+    EXPECT_TRUE(first.Picture.Bgra.empty());
     const std::string uri = FileUriOfPath(path);
     const std::string failure =
         home.Thumbnails() + "/fail/ruvoruraz-" RUVO_TEST_VERSION "/" + ThumbnailCache::FileName(uri);
@@ -258,7 +338,9 @@ TEST_F(ThumbnailCacheTest, AFailureIsRecordedAndNotRetriedUntilTheFileChanges) {
     EXPECT_EQ(tags.at("Thumb::MTime"), "1600000000");
     EXPECT_EQ(Mode(failure), 0600);
     EXPECT_EQ(Mode(home.Thumbnails() + "/fail"), 0700);
-    EXPECT_EQ(QImage(QString::fromStdString(failure)).size(), QSize(1, 1));
+    const BgraPicture empty = ReadPng(failure);
+    EXPECT_EQ(empty.Width, 1);
+    EXPECT_EQ(empty.Height, 1);
 
     // Not read again: the recorded failure answers. Shown by a texture that
     // the reader would take now, with the recorded time and size kept.
@@ -290,7 +372,8 @@ TEST_F(ThumbnailCacheTest, AFailedFileThatIsFixedGetsItsThumbnailAndLosesItsFail
     SetMTime(path, 1'600'000'100);
     const SuppliedThumbnail made = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
     EXPECT_EQ(made.From, Origin::Made) << made.Reason;
-    EXPECT_EQ(made.Picture.size(), QSize(32, 16));
+    EXPECT_EQ(made.Picture.Width, 32);
+    EXPECT_EQ(made.Picture.Height, 16);
     EXPECT_EQ(CacheNames(), std::vector<std::string>{"normal/" + ThumbnailCache::FileName(uri)});
     // Read back from the cache from now on; nothing to remove then.
     EXPECT_EQ(SupplyThumbnail(cache, path, ThumbnailFlavour::Normal).From, Origin::Cache);
@@ -307,8 +390,9 @@ TEST_F(ThumbnailCacheTest, AnLzoTextureGetsExactlyThePlainTwinsThumbnail) {
         const SuppliedThumbnail plain = SupplyThumbnail(cache, samples + "/rings_dxt5.paa", flavour);
         ASSERT_EQ(lzo.From, Origin::Made) << lzo.Reason;
         ASSERT_EQ(plain.From, Origin::Made) << plain.Reason;
-        EXPECT_EQ(lzo.Picture.size(), QSize(ThumbnailPixels(flavour), ThumbnailPixels(flavour)));
-        EXPECT_EQ(lzo.Picture, plain.Picture) << ThumbnailPixels(flavour);
+        EXPECT_EQ(lzo.Picture.Width, ThumbnailPixels(flavour));
+        EXPECT_EQ(lzo.Picture.Height, ThumbnailPixels(flavour));
+        EXPECT_EQ(lzo.Picture.Bgra, plain.Picture.Bgra) << ThumbnailPixels(flavour);
     }
 }
 
@@ -316,9 +400,8 @@ TEST_F(ThumbnailCacheTest, AnLzoTextureGetsExactlyThePlainTwinsThumbnail) {
 // tile, and its failure recorded, as for any texture without a readable level.
 TEST_F(ThumbnailCacheTest, ABrokenLzoStreamGivesABrokenTileAndARecordedFailure) {
     const std::string sample = std::string(RUVO_SAMPLES_DIR) + "/rings_dxt5_lzo.paa";
-    QFile file(QString::fromStdString(sample));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray original = file.readAll();
+    const std::string original = ReadWholeFile(sample).value_or("");
+    ASSERT_FALSE(original.empty());
     TextureDirectory directory;
     unTextureLoader loader;
     loader.CreateMissing = false;
@@ -329,28 +412,28 @@ TEST_F(ThumbnailCacheTest, ABrokenLzoStreamGivesABrokenTileAndARecordedFailure) 
 
     const struct {
         const char* name;
-        std::function<void(QByteArray&)> breakIt;
+        std::function<void(std::string&)> breakIt;
     } cases[] = {
-        {"garbage.paa", [&](QByteArray& b) { std::fill(b.begin() + at, b.begin() + at + size, char(0x5A)); }},
+        {"garbage.paa", [&](std::string& b) { std::fill(b.begin() + at, b.begin() + at + size, char(0x5A)); }},
         // The end marker first: the stream expands to nothing, and bytes follow it.
-        {"ends_at_once.paa", [&](QByteArray& b) { b.replace(at, 3, QByteArray("\x11\x00\x00", 3)); }},
+        {"ends_at_once.paa", [&](std::string& b) { b.replace(at, 3, std::string("\x11\x00\x00", 3)); }},
         // The stored size 10 bytes short: the stream ends inside an instruction.
         {"cut_short.paa",
-         [&](QByteArray& b) {
+         [&](std::string& b) {
              const uint32_t shorter = uint32_t(size - 10);
              for (int i = 0; i < 3; ++i) b[at - 3 + i] = char(shorter >> (8 * i));
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray bytes = original;
+        std::string bytes = original;
         c.breakIt(bytes);
         const std::string path = Texture(c.name);
         WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
         const SuppliedThumbnail broken = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
         EXPECT_EQ(broken.From, Origin::Broken);
         EXPECT_EQ(broken.Reason, "no readable level");
-        EXPECT_TRUE(broken.Picture.isNull());
+        EXPECT_TRUE(broken.Picture.Bgra.empty());
         ThumbnailSource source;
         ASSERT_TRUE(ReadThumbnailSource(path, source));
         EXPECT_TRUE(cache.FailureRecorded(source));
@@ -380,7 +463,8 @@ TEST_F(ThumbnailCacheTest, ACacheThatCannotBeWrittenStillGivesThePictureAndLeave
     WriteBytes(home.Thumbnails() + "/normal", {'x'});
     const SuppliedThumbnail made = SupplyThumbnail(cache, path, ThumbnailFlavour::Normal);
     EXPECT_EQ(made.From, Origin::Made);
-    EXPECT_EQ(made.Picture.size(), QSize(16, 16));
+    EXPECT_EQ(made.Picture.Width, 16);
+    EXPECT_EQ(made.Picture.Height, 16);
     EXPECT_FALSE(made.Reason.empty());
     EXPECT_EQ(CacheNames(), std::vector<std::string>{"normal"});
 }
@@ -393,6 +477,42 @@ TEST_F(ThumbnailCacheTest, FilesInsideTheCacheGetNoThumbnailStored) {
     EXPECT_FALSE(cache.Holds(home.Thumbnails() + "x/a.paa"));
     EXPECT_EQ(SupplyThumbnail(cache, inside, ThumbnailFlavour::Normal).From, Origin::Made);
     EXPECT_EQ(CacheNames(), std::vector<std::string>{"normal/texture.paa"});
+}
+
+// The grid's workers share one cache: threads that supply the same files at
+// once all get the same pictures, and the cache ends with one whole file for
+// each (run under ThreadSanitizer too).
+TEST_F(ThumbnailCacheTest, ThreadsSharingTheCacheGetTheSamePicturesAndLeaveWholeFiles) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(Texture("t" + std::to_string(i) + ".paa"));
+        WriteCoordinateTexture(paths.back(), 40 + 8 * i, 32);
+    }
+    const ThumbnailCache& shared = cache;
+    std::vector<std::vector<SuppliedThumbnail>> results(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (const std::string& path : paths)
+                results[t].push_back(SupplyThumbnail(shared, path, ThumbnailFlavour::Normal));
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        const Thumbnail& first = results[0][i].Picture;
+        ASSERT_EQ(first.Width, 40 + 8 * int(i));
+        for (const auto& supplied : results) {
+            EXPECT_NE(supplied[i].From, Origin::Broken) << supplied[i].Reason;
+            EXPECT_EQ(supplied[i].Picture.Bgra, first.Bgra);
+        }
+        const std::string name = ThumbnailCache::FileName(FileUriOfPath(paths[i]));
+        EXPECT_EQ(ReadPng(home.Thumbnails() + "/normal/" + name).Pixels, first.Bgra);
+        expected.push_back("normal/" + name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(CacheNames(), expected);
 }
 
 TEST_F(ThumbnailCacheTest, TheCacheFolderFollowsTheBaseDirectoryRules) {
