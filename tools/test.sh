@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every test: the suite plainly, the suite under ASan+UBSan, the texture model,
-# its worker, the grid's workers and the converter's jobs under
+# its workers, the thumbnail cache and the converter's jobs under
 # ThreadSanitizer, and each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +36,7 @@ LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-stage "ThreadSanitizer build and the tests of the model, its worker, the grid's workers, the platform, the converter, the encoder and the plugins"
+stage "ThreadSanitizer build and the tests of the model, its workers, the thumbnail cache, the platform, the converter, the encoder and the plugins"
 # Qt is not built for ThreadSanitizer, so the window tests and the Qt image
 # plugin stay out (the converter runs no Qt; its tests read files back with it
 # on one thread; the plugins' entry point and the GdkPixbuf module are driven
@@ -45,10 +45,10 @@ stage "ThreadSanitizer build and the tests of the model, its worker, the grid's 
 # ThreadSanitizer's suites spend their time in the encoder and the codec: -O2.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_TSAN=ON -DRUVO_VIEWER=OFF -DRUVO_CLI=ON \
   -DRUVO_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target library_tests platform_tests grid_work_tests cli_tests encoder_tests plugins_tests
+cmake --build build/tsan -j "$jobs" --target library_tests platform_tests cli_tests encoder_tests plugins_tests
 # This build leaves the desktop files out, so the thumbnailer entry's tests skip here.
 unset RUVO_REQUIRE_ALL_TESTS
-for suite in library_tests platform_tests grid_work_tests cli_tests encoder_tests plugins_tests; do
+for suite in library_tests platform_tests cli_tests encoder_tests plugins_tests; do
   # A hung suite fails the run instead of holding it until CI's limit.
   # GLib's slice caches (the GdkPixbuf module's tests) lock where
   # ThreadSanitizer cannot see; plain malloc it sees.
