@@ -5,24 +5,19 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "codec/unTextureLoader.h"
 #include "export/BmpSaver.h"
 #include "export/ExportPath.h"
 #include "export/ExportStatusText.h"
 #include "export/ImageFileWriter.h"
 #include "export/PictureOfLevel.h"
 #include "export/TgaWriter.h"
+#include "library/TextureModel.h"
 #include "platform/FileServices.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
 
 namespace {
-
-const unMipmap* TopLevel(const unTextureLoader* loader) {
-    if (!loader || !loader->Texture) return nullptr;
-    return loader->Texture->Mipmaps[0].get();
-}
 
 const char* const BmpEmptyLevelText = "to BMP:Empty level, nothing saved";
 const char* const PngEmptyLevelText = "to PNG:Empty level, nothing saved";
@@ -35,7 +30,7 @@ QString StatusText(const std::string& prefix, const std::string& path) {
 // The top level when it has pixels. A BMP or PNG cannot have a side of 0:
 // else the status bar says so (`emptyText`) rather than an export failing.
 const unMipmap* LevelWithPixels(TRuvOruraz& form, const char* emptyText) {
-    const unMipmap* top = TopLevel(form.Loader.get());
+    const unMipmap* top = form.Model->LevelOnShow(0);
     if (top && top->Width > 0 && top->Height > 0) return top;
     form.SetPanelText(StatusPanel::Timings, QString::fromLatin1(emptyText));
     return nullptr;
@@ -46,7 +41,7 @@ const unMipmap* LevelWithPixels(TRuvOruraz& form, const char* emptyText) {
 std::string TRuvOruraz::ExportPath(const std::string& ext) const { return ExportPathFor(FileName, ext); }
 
 bool TRuvOruraz::SaveTga(const std::string& path) {
-    const unMipmap* top = TopLevel(Loader.get());
+    const unMipmap* top = Model->LevelOnShow(0);
     if (!top) return false;
     // FileName is refused as a target: an export never replaces the texture itself.
     return WriteTgaFile(path, top->Width, top->Height, top->Data.get(), FileName).Ok;
@@ -62,7 +57,7 @@ void TRuvOruraz::inTGA1Click() {
 
 QImage TRuvOruraz::MakePicture() const {
     if (!Loaded) return {};
-    const unMipmap* top = TopLevel(Loader.get());
+    const unMipmap* top = Model->LevelOnShow(0);
     return top ? PictureOfLevel(*top) : QImage();
 }
 

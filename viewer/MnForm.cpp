@@ -20,8 +20,6 @@
 #include <utility>
 
 #include "browser/BrForm.h"
-#include "codec/TexturePtr.h"
-#include "codec/unTextureLoader.h"
 #include "library/TextureModel.h"
 #include "platform/FileServices.h"
 #include "platform/qt/ApplicationTitle.h"
@@ -156,12 +154,10 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
 }
 
 TRuvOruraz::~TRuvOruraz() {
-    // The rows go before the texture and levels they were built from.
+    // The rows go before the texture and levels they were built from; the
+    // model releases the texture on show as it goes.
     RgbRows.clear();
     Further->Reset(0);
-    if (Loader) {
-        const TexturePtr shown(std::exchange(Loader->Texture, nullptr));
-    }
 }
 
 void TRuvOruraz::BuildComponents() {
@@ -241,7 +237,6 @@ void TRuvOruraz::FormCreate(const std::vector<std::string>& arguments) {
     RenderTime = 0;
     Loaded = false;
     FileList.clear();
-    Loader = std::make_unique<unTextureLoader>();
     // Show RGB and Show Alpha are checked: their menu rows start them so.
     ShowAlpha = true;
     ShowRGB = true;

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "codec/TextureDirectory.h"
 #include "library/PicturePreviewWorker.h"
 #include "viewer/ComposedLevel.h"
 #include "viewer/ImageComposition.h"
@@ -40,7 +39,6 @@ class TFormProperties;
 class TextureModel;
 struct ShownTextureFacts;
 struct TakenTexture;
-class unTextureLoader;
 enum class LevelReadFailure;
 
 // The main window "RuvOruraz": the viewer state, the picture, the menu and
@@ -70,7 +68,6 @@ public:
     double Zoom = 0;
     double LoadTime = 0;
     double RenderTime = 0;
-    std::unique_ptr<unTextureLoader> Loader;
     bool Loaded = false;
     std::string DirPath;
     std::string FileName;
@@ -89,9 +86,9 @@ public:
     bool Fitted = false;  // Zoom was set by Fit to Window and follows the visible area
 
     // A picture is on show (or failed to show) rather than a texture: the
-    // loader's texture is its encoding decoded back, with every level.
+    // model's texture on show is its encoding decoded back, with every level.
     bool PictureOnShow = false;
-    // The stage on show, its texture handed to the loader; its file bytes
+    // The stage on show, its texture handed to the model; its file bytes
     // are kept once it is the final one, for Save Ass > PAA.
     PicturePreview PictureStage;
 

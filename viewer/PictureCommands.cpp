@@ -4,8 +4,6 @@
 #include <QFile>
 #include <utility>
 
-#include "codec/TexturePtr.h"
-#include "codec/unTextureLoader.h"
 #include "export/ExportStatusText.h"
 #include "library/TextureModel.h"
 #include "platform/AtomicFileWriter.h"
@@ -53,8 +51,7 @@ void TRuvOruraz::ReplacePictureStage(PicturePreview& stage) {
     // views and the zoom stay as they are.
     RgbRows.clear();
     std::vector<LevelRecord> levels;
-    TexturePtr texture = Unpack(stage, FileName, levels);
-    const TexturePtr replaced(std::exchange(Loader->Texture, texture.release()));
+    Model->Show(Unpack(stage, FileName, levels));
     PictureStage = std::move(stage);
     Levels = std::move(levels);
     if (size_t(LevelShown) >= Levels.size()) LevelShown = 0;

@@ -6,7 +6,6 @@
 #include <QScrollArea>
 #include <cmath>
 
-#include "codec/unTextureLoader.h"
 #include "library/TextureModel.h"
 #include "viewer/FurtherLevels.h"
 #include "viewer/ImageComposition.h"
