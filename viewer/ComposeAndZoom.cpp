@@ -1,4 +1,6 @@
 // TRuvOruraz: composing the picture of the current texture, and zoom.
+#include <QAction>
+#include <QScrollArea>
 #include <cmath>
 
 #include "library/TextureModel.h"
@@ -60,4 +62,17 @@ void TRuvOruraz::SizeIn1Click() {
     if (!Loaded) return;
     const unMipmap& level = *ShownLevel();
     TakeZoomStep(ZoomStepIn(Zoom, level.Width, level.Height));
+}
+
+QSize TRuvOruraz::VisibleArea() const {
+    // The viewport without scroll bars: a fitted picture needs none.
+    const QSize logical = ScrollBox->maximumViewportSize();
+    const qreal ratio = ScrollBox->devicePixelRatioF();
+    return {static_cast<int>(std::floor(logical.width() * ratio)),
+            static_cast<int>(std::floor(logical.height() * ratio))};
+}
+
+void TRuvOruraz::LeaveFit() {
+    Fitted = false;
+    if (FitToWindow1) FitToWindow1->setChecked(false);
 }
