@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "codec/TextureFormatLabel.h"
+#include "codec/TextureTypes.h"
 #include "library/LevelWorker.h"
 #include "library/PreloadWorker.h"
 #include "platform/FileStamp.h"
@@ -180,6 +182,30 @@ void TextureModel::GiveBack(TexturePtr texture) {
     if (worker_ && lent.Rest.Stamp.Size >= settings_.PreloadMinFileBytes)
         cache_.push_back({std::move(lent.Path), std::move(lent.Rest)});
     else Release(lent.Rest);
+}
+
+void TextureModel::Show(TexturePtr texture) {
+    GiveBackShown();
+    onShow_ = std::move(texture);
+}
+
+void TextureModel::GiveBackShown() {
+    if (onShow_) GiveBack(std::move(onShow_));
+}
+
+void TextureModel::ResetShown() {
+    if (onShow_) ResetTexture(*onShow_);
+}
+
+const unMipmap* TextureModel::LevelOnShow(int32_t index) const {
+    if (!onShow_ || index < 0 || index >= MaxMipmaps) return nullptr;
+    return onShow_->Mipmaps[index].get();
+}
+
+uint16_t TextureModel::TypeOnShow() const { return onShow_ ? onShow_->Type : TextureType::None; }
+
+std::string TextureModel::FormatLabel(uint16_t type) const {
+    return TextureFormatLabel(type, onShow_ ? onShow_->PaletteSize : 0);
 }
 
 void TextureModel::AskLevel(int32_t index) {

@@ -199,6 +199,27 @@ public:
     // changed since) is released.
     void GiveBack(TexturePtr texture);
 
+    // The texture on show, held here for an owner that shows one at a time:
+    // a texture from Take, or one made elsewhere (a picture's encoding
+    // decoded back). Show puts `texture` on show in place of the one there,
+    // which goes back as GiveBack takes it; GiveBackShown leaves nothing on
+    // show. Give the texture on show back before the Take of the next step,
+    // so that the model can keep it as a neighbour.
+    void Show(TexturePtr texture);
+    void GiveBackShown();
+    // Releases all the texture on show holds; it stays on show, empty (a
+    // header of type 0 and no level), until it goes back.
+    void ResetShown();
+    bool HasShown() const { return onShow_ != nullptr; }
+    // Level `index` of the texture on show as it holds it (a texture from
+    // Take holds its first level only); null when there is none.
+    const unMipmap* LevelOnShow(int32_t index) const;
+    // The type code of the texture on show (0: none).
+    uint16_t TypeOnShow() const;
+    // The label of format `type` as the texture on show would read it: a
+    // palette counts the colours of the palette on show.
+    std::string FormatLabel(uint16_t type) const;
+
     // Blocks until the worker has nothing queued or under way, and takes in
     // what it finished; so does the level thread (a level it finishes stays
     // for TakeLevel).
@@ -244,6 +265,7 @@ private:
     std::vector<Neighbour> cache_;
     std::vector<std::string> plan_;  // neighbours wanted now, nearest first
     Lent lent_;
+    TexturePtr onShow_;
     ShownTextureFacts facts_;
     TextureModelCounts counts_;
     uint64_t levelTickets_ = 0;

@@ -1,7 +1,9 @@
 // TRuvOruraz: composing the picture of the current texture, and zoom.
+#include <QAction>
+#include <QScrollArea>
 #include <cmath>
 
-#include "codec/unTextureLoader.h"
+#include "library/TextureModel.h"
 #include "platform/qt/WindowTitle.h"
 #include "viewer/FurtherLevels.h"
 #include "viewer/ImageComposition.h"
@@ -17,11 +19,9 @@ bool StepTaken(double before, double after) { return std::fabs(after - before) >
 }  // namespace
 
 const unMipmap* TRuvOruraz::ShownLevel() const {
-    if (!Loader || !Loader->Texture) return nullptr;
     // A picture's levels are all decoded with its top level.
-    if (PictureOnShow) return LevelShown < MaxMipmaps ? Loader->Texture->Mipmaps[LevelShown].get() : nullptr;
-    if (LevelShown <= 0) return Loader->Texture->Mipmaps[0].get();
-    return Further->Level(LevelShown);
+    if (PictureOnShow) return Model->LevelOnShow(LevelShown);
+    return LevelShown <= 0 ? Model->LevelOnShow(0) : Further->Level(LevelShown);
 }
 
 void TRuvOruraz::ComposeImage() {
@@ -62,4 +62,17 @@ void TRuvOruraz::SizeIn1Click() {
     if (!Loaded) return;
     const unMipmap& level = *ShownLevel();
     TakeZoomStep(ZoomStepIn(Zoom, level.Width, level.Height));
+}
+
+QSize TRuvOruraz::VisibleArea() const {
+    // The viewport without scroll bars: a fitted picture needs none.
+    const QSize logical = ScrollBox->maximumViewportSize();
+    const qreal ratio = ScrollBox->devicePixelRatioF();
+    return {static_cast<int>(std::floor(logical.width() * ratio)),
+            static_cast<int>(std::floor(logical.height() * ratio))};
+}
+
+void TRuvOruraz::LeaveFit() {
+    Fitted = false;
+    if (FitToWindow1) FitToWindow1->setChecked(false);
 }

@@ -1,28 +1,22 @@
-// TRuvOruraz: the TGA, BMP and PNG exports of the top level, and the copy of
-// the picture on show to the clipboard.
+#include "viewer/ExportCommands.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 
-#include "codec/unTextureLoader.h"
 #include "export/BmpSaver.h"
 #include "export/ExportPath.h"
 #include "export/ExportStatusText.h"
 #include "export/ImageFileWriter.h"
 #include "export/PictureOfLevel.h"
 #include "export/TgaWriter.h"
+#include "library/PicturePreviewWorker.h"
+#include "library/TextureModel.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/FileServices.h"
-#include "viewer/MnForm.h"
-#include "viewer/RowImageView.h"
-#include "viewer/StatusPanels.h"
+#include "viewer/ExportWindow.h"
 
 namespace {
-
-const unMipmap* TopLevel(const unTextureLoader* loader) {
-    if (!loader || !loader->Texture) return nullptr;
-    return loader->Texture->Mipmaps[0].get();
-}
 
 const char* const BmpEmptyLevelText = "to BMP:Empty level, nothing saved";
 const char* const PngEmptyLevelText = "to PNG:Empty level, nothing saved";
@@ -34,69 +28,101 @@ QString StatusText(const std::string& prefix, const std::string& path) {
 
 // The top level when it has pixels. A BMP or PNG cannot have a side of 0:
 // else the status bar says so (`emptyText`) rather than an export failing.
-const unMipmap* LevelWithPixels(TRuvOruraz& form, const char* emptyText) {
-    const unMipmap* top = TopLevel(form.Loader.get());
+const unMipmap* LevelWithPixels(const TextureModel& model, ExportWindow& window, const char* emptyText) {
+    const unMipmap* top = model.LevelOnShow(0);
     if (top && top->Width > 0 && top->Height > 0) return top;
-    form.SetPanelText(StatusPanel::Timings, QString::fromLatin1(emptyText));
+    window.ReportOutcome(QString::fromLatin1(emptyText));
     return nullptr;
 }
 
 }  // namespace
 
-std::string TRuvOruraz::ExportPath(const std::string& ext) const { return ExportPathFor(FileName, ext); }
+ExportCommands::ExportCommands(const TextureModel& model, ExportWindow& window) : model_(model), window_(window) {}
 
-bool TRuvOruraz::SaveTga(const std::string& path) {
-    const unMipmap* top = TopLevel(Loader.get());
+bool ExportCommands::SaveTga(const std::string& path) {
+    const unMipmap* top = model_.LevelOnShow(0);
     if (!top) return false;
-    // FileName is refused as a target: an export never replaces the texture itself.
-    return WriteTgaFile(path, top->Width, top->Height, top->Data.get(), FileName).Ok;
+    // The file on show is refused as a target: an export never replaces it.
+    return WriteTgaFile(path, top->Width, top->Height, top->Data.get(), window_.ShownPath()).Ok;
 }
 
-void TRuvOruraz::inTGA1Click() {
-    if (!Loaded) return;
-    const std::string path = ExportPath(".tga");
+void ExportCommands::ToTga() {
+    if (!window_.ShowsTexture()) return;
+    const std::string path = ExportPathFor(window_.ShownPath(), ".tga");
     const bool existed = FileExists(path);
     const bool saved = SaveTga(path);
-    SetPanelText(StatusPanel::Timings, StatusText(TgaStatusPrefix(existed, saved), path));
+    window_.ReportOutcome(StatusText(TgaStatusPrefix(existed, saved), path));
 }
 
-QImage TRuvOruraz::MakePicture() const {
-    if (!Loaded) return {};
-    const unMipmap* top = TopLevel(Loader.get());
+QImage ExportCommands::MakePicture() const {
+    if (!window_.ShowsTexture()) return {};
+    const unMipmap* top = model_.LevelOnShow(0);
     return top ? PictureOfLevel(*top) : QImage();
 }
 
-void TRuvOruraz::inBMP1Click() {
-    if (!Loaded) return;
-    if (!LevelWithPixels(*this, BmpEmptyLevelText)) return;
+void ExportCommands::ToBmp() {
+    if (!window_.ShowsTexture()) return;
+    if (!LevelWithPixels(model_, window_, BmpEmptyLevelText)) return;
     const QImage picture = MakePicture();
-    const std::string path = ExportPath(".bmp");
+    const std::string path = ExportPathFor(window_.ShownPath(), ".bmp");
     const bool existed = FileExists(path);
     // Throws naming the file when it cannot be written; the application's
     // event loop shows that in the exception box and the status bar stays.
-    SaveBmp(picture, path, FileName);
-    SetPanelText(StatusPanel::Timings, StatusText(BmpStatusPrefix(existed), path));
+    SaveBmp(picture, path, window_.ShownPath());
+    window_.ReportOutcome(StatusText(BmpStatusPrefix(existed), path));
 }
 
-void TRuvOruraz::inPNG1Click() {
-    if (!Loaded) return;
-    const unMipmap* top = LevelWithPixels(*this, PngEmptyLevelText);
+void ExportCommands::ToPng() {
+    if (!window_.ShowsTexture()) return;
+    const unMipmap* top = LevelWithPixels(model_, window_, PngEmptyLevelText);
     if (!top) return;
-    const std::string path = ExportPath(".png");
+    const std::string path = ExportPathFor(window_.ShownPath(), ".png");
     const bool existed = FileExists(path);
     // Written to a temporary file and renamed over the target, never over
-    // the texture itself (FileName).
-    const bool saved = WriteImageFile(PictureOfLevelWithAlpha(*top), path, "PNG", FileName).Ok;
-    SetPanelText(StatusPanel::Timings, StatusText(PngStatusPrefix(existed, saved), path));
+    // the texture itself.
+    const bool saved = WriteImageFile(PictureOfLevelWithAlpha(*top), path, "PNG", window_.ShownPath()).Ok;
+    window_.ReportOutcome(StatusText(PngStatusPrefix(existed, saved), path));
 }
 
-void TRuvOruraz::Copy1Click() {
+void ExportCommands::ToPaa() {
+    if (!window_.ShowsTexture()) return;
+    // The final encoding is what is written; a quick one on show waits for it.
+    const PicturePreview* stage = window_.FinalPictureStage();
+    if (!stage) return;
+    const std::string& picture = window_.ShownPath();
+    const std::string path = ExportPathFor(picture, ".paa");
+    const QString shownPath = QFile::decodeName(path.c_str());
+    const bool existed = FileExists(path);
+    const auto report = [&](bool saved, const std::string& reason) {
+        QString text = QString::fromLatin1(PaaStatusPrefix(existed, saved).c_str()) + shownPath;
+        if (!reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(reason);
+        window_.ReportOutcome(text);
+    };
+    if (stage->Made.FileBytes.empty()) {
+        report(false, stage->Problem.empty() ? std::string("not encoded") : stage->Problem);
+        return;
+    }
+    if (existed && !window_.Confirm(QStringLiteral("Save Ass PAA"), shownPath + QStringLiteral(" exists. Replace it?")))
+        return;
+
+    // Written to a temporary file and renamed over the target, never over
+    // the picture itself.
+    AtomicFileWriter file;
+    WriteResult result = file.Open(path, AtomicFileWriter::LinkAtTarget::Replace, {picture, "Is the picture itself"});
+    if (result) {
+        file.Write(stage->Made.FileBytes.data(), stage->Made.FileBytes.size());
+        result = file.Commit();
+    }
+    report(result.Ok, result.Reason);
+}
+
+void ExportCommands::Copy() {
     // Nothing on show: the clipboard keeps what it holds.
-    if (!Loaded) return;
-    const QImage shown = Img->Picture();
+    if (!window_.ShowsTexture()) return;
+    const QImage shown = window_.PictureOnScreen();
     // Nor does an empty picture take the place of the clipboard's content.
     if (shown.isNull()) {
-        SetPanelText(StatusPanel::Timings, QString::fromLatin1(CopyEmptyPictureText));
+        window_.ReportOutcome(QString::fromLatin1(CopyEmptyPictureText));
         return;
     }
     QGuiApplication::clipboard()->setImage(shown);

@@ -1,4 +1,4 @@
-// TRuvOruraz: the folder scan, opening a file, and moving through FileList.
+// TRuvOruraz: the folder scan, opening a file, and showing the position in FileList.
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -56,32 +56,14 @@ void TRuvOruraz::OpenFolderTree(const std::string& dirPath) {
     if (Model->OpenFolder(std::move(found))) ShowPosition();
 }
 
-void TRuvOruraz::Open1Click() {
-    if (ScanInProgress()) return;
+std::optional<std::string> TRuvOruraz::ChooseFileToOpen() {
     ApplyOpenDialogFilters(*OpenDialog);
     const std::optional<QString> chosen = ModalDialogs().ChooseFile(*OpenDialog);
-    if (!chosen) return;
-    OpenFile(QFile::encodeName(*chosen).toStdString());
+    if (!chosen) return std::nullopt;
+    return QFile::encodeName(*chosen).toStdString();
 }
 
 void TRuvOruraz::ShowPosition() {
     FileName = FileList[FileIndex];
     LoadCurrentFile();
-}
-
-// The model moves through the list; a step it takes is shown.
-void TRuvOruraz::nextFile1Click() {
-    if (!ScanInProgress() && Model->Next()) ShowPosition();
-}
-
-void TRuvOruraz::prevFile1Click() {
-    if (!ScanInProgress() && Model->Previous()) ShowPosition();
-}
-
-void TRuvOruraz::FirstFile1Click() {
-    if (!ScanInProgress() && Model->First()) ShowPosition();
-}
-
-void TRuvOruraz::LastFile1Click() {
-    if (!ScanInProgress() && Model->Last()) ShowPosition();
 }

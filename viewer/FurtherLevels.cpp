@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "codec/unTexture.h"
 #include "library/TextureModel.h"
 
 FurtherLevels::FurtherLevels(TextureModel& model, QObject* parent) : QObject(parent), model_(model) {

@@ -3,9 +3,6 @@
 #include <QFile>
 #include <utility>
 
-#include "codec/TextureFormatLabel.h"
-#include "codec/TexturePtr.h"
-#include "codec/unTextureLoader.h"
 #include "library/PictureAsTexture.h"
 #include "library/TextureModel.h"
 #include "platform/MonotonicClock.h"
@@ -24,25 +21,23 @@
 
 void TRuvOruraz::LoadCurrentFile() {
     // The rows first: they are only valid while their texture exists. The
-    // model may keep the texture as a neighbour of the next position.
+    // model may keep the texture as a neighbour of the next position (a
+    // picture's, never the model's own, is released).
     RgbRows.clear();
     Further->Reset(0);
-    TexturePtr previous(std::exchange(Loader->Texture, nullptr));
     if (PictureOnShow) {
-        // Its work is dropped; its texture was never the model's.
+        // Its work is dropped.
         Pictures->Forget();
         PictureStage = PicturePreview();
-        previous.reset();
-    } else {
-        Model->GiveBack(std::move(previous));
     }
+    Model->GiveBackShown();
     PictureOnShow = OpensAsPicture(FileName);
 
     // The time this step waited for the decoded level: a preloaded
     // neighbour's is short, a file read here takes its whole read and decode.
     TakenTexture taken = PictureOnShow ? TakePicture() : Model->Take(FileName);
     LoadTime = MeasuredDuration(0, taken.WaitedMs);
-    Loader->Texture = taken.Texture.release();
+    Model->Show(std::move(taken.Texture));
     // A new texture shows its top level; the others are read when asked for
     // (a picture's are all decoded already).
     LevelShown = 0;
@@ -57,9 +52,10 @@ void TRuvOruraz::LoadCurrentFile() {
     RgbRows.clear();
     setWindowTitle(QString::fromLatin1(BaseCaption));
 
-    unTexture* texture = Loader->Texture;
+    const bool opened = Model->HasShown();
+    const bool shown = Model->LevelOnShow(0) != nullptr;
     const QString path = QFile::decodeName(FileName.c_str());
-    if (!texture || !texture->Mipmaps[0]) {
+    if (!shown) {
         // Nothing of the previous file stays: neither its picture (nor a
         // copy of it) nor its path and timings.
         Img->Clear();
@@ -68,19 +64,19 @@ void TRuvOruraz::LoadCurrentFile() {
         Further->Reset(0);
         ShowReadout();
     }
-    if (PictureOnShow && !texture) {
+    if (PictureOnShow && !opened) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Error on opening :") + path + QStringLiteral(": ") +
                                        QString::fromStdString(PictureStage.Problem));
         SetPanelText(StatusPanel::Position, QStringLiteral("Error on Opening"));
-    } else if (!texture) {
+    } else if (!opened) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Wrong format :") + path);
         SetPanelText(StatusPanel::Position, QStringLiteral("Wrong Format"));
-    } else if (!texture->Mipmaps[0]) {
+    } else if (!shown) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Error on opening :") + path);
-        ResetTexture(*texture);
+        Model->ResetShown();
         SetPanelText(StatusPanel::Position, QStringLiteral("Error on Opening"));
     } else {
         Loaded = true;
@@ -108,7 +104,6 @@ void TRuvOruraz::Redraw() {
 
 QString TRuvOruraz::SizeText() const {
     const unMipmap& level = *ShownLevel();
-    const unTexture& texture = *Loader->Texture;
     QString text = QString::number(level.Width) + QLatin1Char('x') + QString::number(level.Height) + QLatin1Char(' ');
     // A picture names its own format before the one it becomes.
     if (PictureOnShow) text += QString::fromStdString(PictureStage.Format) + QStringLiteral(" as ");
@@ -119,9 +114,9 @@ QString TRuvOruraz::SizeText() const {
     // One channel alone ignores the display flags, so it names itself
     // where their "(Draw: ...)" would stand.
     if (Channel == ChannelView::All) {
-        text += FormatText(texture.Type);
+        text += FormatText(Model->TypeOnShow());
     } else {
-        text += QString::fromStdString(TextureFormatLabel(texture.Type, texture.PaletteSize));
+        text += QString::fromStdString(Model->FormatLabel(Model->TypeOnShow()));
         const char* name = Channel == ChannelView::Red ? "Red" : Channel == ChannelView::Green ? "Green" : "Blue";
         append(QLatin1Char('(') + QLatin1String(name) + QStringLiteral(" channel)"));
     }
@@ -133,8 +128,7 @@ QString TRuvOruraz::SizeText() const {
 }
 
 QString TRuvOruraz::FormatText(uint16_t type) const {
-    const uint16_t paletteSize = Loader && Loader->Texture ? Loader->Texture->PaletteSize : 0;
-    QString text = QString::fromStdString(TextureFormatLabel(type, paletteSize));
+    QString text = QString::fromStdString(Model->FormatLabel(type));
     if (!(ShowAlpha && ShowRGB)) {
         text += QStringLiteral("(Draw: ");
         if (!ShowAlpha) text += QStringLiteral(" Alpha= off");

@@ -17,21 +17,24 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWindow>
+#include <functional>
 #include <utility>
 
 #include "browser/BrForm.h"
-#include "codec/TexturePtr.h"
-#include "codec/unTextureLoader.h"
+#include "export/ExportPath.h"
 #include "library/TextureModel.h"
 #include "platform/FileServices.h"
 #include "platform/qt/ApplicationTitle.h"
+#include "platform/qt/ModalDialogs.h"
 #include "platform/qt/WindowPlacement.h"
 #include "viewer/FurtherLevels.h"
+#include "viewer/OpenDialogFilters.h"
 #include "viewer/PicturePreviews.h"
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
 #include "viewer/VirtualKeys.h"
 #include "viewer/WindowCaption.h"
+#include "viewer/WindowCommands.h"
 
 namespace {
 
@@ -43,6 +46,12 @@ const QColor ScrollBoxColour(160, 160, 164);
 using MenuField = QMenu* TRuvOruraz::*;
 using ItemField = QAction* TRuvOruraz::*;
 using Handler = void (TRuvOruraz::*)();
+using Command = std::function<void(WindowCommands&)>;
+using Navigation = NavigationCommands;
+using Exports = ExportCommands;
+using Inspect = InspectCommands;
+using Properties = PropertiesCommand;
+constexpr Handler Nothing = nullptr;
 
 enum Availability { Enabled, Disabled };
 enum CheckMark { NoCheck, Unchecked, Checked };  // the last two: checkable, and how it starts
@@ -58,19 +67,41 @@ struct MenuRow {
     Availability State = Enabled;
     CheckMark Check = NoCheck;
     ItemField Item = nullptr;
-    Handler OnTrigger = nullptr;  // null: the item does nothing
-    MenuField Menu = nullptr;     // set for a menu or submenu row
+    // What the item does: one of the window's own handlers, or a command
+    // object's (WindowCommands.h); neither: nothing.
+    Handler OnTrigger = nullptr;
+    Command OnCommand = nullptr;
+    MenuField Menu = nullptr;  // set for a menu or submenu row
 };
 
 MenuRow Menu(MenuField in, const char* caption, MenuField component) {
-    return {in, caption, {}, Enabled, NoCheck, nullptr, nullptr, component};
+    return {in, caption, {}, Enabled, NoCheck, nullptr, nullptr, nullptr, component};
 }
 
-MenuRow Separator(MenuField in) { return {in, nullptr, {}, Enabled, NoCheck, nullptr, nullptr, nullptr}; }
+MenuRow Separator(MenuField in) { return {in, nullptr, {}, Enabled, NoCheck, nullptr, nullptr, nullptr, nullptr}; }
 
 MenuRow Item(MenuField in, const char* caption, QList<QKeySequence> shortcuts, Availability state, CheckMark check,
              ItemField component, Handler handler) {
-    return {in, caption, std::move(shortcuts), state, check, component, handler, nullptr};
+    return {in, caption, std::move(shortcuts), state, check, component, handler, nullptr, nullptr};
+}
+
+MenuRow Item(MenuField in, const char* caption, QList<QKeySequence> shortcuts, Availability state, CheckMark check,
+             ItemField component, Command command) {
+    return {in, caption, std::move(shortcuts), state, check, component, nullptr, command, nullptr};
+}
+
+// A command object's action, for a row.
+Command Run(void (Navigation::*action)()) {
+    return [action](WindowCommands& c) { (c.Navigation.*action)(); };
+}
+Command Run(void (Exports::*action)()) {
+    return [action](WindowCommands& c) { (c.Exports.*action)(); };
+}
+Command Run(void (Inspect::*action)()) {
+    return [action](WindowCommands& c) { (c.Inspect.*action)(); };
+}
+Command Run(void (Properties::*action)()) {
+    return [action](WindowCommands& c) { (c.Properties.*action)(); };
 }
 
 // The whole menu. A new item is one more row here.
@@ -78,25 +109,26 @@ const std::vector<MenuRow>& MenuRows() {
     using T = TRuvOruraz;
     static const std::vector<MenuRow> rows = {
         Menu(nullptr, "File", &T::File1),
-        Item(&T::File1, "Open", {Qt::CTRL | Qt::Key_O}, Enabled, NoCheck, &T::Open1, &T::Open1Click),
-        Item(&T::File1, "Save", {Qt::CTRL | Qt::Key_S}, Disabled, NoCheck, &T::Save1, nullptr),
+        Item(&T::File1, "Open", {Qt::CTRL | Qt::Key_O}, Enabled, NoCheck, &T::Open1, Run(&Navigation::Open)),
+        Item(&T::File1, "Save", {Qt::CTRL | Qt::Key_S}, Disabled, NoCheck, &T::Save1, Nothing),
         Menu(&T::File1, "Save Ass", &T::SaveAss1),
         // Enabled while a picture is on show (LoadCurrentFile).
-        Item(&T::SaveAss1, "PAA", {Qt::Key_1}, Disabled, NoCheck, &T::inPaa1, &T::inPaa1Click),
-        Item(&T::SaveAss1, "BMP", {Qt::Key_2}, Enabled, NoCheck, &T::inBMP1, &T::inBMP1Click),
-        Item(&T::SaveAss1, "TGA", {Qt::Key_3}, Enabled, NoCheck, &T::inTGA1, &T::inTGA1Click),
-        Item(&T::SaveAss1, "JPG", {Qt::Key_4}, Disabled, NoCheck, &T::inJPG1, nullptr),
-        Item(&T::SaveAss1, "PNG", {Qt::Key_5}, Enabled, NoCheck, &T::inPNG1, &T::inPNG1Click),
+        Item(&T::SaveAss1, "PAA", {Qt::Key_1}, Disabled, NoCheck, &T::inPaa1, Run(&Exports::ToPaa)),
+        Item(&T::SaveAss1, "BMP", {Qt::Key_2}, Enabled, NoCheck, &T::inBMP1, Run(&Exports::ToBmp)),
+        Item(&T::SaveAss1, "TGA", {Qt::Key_3}, Enabled, NoCheck, &T::inTGA1, Run(&Exports::ToTga)),
+        Item(&T::SaveAss1, "JPG", {Qt::Key_4}, Disabled, NoCheck, &T::inJPG1, Nothing),
+        Item(&T::SaveAss1, "PNG", {Qt::Key_5}, Enabled, NoCheck, &T::inPNG1, Run(&Exports::ToPng)),
         Item(&T::File1, "Browse with subdir", {Qt::CTRL | Qt::Key_B}, Enabled, NoCheck, &T::Browserwithsubdir1,
              &T::Browserwithsubdir1Click),
-        Item(&T::File1, "Properties", {Qt::CTRL | Qt::Key_I}, Enabled, NoCheck, &T::Properties1, &T::Properties1Click),
+        Item(&T::File1, "Properties", {Qt::CTRL | Qt::Key_I}, Enabled, NoCheck, &T::Properties1,
+             Run(&Properties::Show)),
         Separator(&T::File1),
         Item(&T::File1, "Associate", {}, Enabled, NoCheck, &T::Associate1, &T::Associate1Click),
         Separator(&T::File1),
         Item(&T::File1, "Exit", {Qt::Key_Escape}, Enabled, NoCheck, &T::Exit1, &T::Exit1Click),
 
         Menu(nullptr, "Edit", &T::Edit1),
-        Item(&T::Edit1, "Copy", {Qt::CTRL | Qt::Key_C}, Enabled, NoCheck, &T::Copy1, &T::Copy1Click),
+        Item(&T::Edit1, "Copy", {Qt::CTRL | Qt::Key_C}, Enabled, NoCheck, &T::Copy1, Run(&Exports::Copy)),
 
         Menu(nullptr, "View", &T::Options1),
         Item(&T::Options1, "Show RGB", {Qt::Key_Z}, Enabled, Checked, &T::ShowRGB1, &T::ShowRGB1Click),
@@ -106,10 +138,10 @@ const std::vector<MenuRow>& MenuRows() {
         Item(&T::Options1, "Maximize", {Qt::Key_Return, Qt::Key_Enter}, Enabled, NoCheck, &T::Maximize1,
              &T::Maximize1Click),
         Separator(&T::Options1),
-        Item(&T::Options1, "First File", {Qt::Key_Home}, Enabled, NoCheck, &T::FirstFile1, &T::FirstFile1Click),
-        Item(&T::Options1, "Last File", {Qt::Key_End}, Enabled, NoCheck, &T::LastFile1, &T::LastFile1Click),
-        Item(&T::Options1, "Next File", {Qt::Key_Right}, Enabled, NoCheck, &T::nextFile1, &T::nextFile1Click),
-        Item(&T::Options1, "Prev File", {Qt::Key_Left}, Enabled, NoCheck, &T::prevFile1, &T::prevFile1Click),
+        Item(&T::Options1, "First File", {Qt::Key_Home}, Enabled, NoCheck, &T::FirstFile1, Run(&Navigation::First)),
+        Item(&T::Options1, "Last File", {Qt::Key_End}, Enabled, NoCheck, &T::LastFile1, Run(&Navigation::Last)),
+        Item(&T::Options1, "Next File", {Qt::Key_Right}, Enabled, NoCheck, &T::nextFile1, Run(&Navigation::Next)),
+        Item(&T::Options1, "Prev File", {Qt::Key_Left}, Enabled, NoCheck, &T::prevFile1, Run(&Navigation::Previous)),
         Item(&T::Options1, "Thumbnails", {Qt::CTRL | Qt::Key_T}, Enabled, NoCheck, &T::Thumbnails1,
              &T::Thumbnails1Click),
         Separator(&T::Options1),
@@ -118,22 +150,27 @@ const std::vector<MenuRow>& MenuRows() {
         Item(&T::Options1, "Size Out", {Qt::Key_Minus}, Enabled, NoCheck, &T::SizeOut1, &T::SizeOut1Click),
 
         Menu(nullptr, "Inspect", &T::Inspect1),
-        Item(&T::Inspect1, "Next Level", {Qt::Key_PageDown}, Enabled, NoCheck, &T::NextLevel1, &T::NextLevel1Click),
-        Item(&T::Inspect1, "Prev Level", {Qt::Key_PageUp}, Enabled, NoCheck, &T::PrevLevel1, &T::PrevLevel1Click),
+        Item(&T::Inspect1, "Next Level", {Qt::Key_PageDown}, Enabled, NoCheck, &T::NextLevel1,
+             Run(&Inspect::NextLevel)),
+        Item(&T::Inspect1, "Prev Level", {Qt::Key_PageUp}, Enabled, NoCheck, &T::PrevLevel1, Run(&Inspect::PrevLevel)),
         Separator(&T::Inspect1),
-        Item(&T::Inspect1, "Red Channel", {Qt::Key_R}, Enabled, Unchecked, &T::RedChannel1, &T::RedChannel1Click),
-        Item(&T::Inspect1, "Green Channel", {Qt::Key_G}, Enabled, Unchecked, &T::GreenChannel1, &T::GreenChannel1Click),
-        Item(&T::Inspect1, "Blue Channel", {Qt::Key_B}, Enabled, Unchecked, &T::BlueChannel1, &T::BlueChannel1Click),
-        Item(&T::Inspect1, "Checkerboard", {Qt::Key_C}, Enabled, Unchecked, &T::Checkerboard1, &T::Checkerboard1Click),
+        Item(&T::Inspect1, "Red Channel", {Qt::Key_R}, Enabled, Unchecked, &T::RedChannel1, Run(&Inspect::RedChannel)),
+        Item(&T::Inspect1, "Green Channel", {Qt::Key_G}, Enabled, Unchecked, &T::GreenChannel1,
+             Run(&Inspect::GreenChannel)),
+        Item(&T::Inspect1, "Blue Channel", {Qt::Key_B}, Enabled, Unchecked, &T::BlueChannel1,
+             Run(&Inspect::BlueChannel)),
+        Item(&T::Inspect1, "Checkerboard", {Qt::Key_C}, Enabled, Unchecked, &T::Checkerboard1,
+             Run(&Inspect::Checkerboard)),
         Separator(&T::Inspect1),
-        Item(&T::Inspect1, "Fit to Window", {Qt::Key_F}, Enabled, Unchecked, &T::FitToWindow1, &T::FitToWindow1Click),
+        Item(&T::Inspect1, "Fit to Window", {Qt::Key_F}, Enabled, Unchecked, &T::FitToWindow1,
+             Run(&Inspect::FitToWindow)),
         Separator(&T::Inspect1),
         Item(&T::Inspect1, "Copy Pixel Value", {Qt::CTRL | Qt::SHIFT | Qt::Key_C}, Enabled, NoCheck,
-             &T::CopyPixelValue1, &T::CopyPixelValue1Click),
+             &T::CopyPixelValue1, Run(&Inspect::CopyPixelValue)),
 
         Menu(nullptr, "About", &T::About1),
-        Item(&T::About1, "Vorel RuvOruraz, by its authors", {}, Enabled, NoCheck, &T::Credit1, nullptr),
-        Item(&T::About1, "for Community", {}, Enabled, NoCheck, &T::forCommunity1, nullptr),
+        Item(&T::About1, "Vorel RuvOruraz, by its authors", {}, Enabled, NoCheck, &T::Credit1, Nothing),
+        Item(&T::About1, "for Community", {}, Enabled, NoCheck, &T::forCommunity1, Nothing),
     };
     return rows;
 }
@@ -147,21 +184,28 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
       Pictures(std::make_unique<PicturePreviews>()),
       FileIndex(Model->FileIndex),
       FileList(Model->FileList) {
+    commands_.reset(new WindowCommands{
+        NavigationCommands(*Model, *this),
+        ExportCommands(*Model, *this),
+        InspectCommands(*Further, InspectSettings{LevelShown, Channel, Checkerboard, Fitted, Zoom}, *this),
+        PropertiesCommand(*this, FormProperties, [this]() -> const ShownTextureFacts& { return ShownFacts(); }),
+    });
     BuildComponents();
     BuildMenu();
-    connect(Further.get(), &FurtherLevels::LevelReady, this, &TRuvOruraz::ShowArrivedLevel);
-    connect(Further.get(), &FurtherLevels::LevelFailed, this, &TRuvOruraz::ReportLevelFailure);
+    connect(Further.get(), &FurtherLevels::LevelReady, this,
+            [this](int32_t index) { commands_->Inspect.ShowArrivedLevel(index); });
+    connect(Further.get(), &FurtherLevels::LevelFailed, this,
+            [this](int32_t index, LevelReadFailure failure) { commands_->Inspect.ReportLevelFailure(index, failure); });
+    connect(this, &TRuvOruraz::PositionShown, this, [this] { commands_->Properties.Follow(); });
     connect(Pictures.get(), &PicturePreviews::StageReady, this, &TRuvOruraz::ShowLaterPictureStage);
     FormCreate(arguments);
 }
 
 TRuvOruraz::~TRuvOruraz() {
-    // The rows go before the texture and levels they were built from.
+    // The rows go before the texture and levels they were built from; the
+    // model releases the texture on show as it goes.
     RgbRows.clear();
     Further->Reset(0);
-    if (Loader) {
-        const TexturePtr shown(std::exchange(Loader->Texture, nullptr));
-    }
 }
 
 void TRuvOruraz::BuildComponents() {
@@ -230,6 +274,8 @@ void TRuvOruraz::BuildMenu() {
         if (row.Item) this->*row.Item = item;
         if (const Handler handler = row.OnTrigger)
             connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        if (const Command& command = row.OnCommand)
+            connect(item, &QAction::triggered, this, [this, command] { command(*commands_); });
     }
 }
 
@@ -241,7 +287,6 @@ void TRuvOruraz::FormCreate(const std::vector<std::string>& arguments) {
     RenderTime = 0;
     Loaded = false;
     FileList.clear();
-    Loader = std::make_unique<unTextureLoader>();
     // Show RGB and Show Alpha are checked: their menu rows start them so.
     ShowAlpha = true;
     ShowRGB = true;
@@ -267,6 +312,15 @@ void TRuvOruraz::ShowAlpha1Click() {
     ShowAlpha = !ShowAlpha;
     ShowAlpha1->setChecked(ShowAlpha);
     Redraw();
+}
+
+void TRuvOruraz::MarkInspectItems() {
+    // A checkable item turns its own mark when triggered; the state decides.
+    RedChannel1->setChecked(Channel == ChannelView::Red);
+    GreenChannel1->setChecked(Channel == ChannelView::Green);
+    BlueChannel1->setChecked(Channel == ChannelView::Blue);
+    Checkerboard1->setChecked(Checkerboard);
+    FitToWindow1->setChecked(Fitted);
 }
 
 void TRuvOruraz::Maximize1Click() {
@@ -339,7 +393,7 @@ bool TRuvOruraz::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove) PointAt(static_cast<QMouseEvent*>(event)->position());
         else if (event->type() == QEvent::Leave) PointAt(std::nullopt);
     }
-    if (watched == ScrollBox && event->type() == QEvent::Resize && Fitted) FitZoomToArea();
+    if (watched == ScrollBox && event->type() == QEvent::Resize && Fitted) commands_->Inspect.FitZoomToArea();
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         TurnWheel(wheel->angleDelta().y());
@@ -362,3 +416,34 @@ void TRuvOruraz::showEvent(QShowEvent* event) {
     resize(QSize(OuterWidth, OuterHeight) - frameExtra);
     CentreOnScreen(*this);
 }
+
+// What the commands see of the window.
+
+bool TRuvOruraz::ShowsFile(const std::string& path) const { return Loaded && FileName == path; }
+
+void TRuvOruraz::ReportOutcome(const QString& text) { SetPanelText(StatusPanel::Timings, text); }
+
+QImage TRuvOruraz::PictureOnScreen() const { return Img->Picture(); }
+
+bool TRuvOruraz::Confirm(const QString& title, const QString& question) {
+    return ModalDialogs().AskYesNo(this, title, question);
+}
+
+QString TRuvOruraz::ReadoutText() const { return PanelText(StatusPanel::Readout); }
+
+std::string TRuvOruraz::ExportPath(const std::string& ext) const { return ExportPathFor(FileName, ext); }
+
+// The handlers by their menu items' names do what the items do.
+void TRuvOruraz::Open1Click() { commands_->Navigation.Open(); }
+void TRuvOruraz::nextFile1Click() { commands_->Navigation.Next(); }
+void TRuvOruraz::prevFile1Click() { commands_->Navigation.Previous(); }
+void TRuvOruraz::FirstFile1Click() { commands_->Navigation.First(); }
+void TRuvOruraz::LastFile1Click() { commands_->Navigation.Last(); }
+void TRuvOruraz::OpenListedFile(int32_t index, const std::string& path) {
+    commands_->Navigation.OpenListed(index, path);
+}
+bool TRuvOruraz::SaveTga(const std::string& path) { return commands_->Exports.SaveTga(path); }
+QImage TRuvOruraz::MakePicture() const { return commands_->Exports.MakePicture(); }
+void TRuvOruraz::inTGA1Click() { commands_->Exports.ToTga(); }
+void TRuvOruraz::inBMP1Click() { commands_->Exports.ToBmp(); }
+void TRuvOruraz::Copy1Click() { commands_->Exports.Copy(); }

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "codec/TextureDirectory.h"
 #include "library/PicturePreviewWorker.h"
 #include "viewer/ComposedLevel.h"
+#include "viewer/ExportWindow.h"
 #include "viewer/ImageComposition.h"
+#include "viewer/InspectedWindow.h"
+#include "viewer/NavigationWindow.h"
 #include "viewer/WheelNotches.h"
 
 class QAction;
@@ -40,13 +42,13 @@ class TFormProperties;
 class TextureModel;
 struct ShownTextureFacts;
 struct TakenTexture;
-class unTextureLoader;
-enum class LevelReadFailure;
+struct WindowCommands;
 
 // The main window "RuvOruraz": the viewer state, the picture, the menu and
 // the folder navigation. Fields and components are public so that the other
-// windows and the command handlers built on this window can reach them.
-class TRuvOruraz : public QMainWindow {
+// windows can reach them; the commands (WindowCommands.h) see only the
+// model and what the window shows them through its narrow interfaces.
+class TRuvOruraz : public QMainWindow, private NavigationWindow, private ExportWindow, private InspectedWindow {
     Q_OBJECT
 public:
     // Runs FormCreate; `arguments` are the command-line arguments after the
@@ -70,7 +72,6 @@ public:
     double Zoom = 0;
     double LoadTime = 0;
     double RenderTime = 0;
-    std::unique_ptr<unTextureLoader> Loader;
     bool Loaded = false;
     std::string DirPath;
     std::string FileName;
@@ -79,7 +80,7 @@ public:
     bool ShowRGB = true;
     std::vector<std::string>& FileList;  // the model's
 
-    // The views beyond the plain picture (ViewModeCommands.cpp). With all of
+    // The views beyond the plain picture (InspectCommands.h). With all of
     // them off -- level 0, every channel, white behind -- every picture and
     // text is the plain one.
     std::vector<LevelRecord> Levels;  // of the current texture, level 0 first; empty while none is shown
@@ -89,9 +90,9 @@ public:
     bool Fitted = false;  // Zoom was set by Fit to Window and follows the visible area
 
     // A picture is on show (or failed to show) rather than a texture: the
-    // loader's texture is its encoding decoded back, with every level.
+    // model's texture on show is its encoding decoded back, with every level.
     bool PictureOnShow = false;
-    // The stage on show, its texture handed to the loader; its file bytes
+    // The stage on show, its texture handed to the model; its file bytes
     // are kept once it is the final one, for Save Ass > PAA.
     PicturePreview PictureStage;
 
@@ -146,7 +147,7 @@ public:
 
     // Loading and showing (LoadAndRedraw.cpp).
     void LoadCurrentFile();
-    void Redraw();
+    void Redraw() override;
     QString FormatText(uint16_t type) const;
     // panel: StatusPanel::Size, Position, Timings or Readout (0 to 3).
     void SetPanelText(int panel, const QString& text);
@@ -154,9 +155,9 @@ public:
 
     // Composition and zoom (ComposeAndZoom.cpp).
     // The level on show: Levels[LevelShown], decoded; the top level at 0.
-    const unMipmap* ShownLevel() const;
+    const unMipmap* ShownLevel() const override;
     void ComposeImage();
-    void ShowZoomed(double factor);
+    void ShowZoomed(double factor) override;
     // Moves to `stepped` (from ZoomStepIn or ZoomStepOut) when it differs.
     void TakeZoomStep(double stepped);
     void SizeIn1Click();
@@ -164,18 +165,13 @@ public:
 
     // Folder scan and navigation (FolderNavigation.cpp).
     void ScanFolder(const std::string& dir, std::vector<std::string>& list, bool recurse);
-    void OpenFile(const std::string& path);
-    void Open1Click();
-    void nextFile1Click();
-    void prevFile1Click();
-    void FirstFile1Click();
-    void LastFile1Click();
+    void OpenFile(const std::string& path) override;
     // Names FileList[FileIndex] FileName and loads it: how every move
     // through the list ends.
-    void ShowPosition();
+    void ShowPosition() override;
     // True while a scan lets pending events through; commands that rebuild
     // or walk FileList do nothing meanwhile.
-    bool ScanInProgress() const { return scanDepth_ > 0; }
+    bool ScanInProgress() const override { return scanDepth_ > 0; }
     // The folder browser's OK: lists the whole tree of `dirPath` (ending in
     // '/') and loads its first texture.
     void OpenFolderTree(const std::string& dirPath);
@@ -204,22 +200,15 @@ public:
     void Exit1Click();
     void Browserwithsubdir1Click();
 
-    // Exports of the top level and the clipboard copy (ExportCommands.cpp).
+    // Where an export of the file on show goes: FileName with the
+    // extension `ext` in place of its own.
     std::string ExportPath(const std::string& ext) const;
-    bool SaveTga(const std::string& path);
-    void inTGA1Click();
-    QImage MakePicture() const;  // null when nothing is loaded
-    void inBMP1Click();
-    void Copy1Click();
-    void inPNG1Click();
 
     // Pictures (PictureCommands.cpp): the first stage of the picture at
-    // FileName for LoadCurrentFile, a later stage replacing the one on show,
-    // and Save Ass > PAA (key 1), which writes the final encoding beside
-    // the picture.
+    // FileName for LoadCurrentFile, and a later stage replacing the one on
+    // show.
     TakenTexture TakePicture();
     void ShowLaterPictureStage();
-    void inPaa1Click();
     // What the file on show says about itself: the texture's, or for a
     // picture that of the texture it will make.
     const ShownTextureFacts& ShownFacts() const;
@@ -231,20 +220,22 @@ public:
     // whose selection follows FileIndex; the grid's Enter or double click
     // opens the file at `index` of FileList, as the navigation commands do.
     void Thumbnails1Click();
+
+    // The commands by the names their handlers had on this window, where
+    // callers still name them (WindowCommands.h does the work; MnForm.cpp
+    // forwards). The menu's other commands have no name here.
+    void Open1Click();
+    void nextFile1Click();
+    void prevFile1Click();
+    void FirstFile1Click();
+    void LastFile1Click();
     void OpenListedFile(int32_t index, const std::string& path);
-    // The Properties window (PropertiesCommand.cpp): Ctrl+I shows what the
-    // file of the texture on show says about itself, and it follows every
-    // step, open and failed load.
-    void Properties1Click();
-    // The Inspect menu (ViewModeCommands.cpp).
-    void NextLevel1Click();
-    void PrevLevel1Click();
-    void RedChannel1Click();
-    void GreenChannel1Click();
-    void BlueChannel1Click();
-    void Checkerboard1Click();
-    void FitToWindow1Click();
-    void CopyPixelValue1Click();
+    bool SaveTga(const std::string& path);
+    QImage MakePicture() const;  // null when nothing is loaded
+    void inTGA1Click();
+    void inBMP1Click();
+    void Copy1Click();
+
     // The pixel readout for the pointer at `point` on Img (none: it left the
     // picture), shown in the Readout panel.
     void PointAt(std::optional<QPointF> point);
@@ -269,25 +260,30 @@ private:
     QString FileCaption(bool withSize) const;
     // Panel 0 for the shown level: "WxH " and the format, then the views on.
     QString SizeText() const;
-    // The level PageDown and PageUp step from: the one asked for, else the
-    // one on show.
-    int32_t WantedLevel() const;
-    void ShowLevel(int32_t index);
-    // A level asked for has arrived (or could not be read).
-    void ShowArrivedLevel(int32_t index);
-    void ReportLevelFailure(int32_t index, LevelReadFailure failure);
-    void ChooseChannel(ChannelView channel);
-    void CheckViewItems();
-    // The visible area in device pixels, which Fit to Window fills.
-    QSize VisibleArea() const;
-    void FitZoomToArea();
-    void LeaveFit();
+    // What the commands see of the window (NavigationWindow.h,
+    // ExportWindow.h, InspectedWindow.h).
+    std::optional<std::string> ChooseFileToOpen() override;
+    bool ShowsFile(const std::string& path) const override;
+    bool ShowsTexture() const override { return Loaded; }
+    bool ShowsPicture() const override { return PictureOnShow; }
+    const std::string& ShownPath() const override { return FileName; }
+    void ReportOutcome(const QString& text) override;
+    QImage PictureOnScreen() const override;
+    const PicturePreview* FinalPictureStage() override;
+    bool Confirm(const QString& title, const QString& question) override;
+    size_t LevelCount() const override { return Levels.size(); }
+    QSize VisibleArea() const override;
+    void LeaveFit() override;
+    void MarkInspectItems() override;
+    QString ReadoutText() const override;
+
     void ShowReadout();
     // A later stage of the picture on show takes the place of its stage.
     void ReplacePictureStage(PicturePreview& stage);
     // What a drop would open: a texture file or a folder; empty when refused.
     std::string DropTarget(const QMimeData* data, bool& folder) const;
 
+    std::unique_ptr<WindowCommands> commands_;
     WheelNotches wheel_;
     std::optional<QPointF> pointer_;  // on Img, while it is over it
     int scanDepth_ = 0;

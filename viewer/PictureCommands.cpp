@@ -1,20 +1,13 @@
 // TRuvOruraz: a picture shown as the texture it will make -- its first
-// stage at the step, a later (final) one replacing it where it stands --
-// and Save Ass > PAA, which writes that texture beside the picture.
+// stage at the step, a later (final) one replacing it where it stands, and
+// the final one awaited for Save Ass > PAA (ExportCommands.cpp).
 #include <QFile>
 #include <utility>
 
-#include "codec/TexturePtr.h"
-#include "codec/unTextureLoader.h"
-#include "export/ExportStatusText.h"
 #include "library/TextureModel.h"
-#include "platform/AtomicFileWriter.h"
-#include "platform/FileServices.h"
-#include "platform/qt/ModalDialogs.h"
 #include "viewer/MnForm.h"
 #include "viewer/PicturePreviews.h"
-#include "viewer/PropertiesForm.h"
-#include "viewer/StatusPanels.h"
+#include "viewer/WindowCommands.h"
 
 namespace {
 
@@ -53,50 +46,24 @@ void TRuvOruraz::ReplacePictureStage(PicturePreview& stage) {
     // views and the zoom stay as they are.
     RgbRows.clear();
     std::vector<LevelRecord> levels;
-    TexturePtr texture = Unpack(stage, FileName, levels);
-    const TexturePtr replaced(std::exchange(Loader->Texture, texture.release()));
+    Model->Show(Unpack(stage, FileName, levels));
     PictureStage = std::move(stage);
     Levels = std::move(levels);
     if (size_t(LevelShown) >= Levels.size()) LevelShown = 0;
     Redraw();
-    if (FormProperties && FormProperties->isVisible()) FormProperties->ShowFacts(ShownFacts());
+    commands_->Properties.Follow();
 }
 
 const ShownTextureFacts& TRuvOruraz::ShownFacts() const {
     return PictureOnShow ? PictureStage.Made.Facts : Model->ShownFacts();
 }
 
-void TRuvOruraz::inPaa1Click() {
-    if (!Loaded || !PictureOnShow) return;
-    // The final encoding is what is written; a quick one on show waits for it.
+const PicturePreview* TRuvOruraz::FinalPictureStage() {
+    if (!PictureOnShow) return nullptr;
     if (!PictureStage.Final) {
         std::optional<PicturePreview> final = Pictures->AwaitFinal();
         // Shown as it would have been a moment later.
         if (final && final->Path == FileName) ReplacePictureStage(*final);
     }
-    const std::string path = ExportPath(".paa");
-    const QString shownPath = QFile::decodeName(path.c_str());
-    const bool existed = FileExists(path);
-    const auto report = [&](bool saved, const std::string& reason) {
-        QString text = QString::fromLatin1(PaaStatusPrefix(existed, saved).c_str()) + shownPath;
-        if (!reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(reason);
-        SetPanelText(StatusPanel::Timings, text);
-    };
-    if (PictureStage.Made.FileBytes.empty()) {
-        report(false, PictureStage.Problem.empty() ? std::string("not encoded") : PictureStage.Problem);
-        return;
-    }
-    if (existed && !ModalDialogs().AskYesNo(this, QStringLiteral("Save Ass PAA"),
-                                            shownPath + QStringLiteral(" exists. Replace it?")))
-        return;
-
-    // Written to a temporary file and renamed over the target, never over
-    // the picture itself.
-    AtomicFileWriter file;
-    WriteResult result = file.Open(path, AtomicFileWriter::LinkAtTarget::Replace, {FileName, "Is the picture itself"});
-    if (result) {
-        file.Write(PictureStage.Made.FileBytes.data(), PictureStage.Made.FileBytes.size());
-        result = file.Commit();
-    }
-    report(result.Ok, result.Reason);
+    return &PictureStage;
 }

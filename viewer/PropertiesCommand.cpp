@@ -1,18 +1,20 @@
-// TRuvOruraz: File > Properties, the window of what the file on show says
-// about itself.
+#include "viewer/PropertiesCommand.h"
+
+#include <utility>
+
 #include "library/TextureModel.h"
-#include "viewer/MnForm.h"
 #include "viewer/PropertiesForm.h"
 
-void TRuvOruraz::Properties1Click() {
-    if (!FormProperties) {
-        FormProperties = new TFormProperties(this);
-        // It follows every step, open and failed load while it is shown.
-        connect(this, &TRuvOruraz::PositionShown, FormProperties, [this] {
-            if (FormProperties->isVisible()) FormProperties->ShowFacts(ShownFacts());
-        });
-    }
-    FormProperties->ShowFacts(ShownFacts());
-    FormProperties->show();
-    FormProperties->raise();
+PropertiesCommand::PropertiesCommand(QWidget& parent, TFormProperties*& form, FactsOnShow facts)
+    : parent_(parent), form_(form), facts_(std::move(facts)) {}
+
+void PropertiesCommand::Show() {
+    if (!form_) form_ = new TFormProperties(&parent_);
+    form_->ShowFacts(facts_());
+    form_->show();
+    form_->raise();
+}
+
+void PropertiesCommand::Follow() {
+    if (form_ && form_->isVisible()) form_->ShowFacts(facts_());
 }

@@ -1,7 +1,7 @@
 // The pixel-format text of status panel 0 for every type code and flag setting.
 #include <gtest/gtest.h>
 
-#include "codec/unTextureLoader.h"
+#include "library/TextureModel.h"
 #include "viewer/MnForm.h"
 
 namespace {
@@ -38,8 +38,9 @@ const FlagCase Flags[] = {
 
 TEST(FormatTextTest, EveryTypeUnderEveryFlagSetting) {
     TRuvOruraz window;
-    window.Loader->Texture = new unTexture();
-    window.Loader->Texture->PaletteSize = 200;
+    TexturePtr texture(new unTexture());
+    texture->PaletteSize = 200;
+    window.Model->Show(std::move(texture));
     for (const LabelCase& label : Labels) {
         for (const FlagCase& flags : Flags) {
             window.ShowAlpha = flags.showAlpha;
@@ -52,8 +53,9 @@ TEST(FormatTextTest, EveryTypeUnderEveryFlagSetting) {
 
 TEST(FormatTextTest, PaletteSizeIsUnsigned) {
     TRuvOruraz window;
-    window.Loader->Texture = new unTexture();
-    window.Loader->Texture->PaletteSize = 65535;
+    TexturePtr texture(new unTexture());
+    texture->PaletteSize = 65535;
+    window.Model->Show(std::move(texture));
     EXPECT_EQ(window.FormatText(0x4747), "Palette (65535 colors) ");
 }
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <filesystem>
 
-#include "codec/unTextureLoader.h"
+#include "library/TextureModel.h"
 #include "platform/qt/ApplicationTitle.h"
 #include "platform/qt/NumberText.h"
 #include "tests/support/TemporaryFolder.h"
@@ -131,8 +131,8 @@ TEST_P(LoadFailureTest, ShowsBoxThenWordAndClearsThePicture) {
     EXPECT_EQ(window.Zoom, zoomBefore);
     EXPECT_TRUE(window.Img->Picture().isNull());
     EXPECT_EQ(window.Img->size(), QSize(105, 105));
-    if (window.Loader->Texture) {
-        EXPECT_EQ(window.Loader->Texture->Mipmaps[0], nullptr);
+    if (window.Model->HasShown()) {
+        EXPECT_EQ(window.Model->LevelOnShow(0), nullptr);
     }
 
     // Nothing that needs a texture runs now, and the next good file loads.

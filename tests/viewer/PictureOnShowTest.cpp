@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <cstring>
 
-#include "codec/unTextureLoader.h"
+#include "library/TextureModel.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/viewer/ExportTestSupport.h"
 #include "viewer/ImageComposition.h"
@@ -177,7 +177,7 @@ TEST_F(ReleasedTextureTest, ClearedRowsLeaveNothingToPaintOrCopy) {
     Open(folder.File("a.paa"));
     LetItPaint();
     window.RgbRows.clear();
-    ResetTexture(*window.Loader->Texture);
+    window.Model->ResetShown();
 
     const QImage screen = window.ScrollBox->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(window.Img->Picture().isNull());

@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <filesystem>
 
-#include "codec/unTextureLoader.h"
+#include "library/TextureModel.h"
 #include "platform/qt/ApplicationTitle.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
@@ -47,8 +47,8 @@ TEST_F(StartupTest, WithoutArgumentsTheWindowOpensEmptyWithDefaults) {
     EXPECT_EQ(window.Zoom, 0.0);
     EXPECT_EQ(window.LoadTime, 0.0);
     EXPECT_EQ(window.RenderTime, 0.0);
-    ASSERT_NE(window.Loader, nullptr);
-    EXPECT_EQ(window.Loader->Texture, nullptr);
+    ASSERT_NE(window.Model, nullptr);
+    EXPECT_FALSE(window.Model->HasShown());
     EXPECT_EQ(window.DirPath, QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
     EXPECT_NE(window.DirPath.back(), '/');
     EXPECT_EQ(window.size(), QSize(823, 540));

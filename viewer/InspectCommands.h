@@ -1,0 +1,44 @@
+#pragma once
+// The Inspect menu: the mip levels (PageDown, PageUp), one channel alone,
+// the checkerboard, Fit to Window, and Copy Pixel Value.
+#include <cstdint>
+
+#include "library/LevelReading.h"
+#include "viewer/InspectedWindow.h"
+
+class FurtherLevels;
+
+class InspectCommands {
+public:
+    // `further` and `window` must outlive this object.
+    InspectCommands(FurtherLevels& further, InspectSettings settings, InspectedWindow& window);
+
+    void NextLevel();
+    void PrevLevel();
+    void RedChannel();
+    void GreenChannel();
+    void BlueChannel();
+    void Checkerboard();
+    void FitToWindow();
+    void CopyPixelValue();
+
+    // A level asked for has arrived (or could not be read).
+    void ShowArrivedLevel(int32_t index);
+    void ReportLevelFailure(int32_t index, LevelReadFailure failure);
+    // While fitted, the zoom that fills the visible area as it is now.
+    void FitZoomToArea();
+
+private:
+    // The level PageDown and PageUp step from: the one asked for, else the
+    // one on show.
+    int32_t WantedLevel() const;
+    void ShowLevel(int32_t index);
+    void ChooseChannel(ChannelView channel);
+    // The zoom at which the level on show fills the visible area; 0 or less
+    // when none does.
+    double FittingZoom() const;
+
+    FurtherLevels& further_;
+    InspectSettings settings_;
+    InspectedWindow& window_;
+};

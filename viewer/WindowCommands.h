@@ -1,0 +1,13 @@
+#pragma once
+// The command objects of the main window, which its action table calls.
+#include "viewer/ExportCommands.h"
+#include "viewer/InspectCommands.h"
+#include "viewer/NavigationCommands.h"
+#include "viewer/PropertiesCommand.h"
+
+struct WindowCommands {
+    NavigationCommands Navigation;
+    ExportCommands Exports;
+    InspectCommands Inspect;
+    PropertiesCommand Properties;
+};
