@@ -12,12 +12,6 @@
 #include "viewer/ShownPicture.h"
 #include "viewer/StatusPanels.h"
 
-namespace {
-
-bool StepTaken(double before, double after) { return std::fabs(after - before) > 0.05; }
-
-}  // namespace
-
 const unMipmap* TRuvOruraz::ShownLevel() const {
     // A picture's levels are all decoded with its top level.
     if (PictureOnShow) return Model->LevelOnShow(LevelShown);
@@ -41,27 +35,6 @@ void TRuvOruraz::ShowZoomed(double factor) {
     Img->ShowPicture(ShownPicture(RgbRows, factor));
     SetLiteralWindowTitle(*this, FileCaption(factor != 1));
     ShowReadout();
-}
-
-void TRuvOruraz::TakeZoomStep(double stepped) {
-    if (stepped == Zoom) return;
-    // A refused step can still move the last bit; only a step taken leaves
-    // the fitted zoom.
-    if (StepTaken(Zoom, stepped)) LeaveFit();
-    Zoom = stepped;
-    ShowZoomed(Zoom);
-}
-
-void TRuvOruraz::SizeOut1Click() {
-    if (!Loaded) return;
-    const unMipmap& level = *ShownLevel();
-    TakeZoomStep(ZoomStepOut(Zoom, level.Width, level.Height));
-}
-
-void TRuvOruraz::SizeIn1Click() {
-    if (!Loaded) return;
-    const unMipmap& level = *ShownLevel();
-    TakeZoomStep(ZoomStepIn(Zoom, level.Width, level.Height));
 }
 
 QSize TRuvOruraz::VisibleArea() const {

@@ -51,6 +51,7 @@ using Navigation = NavigationCommands;
 using Exports = ExportCommands;
 using Inspect = InspectCommands;
 using Properties = PropertiesCommand;
+using View = ViewCommands;
 constexpr Handler Nothing = nullptr;
 
 enum Availability { Enabled, Disabled };
@@ -103,6 +104,9 @@ Command Run(void (Inspect::*action)()) {
 Command Run(void (Properties::*action)()) {
     return [action](WindowCommands& c) { (c.Properties.*action)(); };
 }
+Command Run(void (View::*action)()) {
+    return [action](WindowCommands& c) { (c.View.*action)(); };
+}
 
 // The whole menu. A new item is one more row here.
 const std::vector<MenuRow>& MenuRows() {
@@ -131,12 +135,12 @@ const std::vector<MenuRow>& MenuRows() {
         Item(&T::Edit1, "Copy", {Qt::CTRL | Qt::Key_C}, Enabled, NoCheck, &T::Copy1, Run(&Exports::Copy)),
 
         Menu(nullptr, "View", &T::Options1),
-        Item(&T::Options1, "Show RGB", {Qt::Key_Z}, Enabled, Checked, &T::ShowRGB1, &T::ShowRGB1Click),
-        Item(&T::Options1, "Show Alpha", {Qt::Key_A}, Enabled, Checked, &T::ShowAlpha1, &T::ShowAlpha1Click),
+        Item(&T::Options1, "Show RGB", {Qt::Key_Z}, Enabled, Checked, &T::ShowRGB1, Run(&View::ShowRGB)),
+        Item(&T::Options1, "Show Alpha", {Qt::Key_A}, Enabled, Checked, &T::ShowAlpha1, Run(&View::ShowAlpha)),
         Separator(&T::Options1),
         // Return is the main keyboard's Enter; Key_Enter the numpad's.
         Item(&T::Options1, "Maximize", {Qt::Key_Return, Qt::Key_Enter}, Enabled, NoCheck, &T::Maximize1,
-             &T::Maximize1Click),
+             Run(&View::Maximize)),
         Separator(&T::Options1),
         Item(&T::Options1, "First File", {Qt::Key_Home}, Enabled, NoCheck, &T::FirstFile1, Run(&Navigation::First)),
         Item(&T::Options1, "Last File", {Qt::Key_End}, Enabled, NoCheck, &T::LastFile1, Run(&Navigation::Last)),
@@ -146,8 +150,8 @@ const std::vector<MenuRow>& MenuRows() {
              &T::Thumbnails1Click),
         Separator(&T::Options1),
         // The "=/+" key gives Key_Equal on most layouts and Key_Plus on some.
-        Item(&T::Options1, "Size In", {Qt::Key_Equal, Qt::Key_Plus}, Enabled, NoCheck, &T::SizeIn1, &T::SizeIn1Click),
-        Item(&T::Options1, "Size Out", {Qt::Key_Minus}, Enabled, NoCheck, &T::SizeOut1, &T::SizeOut1Click),
+        Item(&T::Options1, "Size In", {Qt::Key_Equal, Qt::Key_Plus}, Enabled, NoCheck, &T::SizeIn1, Run(&View::SizeIn)),
+        Item(&T::Options1, "Size Out", {Qt::Key_Minus}, Enabled, NoCheck, &T::SizeOut1, Run(&View::SizeOut)),
 
         Menu(nullptr, "Inspect", &T::Inspect1),
         Item(&T::Inspect1, "Next Level", {Qt::Key_PageDown}, Enabled, NoCheck, &T::NextLevel1,
@@ -189,6 +193,7 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
         ExportCommands(*Model, *this),
         InspectCommands(*Further, InspectSettings{LevelShown, Channel, Checkerboard, Fitted, Zoom}, *this),
         PropertiesCommand(*this, FormProperties, [this]() -> const ShownTextureFacts& { return ShownFacts(); }),
+        ViewCommands(ViewSettings{ShowRGB, ShowAlpha, Zoom}, *this),
     });
     BuildComponents();
     BuildMenu();
@@ -294,25 +299,13 @@ void TRuvOruraz::FormCreate(const std::vector<std::string>& arguments) {
 }
 
 void TRuvOruraz::FormKeyDown(int key) {
-    if (key == VirtualKey::NumpadPlus) SizeIn1Click();
-    else if (key == VirtualKey::NumpadMinus) SizeOut1Click();
+    if (key == VirtualKey::NumpadPlus) commands_->View.SizeIn();
+    else if (key == VirtualKey::NumpadMinus) commands_->View.SizeOut();
 }
 
 void TRuvOruraz::ScrollBoxMouseWheelUp() { prevFile1Click(); }
 
 void TRuvOruraz::FormMouseWheelDown() { nextFile1Click(); }
-
-void TRuvOruraz::ShowRGB1Click() {
-    ShowRGB = !ShowRGB;
-    ShowRGB1->setChecked(ShowRGB);
-    Redraw();
-}
-
-void TRuvOruraz::ShowAlpha1Click() {
-    ShowAlpha = !ShowAlpha;
-    ShowAlpha1->setChecked(ShowAlpha);
-    Redraw();
-}
 
 void TRuvOruraz::MarkInspectItems() {
     // A checkable item turns its own mark when triggered; the state decides.
@@ -323,9 +316,9 @@ void TRuvOruraz::MarkInspectItems() {
     FitToWindow1->setChecked(Fitted);
 }
 
-void TRuvOruraz::Maximize1Click() {
-    if (isMaximized()) showNormal();
-    else showMaximized();
+void TRuvOruraz::MarkViewItems() {
+    ShowRGB1->setChecked(ShowRGB);
+    ShowAlpha1->setChecked(ShowAlpha);
 }
 
 void TRuvOruraz::Exit1Click() { close(); }
@@ -447,3 +440,8 @@ QImage TRuvOruraz::MakePicture() const { return commands_->Exports.MakePicture()
 void TRuvOruraz::inTGA1Click() { commands_->Exports.ToTga(); }
 void TRuvOruraz::inBMP1Click() { commands_->Exports.ToBmp(); }
 void TRuvOruraz::Copy1Click() { commands_->Exports.Copy(); }
+void TRuvOruraz::ShowRGB1Click() { commands_->View.ShowRGB(); }
+void TRuvOruraz::ShowAlpha1Click() { commands_->View.ShowAlpha(); }
+void TRuvOruraz::Maximize1Click() { commands_->View.Maximize(); }
+void TRuvOruraz::SizeIn1Click() { commands_->View.SizeIn(); }
+void TRuvOruraz::SizeOut1Click() { commands_->View.SizeOut(); }

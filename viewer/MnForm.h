@@ -20,6 +20,7 @@
 #include "viewer/ImageComposition.h"
 #include "viewer/InspectedWindow.h"
 #include "viewer/NavigationWindow.h"
+#include "viewer/ViewedWindow.h"
 #include "viewer/WheelNotches.h"
 
 class QAction;
@@ -48,7 +49,11 @@ struct WindowCommands;
 // the folder navigation. Fields and components are public so that the other
 // windows can reach them; the commands (WindowCommands.h) see only the
 // model and what the window shows them through its narrow interfaces.
-class TRuvOruraz : public QMainWindow, private NavigationWindow, private ExportWindow, private InspectedWindow {
+class TRuvOruraz : public QMainWindow,
+                   private NavigationWindow,
+                   private ExportWindow,
+                   private InspectedWindow,
+                   private ViewedWindow {
     Q_OBJECT
 public:
     // Runs FormCreate; `arguments` are the command-line arguments after the
@@ -158,10 +163,6 @@ public:
     const unMipmap* ShownLevel() const override;
     void ComposeImage();
     void ShowZoomed(double factor) override;
-    // Moves to `stepped` (from ZoomStepIn or ZoomStepOut) when it differs.
-    void TakeZoomStep(double stepped);
-    void SizeIn1Click();
-    void SizeOut1Click();
 
     // Folder scan and navigation (FolderNavigation.cpp).
     void ScanFolder(const std::string& dir, std::vector<std::string>& list, bool recurse);
@@ -194,9 +195,6 @@ public:
     void FormKeyDown(int key);
     void ScrollBoxMouseWheelUp();
     void FormMouseWheelDown();
-    void ShowRGB1Click();
-    void ShowAlpha1Click();
-    void Maximize1Click();
     void Exit1Click();
     void Browserwithsubdir1Click();
 
@@ -235,6 +233,11 @@ public:
     void inTGA1Click();
     void inBMP1Click();
     void Copy1Click();
+    void ShowRGB1Click();
+    void ShowAlpha1Click();
+    void Maximize1Click();
+    void SizeIn1Click();
+    void SizeOut1Click();
 
     // The pixel readout for the pointer at `point` on Img (none: it left the
     // picture), shown in the Readout panel.
@@ -261,7 +264,7 @@ private:
     // Panel 0 for the shown level: "WxH " and the format, then the views on.
     QString SizeText() const;
     // What the commands see of the window (NavigationWindow.h,
-    // ExportWindow.h, InspectedWindow.h).
+    // ExportWindow.h, InspectedWindow.h, ViewedWindow.h).
     std::optional<std::string> ChooseFileToOpen() override;
     bool ShowsFile(const std::string& path) const override;
     bool ShowsTexture() const override { return Loaded; }
@@ -276,6 +279,10 @@ private:
     void LeaveFit() override;
     void MarkInspectItems() override;
     QString ReadoutText() const override;
+    void MarkViewItems() override;
+    bool WindowMaximized() const override { return isMaximized(); }
+    void MaximizeWindow() override { showMaximized(); }
+    void RestoreWindow() override { showNormal(); }
 
     void ShowReadout();
     // A later stage of the picture on show takes the place of its stage.

@@ -4,10 +4,12 @@
 #include "viewer/InspectCommands.h"
 #include "viewer/NavigationCommands.h"
 #include "viewer/PropertiesCommand.h"
+#include "viewer/ViewCommands.h"
 
 struct WindowCommands {
     NavigationCommands Navigation;
     ExportCommands Exports;
     InspectCommands Inspect;
     PropertiesCommand Properties;
+    ViewCommands View;
 };
