@@ -320,7 +320,9 @@ TEST_F(QuickPreviewTest, APictureLeftBeforeItsFinalEncodingNeverComesBack) {
     finalGate->Open();
 
     QTest::keyClick(window.get(), Qt::Key_Right);
-    ASSERT_TRUE(window->Pictures->Worker().Await(-1, true));
+    // Nothing holds b's encodings: the step itself may already have taken
+    // its final stage, and then there is none left to wait for.
+    window->Pictures->Worker().Await(-1, true);
     QCoreApplication::processEvents();
 
     EXPECT_EQ(window->FileName, folder.File("b.png"));
