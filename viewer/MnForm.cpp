@@ -49,7 +49,7 @@ using Handler = void (TRuvOruraz::*)();
 using Command = std::function<void(WindowCommands&)>;
 using Navigation = NavigationCommands;
 using Exports = ExportCommands;
-using Inspect = InspectCommands;
+using LevelView = LevelViewCommands;
 using Properties = PropertiesCommand;
 using View = ViewCommands;
 constexpr Handler Nothing = nullptr;
@@ -98,8 +98,8 @@ Command Run(void (Navigation::*action)()) {
 Command Run(void (Exports::*action)()) {
     return [action](WindowCommands& c) { (c.Exports.*action)(); };
 }
-Command Run(void (Inspect::*action)()) {
-    return [action](WindowCommands& c) { (c.Inspect.*action)(); };
+Command Run(void (LevelView::*action)()) {
+    return [action](WindowCommands& c) { (c.LevelView.*action)(); };
 }
 Command Run(void (Properties::*action)()) {
     return [action](WindowCommands& c) { (c.Properties.*action)(); };
@@ -155,22 +155,22 @@ const std::vector<MenuRow>& MenuRows() {
 
         Menu(nullptr, "Inspect", &T::Inspect1),
         Item(&T::Inspect1, "Next Level", {Qt::Key_PageDown}, Enabled, NoCheck, &T::NextLevel1,
-             Run(&Inspect::NextLevel)),
-        Item(&T::Inspect1, "Prev Level", {Qt::Key_PageUp}, Enabled, NoCheck, &T::PrevLevel1, Run(&Inspect::PrevLevel)),
+             Run(&LevelView::NextLevel)),
+        Item(&T::Inspect1, "Prev Level", {Qt::Key_PageUp}, Enabled, NoCheck, &T::PrevLevel1, Run(&LevelView::PrevLevel)),
         Separator(&T::Inspect1),
-        Item(&T::Inspect1, "Red Channel", {Qt::Key_R}, Enabled, Unchecked, &T::RedChannel1, Run(&Inspect::RedChannel)),
+        Item(&T::Inspect1, "Red Channel", {Qt::Key_R}, Enabled, Unchecked, &T::RedChannel1, Run(&LevelView::RedChannel)),
         Item(&T::Inspect1, "Green Channel", {Qt::Key_G}, Enabled, Unchecked, &T::GreenChannel1,
-             Run(&Inspect::GreenChannel)),
+             Run(&LevelView::GreenChannel)),
         Item(&T::Inspect1, "Blue Channel", {Qt::Key_B}, Enabled, Unchecked, &T::BlueChannel1,
-             Run(&Inspect::BlueChannel)),
+             Run(&LevelView::BlueChannel)),
         Item(&T::Inspect1, "Checkerboard", {Qt::Key_C}, Enabled, Unchecked, &T::Checkerboard1,
-             Run(&Inspect::Checkerboard)),
+             Run(&LevelView::Checkerboard)),
         Separator(&T::Inspect1),
         Item(&T::Inspect1, "Fit to Window", {Qt::Key_F}, Enabled, Unchecked, &T::FitToWindow1,
-             Run(&Inspect::FitToWindow)),
+             Run(&LevelView::FitToWindow)),
         Separator(&T::Inspect1),
         Item(&T::Inspect1, "Copy Pixel Value", {Qt::CTRL | Qt::SHIFT | Qt::Key_C}, Enabled, NoCheck,
-             &T::CopyPixelValue1, Run(&Inspect::CopyPixelValue)),
+             &T::CopyPixelValue1, Run(&LevelView::CopyPixelValue)),
 
         Menu(nullptr, "About", &T::About1),
         Item(&T::About1, "Vorel RuvOruraz, by its authors", {}, Enabled, NoCheck, &T::Credit1, Nothing),
@@ -191,16 +191,16 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
     commands_.reset(new WindowCommands{
         NavigationCommands(*Model, *this),
         ExportCommands(*Model, *this),
-        InspectCommands(*Further, InspectSettings{LevelShown, Channel, Checkerboard, Fitted, Zoom}, *this),
+        LevelViewCommands(*Further, LevelViewSettings{LevelShown, Channel, Checkerboard, Fitted, Zoom}, *this),
         PropertiesCommand(*this, FormProperties, [this]() -> const ShownTextureFacts& { return ShownFacts(); }),
         ViewCommands(ViewSettings{ShowRGB, ShowAlpha, Zoom}, *this),
     });
     BuildComponents();
     BuildMenu();
     connect(Further.get(), &FurtherLevels::LevelReady, this,
-            [this](int32_t index) { commands_->Inspect.ShowArrivedLevel(index); });
+            [this](int32_t index) { commands_->LevelView.ShowArrivedLevel(index); });
     connect(Further.get(), &FurtherLevels::LevelFailed, this,
-            [this](int32_t index, LevelReadFailure failure) { commands_->Inspect.ReportLevelFailure(index, failure); });
+            [this](int32_t index, LevelReadFailure failure) { commands_->LevelView.ReportLevelFailure(index, failure); });
     connect(this, &TRuvOruraz::PositionShown, this, [this] { commands_->Properties.Follow(); });
     connect(Pictures.get(), &PicturePreviews::StageReady, this, &TRuvOruraz::ShowLaterPictureStage);
     FormCreate(arguments);
@@ -307,7 +307,7 @@ void TRuvOruraz::ScrollBoxMouseWheelUp() { prevFile1Click(); }
 
 void TRuvOruraz::FormMouseWheelDown() { nextFile1Click(); }
 
-void TRuvOruraz::MarkInspectItems() {
+void TRuvOruraz::MarkLevelViewItems() {
     // A checkable item turns its own mark when triggered; the state decides.
     RedChannel1->setChecked(Channel == ChannelView::Red);
     GreenChannel1->setChecked(Channel == ChannelView::Green);
@@ -386,7 +386,7 @@ bool TRuvOruraz::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove) PointAt(static_cast<QMouseEvent*>(event)->position());
         else if (event->type() == QEvent::Leave) PointAt(std::nullopt);
     }
-    if (watched == ScrollBox && event->type() == QEvent::Resize && Fitted) commands_->Inspect.FitZoomToArea();
+    if (watched == ScrollBox && event->type() == QEvent::Resize && Fitted) commands_->LevelView.FitZoomToArea();
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         TurnWheel(wheel->angleDelta().y());

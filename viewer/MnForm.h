@@ -18,7 +18,7 @@
 #include "viewer/ComposedLevel.h"
 #include "viewer/ExportWindow.h"
 #include "viewer/ImageComposition.h"
-#include "viewer/InspectedWindow.h"
+#include "viewer/LevelViewWindow.h"
 #include "viewer/NavigationWindow.h"
 #include "viewer/ViewedWindow.h"
 #include "viewer/WheelNotches.h"
@@ -52,7 +52,7 @@ struct WindowCommands;
 class TRuvOruraz : public QMainWindow,
                    private NavigationWindow,
                    private ExportWindow,
-                   private InspectedWindow,
+                   private LevelViewWindow,
                    private ViewedWindow {
     Q_OBJECT
 public:
@@ -85,7 +85,7 @@ public:
     bool ShowRGB = true;
     std::vector<std::string>& FileList;  // the model's
 
-    // The views beyond the plain picture (InspectCommands.h). With all of
+    // The views beyond the plain picture (LevelViewCommands.h). With all of
     // them off -- level 0, every channel, white behind -- every picture and
     // text is the plain one.
     std::vector<LevelRecord> Levels;  // of the current texture, level 0 first; empty while none is shown
@@ -264,7 +264,7 @@ private:
     // Panel 0 for the shown level: "WxH " and the format, then the views on.
     QString SizeText() const;
     // What the commands see of the window (NavigationWindow.h,
-    // ExportWindow.h, InspectedWindow.h, ViewedWindow.h).
+    // ExportWindow.h, LevelViewWindow.h, ViewedWindow.h).
     std::optional<std::string> ChooseFileToOpen() override;
     bool ShowsFile(const std::string& path) const override;
     bool ShowsTexture() const override { return Loaded; }
@@ -277,7 +277,7 @@ private:
     size_t LevelCount() const override { return Levels.size(); }
     QSize VisibleArea() const override;
     void LeaveFit() override;
-    void MarkInspectItems() override;
+    void MarkLevelViewItems() override;
     QString ReadoutText() const override;
     void MarkViewItems() override;
     bool WindowMaximized() const override { return isMaximized(); }

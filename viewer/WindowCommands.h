@@ -1,7 +1,7 @@
 #pragma once
 // The command objects of the main window, which its action table calls.
 #include "viewer/ExportCommands.h"
-#include "viewer/InspectCommands.h"
+#include "viewer/LevelViewCommands.h"
 #include "viewer/NavigationCommands.h"
 #include "viewer/PropertiesCommand.h"
 #include "viewer/ViewCommands.h"
@@ -9,7 +9,7 @@
 struct WindowCommands {
     NavigationCommands Navigation;
     ExportCommands Exports;
-    InspectCommands Inspect;
+    LevelViewCommands LevelView;
     PropertiesCommand Properties;
     ViewCommands View;
 };

@@ -9,9 +9,9 @@
 
 struct unMipmap;
 
-// The view settings the Inspect commands change. The window keeps them, in
+// The view settings the level view commands change. The window keeps them, in
 // fields of these names; these refer to them.
-struct InspectSettings {
+struct LevelViewSettings {
     int32_t& LevelShown;
     ChannelView& Channel;
     bool& Checkerboard;
@@ -19,9 +19,9 @@ struct InspectSettings {
     double& Zoom;
 };
 
-// What the Inspect commands ask of the window: what is on show, and how to
+// What the level view commands ask of the window: what is on show, and how to
 // show it again once a setting has changed.
-class InspectedWindow {
+class LevelViewWindow {
 public:
     // A texture (or picture) is loaded and on show.
     virtual bool ShowsTexture() const = 0;
@@ -38,7 +38,7 @@ public:
     // Zoom no longer follows the visible area.
     virtual void LeaveFit() = 0;
     // The Inspect menu's check marks follow the settings.
-    virtual void MarkInspectItems() = 0;
+    virtual void MarkLevelViewItems() = 0;
     // The file on show, and one line in the Timings panel about it.
     virtual const std::string& ShownPath() const = 0;
     virtual void ReportOutcome(const QString& text) = 0;
@@ -46,5 +46,5 @@ public:
     virtual QString ReadoutText() const = 0;
 
 protected:
-    ~InspectedWindow() = default;
+    ~LevelViewWindow() = default;
 };

@@ -1,4 +1,4 @@
-#include "viewer/InspectCommands.h"
+#include "viewer/LevelViewCommands.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -7,24 +7,24 @@
 #include "library/TextureModel.h"
 #include "viewer/FurtherLevels.h"
 
-InspectCommands::InspectCommands(FurtherLevels& further, InspectSettings settings, InspectedWindow& window)
+LevelViewCommands::LevelViewCommands(FurtherLevels& further, LevelViewSettings settings, LevelViewWindow& window)
     : further_(further), settings_(settings), window_(window) {}
 
-void InspectCommands::NextLevel() {
+void LevelViewCommands::NextLevel() {
     const int32_t from = WantedLevel();
     if (window_.ShowsTexture() && size_t(from) + 1 < window_.LevelCount()) ShowLevel(from + 1);
 }
 
-void InspectCommands::PrevLevel() {
+void LevelViewCommands::PrevLevel() {
     const int32_t from = WantedLevel();
     if (window_.ShowsTexture() && from > 0) ShowLevel(from - 1);
 }
 
-int32_t InspectCommands::WantedLevel() const {
+int32_t LevelViewCommands::WantedLevel() const {
     return further_.Pending() >= 0 ? further_.Pending() : settings_.LevelShown;
 }
 
-void InspectCommands::ShowLevel(int32_t index) {
+void LevelViewCommands::ShowLevel(int32_t index) {
     // Back to the level on show before the one asked for arrived: that one
     // is dropped, and nothing else changes.
     if (index == settings_.LevelShown) {
@@ -42,7 +42,7 @@ void InspectCommands::ShowLevel(int32_t index) {
     further_.Ask(index);
 }
 
-void InspectCommands::ShowArrivedLevel(int32_t index) {
+void LevelViewCommands::ShowArrivedLevel(int32_t index) {
     settings_.LevelShown = index;
     if (settings_.Fitted) {
         // Redraw composes at the zoom that fits the new level.
@@ -52,33 +52,33 @@ void InspectCommands::ShowArrivedLevel(int32_t index) {
     window_.Redraw();
 }
 
-void InspectCommands::ReportLevelFailure(int32_t index, LevelReadFailure failure) {
+void LevelViewCommands::ReportLevelFailure(int32_t index, LevelReadFailure failure) {
     // The level on show stays; the status bar says what went wrong.
     window_.ReportOutcome(QStringLiteral("Level ") + QString::number(index) + QStringLiteral(": ") +
                           QLatin1String(LevelReadFailureText(failure)) + QStringLiteral(", ") +
                           QFile::decodeName(window_.ShownPath().c_str()));
 }
 
-void InspectCommands::ChooseChannel(ChannelView channel) {
+void LevelViewCommands::ChooseChannel(ChannelView channel) {
     // The same key again returns to every channel.
     settings_.Channel = settings_.Channel == channel ? ChannelView::All : channel;
-    window_.MarkInspectItems();
+    window_.MarkLevelViewItems();
     window_.Redraw();
 }
 
-void InspectCommands::RedChannel() { ChooseChannel(ChannelView::Red); }
-void InspectCommands::GreenChannel() { ChooseChannel(ChannelView::Green); }
-void InspectCommands::BlueChannel() { ChooseChannel(ChannelView::Blue); }
+void LevelViewCommands::RedChannel() { ChooseChannel(ChannelView::Red); }
+void LevelViewCommands::GreenChannel() { ChooseChannel(ChannelView::Green); }
+void LevelViewCommands::BlueChannel() { ChooseChannel(ChannelView::Blue); }
 
-void InspectCommands::Checkerboard() {
+void LevelViewCommands::Checkerboard() {
     settings_.Checkerboard = !settings_.Checkerboard;
-    window_.MarkInspectItems();
+    window_.MarkLevelViewItems();
     window_.Redraw();
 }
 
-void InspectCommands::FitToWindow() {
+void LevelViewCommands::FitToWindow() {
     if (!window_.ShowsTexture()) {
-        window_.MarkInspectItems();
+        window_.MarkLevelViewItems();
         return;
     }
     if (settings_.Fitted) {
@@ -88,11 +88,11 @@ void InspectCommands::FitToWindow() {
         return;
     }
     settings_.Fitted = true;
-    window_.MarkInspectItems();
+    window_.MarkLevelViewItems();
     FitZoomToArea();
 }
 
-void InspectCommands::FitZoomToArea() {
+void LevelViewCommands::FitZoomToArea() {
     if (!window_.ShowsTexture() || !settings_.Fitted) return;
     const double factor = FittingZoom();
     if (factor <= 0 || factor == settings_.Zoom) return;
@@ -100,13 +100,13 @@ void InspectCommands::FitZoomToArea() {
     window_.ShowZoomed(settings_.Zoom);
 }
 
-double InspectCommands::FittingZoom() const {
+double LevelViewCommands::FittingZoom() const {
     const unMipmap& level = *window_.ShownLevel();
     const QSize area = window_.VisibleArea();
     return FitZoom(level.Width, level.Height, area.width(), area.height());
 }
 
-void InspectCommands::CopyPixelValue() {
+void LevelViewCommands::CopyPixelValue() {
     const QString readout = window_.ReadoutText();
     if (!readout.isEmpty()) QGuiApplication::clipboard()->setText(readout);
 }

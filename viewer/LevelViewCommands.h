@@ -4,14 +4,14 @@
 #include <cstdint>
 
 #include "library/LevelReading.h"
-#include "viewer/InspectedWindow.h"
+#include "viewer/LevelViewWindow.h"
 
 class FurtherLevels;
 
-class InspectCommands {
+class LevelViewCommands {
 public:
     // `further` and `window` must outlive this object.
-    InspectCommands(FurtherLevels& further, InspectSettings settings, InspectedWindow& window);
+    LevelViewCommands(FurtherLevels& further, LevelViewSettings settings, LevelViewWindow& window);
 
     void NextLevel();
     void PrevLevel();
@@ -39,6 +39,6 @@ private:
     double FittingZoom() const;
 
     FurtherLevels& further_;
-    InspectSettings settings_;
-    InspectedWindow& window_;
+    LevelViewSettings settings_;
+    LevelViewWindow& window_;
 };
