@@ -30,11 +30,19 @@
 // 2 KB whose one level claims 16384 x 16384 pixels, 1 GiB decoded; their
 // thumbnail and their export to each format, timed, with the process's peak
 // resident memory (wait4's ru_maxrss) beside it.
+//
+// Hostile pictures (a fresh process per run): files under 128 bytes whose
+// headers claim 16384 x 16384 pixels, refused by encode, with the peak
+// memory beside the time; and a valid flat 1-bit PNG of 8192 x 8192 (a few
+// KB; 256 MiB as BGRA), encoded with every level, its peak memory as a
+// multiple of the picture's BGRA (peak_per_picture; at most 2 + 64 MiB's
+// share is the aim).
 #include <lzo/lzo1x.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <benchmark/benchmark.h>
 
@@ -87,8 +95,10 @@ struct Inputs {
     std::string Lzo;     // 4096 x 4096 DXT5 picture, one lzo1x_999 stream, no mips
     std::string ExportFolder;
     std::string OutFolder;
-    std::string Memory;                                        // a scratch folder in tmpfs
-    std::vector<std::pair<std::string, std::string>> Hostile;  // name, path
+    std::string Memory;                                                // a scratch folder in tmpfs
+    std::vector<std::pair<std::string, std::string>> Hostile;          // name, path
+    std::vector<std::pair<std::string, std::string>> HostilePictures;  // name, path
+    std::string OneBitPicture;
 };
 
 Inputs inputs;
@@ -190,6 +200,80 @@ void WriteHostileInputs() {
     }
 }
 
+constexpr uint32_t OneBitSide = 8192;
+
+void PutBig32(Bytes& b, uint32_t v) {
+    b.insert(b.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
+
+// A PNG of one IDAT chunk; the reader checks no CRC, so none is made.
+Bytes PngOf(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, const Bytes& data) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&](const char* type, const Bytes& body) {
+        PutBig32(png, uint32_t(body.size()));
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), body.begin(), body.end());
+        PutBig32(png, 0);
+    };
+    Bytes header;
+    PutBig32(header, width);
+    PutBig32(header, height);
+    header.insert(header.end(), {depth, colourType, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", data);
+    chunk("IEND", {});
+    return png;
+}
+
+void PutLittle(Bytes& b, uint32_t v, int bytes);
+
+void WritePictureInputs() {
+    const uint32_t side = HostileSide;
+    Bytes tgaRuns = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put16(tgaRuns, side);
+    Put16(tgaRuns, side);
+    tgaRuns.insert(tgaRuns.end(), {24, 0x20});
+    Bytes tga = tgaRuns;
+    tga[2] = 2;
+    tgaRuns.insert(tgaRuns.end(), {0xFF, 1, 2, 3});
+    tga.resize(82, 7);
+    Bytes bmp = {'B', 'M'};
+    PutLittle(bmp, 118, 4);
+    PutLittle(bmp, 0, 4);
+    PutLittle(bmp, 54, 4);
+    PutLittle(bmp, 40, 4);
+    PutLittle(bmp, side, 4);
+    PutLittle(bmp, side, 4);
+    PutLittle(bmp, 1, 2);
+    PutLittle(bmp, 24, 2);
+    bmp.resize(118, 9);
+    const struct {
+        const char* Name;
+        Bytes File;
+    } files[] = {
+        {"rle.tga", tgaRuns},
+        {"plain.tga", tga},
+        {"claim.png", PngOf(side, side, 8, 2, Bytes(12, 0x78))},
+        {"claim.bmp", bmp},
+    };
+    for (const auto& f : files) {
+        const std::string path = inputs.Folder + "/" + f.Name;
+        WriteFile(path, f.File);
+        inputs.HostilePictures.emplace_back(f.Name, path);
+    }
+    Bytes rows;
+    for (uint32_t y = 0; y < OneBitSide; ++y) {
+        rows.push_back(0);
+        rows.insert(rows.end(), OneBitSide / 8, 0xFF);
+    }
+    Bytes packed(compressBound(uLong(rows.size())));
+    uLongf packedSize = uLongf(packed.size());
+    if (compress2(packed.data(), &packedSize, rows.data(), uLong(rows.size()), 9) != Z_OK) Stop("zlib");
+    packed.resize(packedSize);
+    inputs.OneBitPicture = inputs.Folder + "/onebit.png";
+    WriteFile(inputs.OneBitPicture, PngOf(OneBitSide, OneBitSide, 1, 0, packed));
+}
+
 void WriteInputs() {
     std::string pattern = (fs::temp_directory_path() / "ruvo-cli-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) Stop("cannot make a scratch folder");
@@ -208,6 +292,7 @@ void WriteInputs() {
         WriteRandomDxtFile(inputs.ExportFolder + "/t" + std::to_string(i) + ".paa", 0xFF05, ExportSide, ExportSide,
                            0x9E3779B9u * uint32_t(i + 1));
     WriteHostileInputs();
+    WritePictureInputs();
     inputs.Memory = fs::is_directory("/dev/shm") ? "/dev/shm/ruvo-cli-bench-" + std::to_string(::getpid())
                                                  : inputs.Folder + "/memory";
     fs::create_directories(inputs.Memory);
@@ -669,6 +754,28 @@ private:
 
 }  // namespace
 
+// ---- pictures -----------------------------------------------------------
+
+// encode of a picture that must be refused: each run timed by hand, with
+// its peak memory.
+void EncodeRefused(benchmark::State& state, const std::string& path) {
+    double peak = 0;
+    for (auto _ : state) {
+        ProcessRun run;
+        if (spawner.Run({"encode", "-y", "--out", inputs.Memory, path}, run)) Stop(path + " was encoded");
+        state.SetIterationTime(run.Ms / 1000.0);
+        peak = std::max(peak, run.PeakMiB);
+    }
+    state.counters["peak_MiB"] = peak;
+}
+
+void EncodeOneBit(benchmark::State& state) {
+    TimeProcess(state, {"encode", "-y", "--out", inputs.Memory, inputs.OneBitPicture});
+    const double picture = double(OneBitSide) * OneBitSide * 4 / (1 << 20);
+    state.counters["picture_MiB"] = picture;
+    state.counters["peak_per_picture"] = state.counters["peak_MiB"] / picture;
+}
+
 int main(int argc, char** argv) {
     // Freed level buffers stay on the heap for the next run.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
@@ -718,6 +825,11 @@ int main(int argc, char** argv) {
             });
         }
     }
+    for (const auto& [name, path] : inputs.HostilePictures) {
+        const std::string file = path;
+        addProcess("hostile_encode/" + name, [file](benchmark::State& s) { EncodeRefused(s, file); });
+    }
+    addProcess("encode_flat_1bit_png/8192", EncodeOneBit);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

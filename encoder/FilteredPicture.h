@@ -2,6 +2,7 @@
 // Pictures as the mip filter works on them: 4 floats a pixel, in the
 // space the picture's kind asks for, resampled separably (rows, then
 // columns) on a band runner.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -62,3 +63,5 @@ double AlphaCoverage(const BgraPicture& picture);
 // The scale of alpha that gives `coverage` of the pixels (as near as the
 // values allow) a stored alpha above 127 once ToBgra applies it.
 float CoverageScale(const FilteredPicture& picture, double coverage);
+// The same from `pixels` alpha values, `stride` floats apart.
+float CoverageScale(const float* alphas, size_t stride, size_t pixels, double coverage);

@@ -5,10 +5,13 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <algorithm>
 #include <csetjmp>
 #include <new>
+#include <vector>
 
 #include "codec/TextureTypes.h"
+#include "encoder/PictureClaims.h"
 
 namespace {
 
@@ -56,20 +59,37 @@ bool ReadHeader(Jpeg& jpeg, const uint8_t* bytes, size_t size) {
     if (setjmp(jpeg.Errors.Back)) return false;
     jpeg_mem_src(&jpeg.Info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&jpeg.Info, TRUE) != JPEG_HEADER_OK) return false;
-    jpeg.Info.out_color_space = JCS_EXT_BGRA;
     return !jpeg.Errors.Warned;
 }
 
-bool ReadPixels(Jpeg& jpeg, uint8_t* bgra, size_t rowBytes, uint32_t rows) {
+// The rows into `pixels` (room reserved), added a band at a time so that
+// memory follows the data that arrives. libjpeg makes up the rest of a
+// stream cut short, with a warning: the first warning ends the reading.
+bool ReadPixels(Jpeg& jpeg, std::vector<uint8_t>& pixels, size_t rowBytes, uint32_t rows) {
     if (setjmp(jpeg.Errors.Back)) return false;
+    jpeg.Info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&jpeg.Info);
     if (jpeg.Info.output_width * 4 != rowBytes || jpeg.Info.output_height != rows) return false;
+    constexpr uint32_t BandRows = 64;
     while (jpeg.Info.output_scanline < jpeg.Info.output_height) {
-        JSAMPROW row = bgra + size_t(jpeg.Info.output_scanline) * rowBytes;
-        if (jpeg_read_scanlines(&jpeg.Info, &row, 1) != 1) return false;
+        const size_t y = jpeg.Info.output_scanline;
+        // Within the reserved room: no allocation, so nothing that may throw.
+        if (pixels.size() < (y + 1) * rowBytes) pixels.resize(rowBytes * std::min<size_t>(rows, y + BandRows));
+        JSAMPROW row = pixels.data() + y * rowBytes;
+        if (jpeg_read_scanlines(&jpeg.Info, &row, 1) != 1 || jpeg.Errors.Warned) return false;
     }
     jpeg_finish_decompress(&jpeg.Info);
     return !jpeg.Errors.Warned;
+}
+
+// The entropy-coded data left after the headers cannot code one bit for
+// every block of the frame's smallest component.
+bool TooShortForItsBlocks(const jpeg_decompress_struct& info) {
+    uint64_t blocks[MAX_COMPONENTS] = {};
+    const int components = std::min(info.num_components, MAX_COMPONENTS);
+    for (int c = 0; c < components; ++c)
+        blocks[c] = uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return JpegFewestBytes(blocks, components) > info.src->bytes_in_buffer;
 }
 
 PictureStatus Fail(PictureStatus status, std::string text, BgraPicture& picture, std::string& problem) {
@@ -97,12 +117,27 @@ PictureStatus DecodeJpeg(const uint8_t* bytes, size_t size, BgraPicture& picture
                     std::to_string(width) + "x" + std::to_string(height) + " has more pixels than a texture level (" +
                         std::to_string(MaxLevelPixels) + ")",
                     picture, problem);
+    if (jpeg.Info.jpeg_color_space == JCS_CMYK || jpeg.Info.jpeg_color_space == JCS_YCCK)
+        return Fail(PictureStatus::NotSupported, "not supported: CMYK JPEG", picture, problem);
+    // Arithmetic coding may spend less than a bit on a block: no such bound.
+    if (!jpeg.Info.arith_code && TooShortForItsBlocks(jpeg.Info))
+        return Fail(PictureStatus::Damaged, "damaged JPEG picture: cut short", picture, problem);
     try {
-        picture = BgraPicture(int32_t(width), int32_t(height));
+        picture.Pixels.reserve(size_t(width) * height * 4);
     } catch (const std::bad_alloc&) {
         return Fail(PictureStatus::OutOfMemory, "out of memory", picture, problem);
     }
-    if (!ReadPixels(jpeg, picture.Pixels.data(), size_t(width) * 4, height))
+    picture.Width = int32_t(width);
+    picture.Height = int32_t(height);
+    if (!ReadPixels(jpeg, picture.Pixels, size_t(width) * 4, height))
         return Fail(PictureStatus::Damaged, Damaged(jpeg), picture, problem);
     return PictureStatus::Decoded;
+}
+
+bool ReadJpegSides(const uint8_t* bytes, size_t size, int64_t& width, int64_t& height) {
+    Jpeg jpeg;
+    if (!ReadHeader(jpeg, bytes, size)) return false;
+    width = jpeg.Info.image_width;
+    height = jpeg.Info.image_height;
+    return true;
 }

@@ -13,3 +13,7 @@
 // the library (data cut short, bytes that do not belong) makes the picture
 // Damaged.
 PictureStatus DecodeJpeg(const uint8_t* bytes, size_t size, BgraPicture& picture, std::string& problem);
+
+// The sides the JPEG's frame header gives, read without decoding a pixel.
+// False when the headers are broken or cut short.
+bool ReadJpegSides(const uint8_t* bytes, size_t size, int64_t& width, int64_t& height);

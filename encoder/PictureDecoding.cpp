@@ -8,6 +8,7 @@
 #include "codec/TextureTypes.h"
 
 #include "encoder/JpegDecoding.h"
+#include "encoder/PictureClaims.h"
 #include "encoder/PngDecoding.h"
 
 // BMP and TGA, from memory, 8 bits a channel. JPEG goes to
@@ -114,6 +115,12 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
     const char* marked = FormatName(bytes, size);
     if (marked && std::string(marked) == "JPEG") return DecodeJpeg(bytes, size, picture, problem);
     if (marked && std::string(marked) == "PNG") return DecodePng(bytes, size, picture, problem);
+    // A BMP's header is read first: stb_image refuses the kinds it does not
+    // take as unreadable, when they are valid but not supported.
+    PictureClaim claim;
+    bool claimed = marked && ReadPictureClaim(bytes, size, claim);
+    if (claimed && !claim.Unsupported.empty())
+        return Fail(PictureStatus::NotSupported, "not supported: " + claim.Unsupported, picture, problem);
     MemoryReader reader{bytes, size};
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_callbacks(&Callbacks, &reader, &width, &height, &channels)) {
@@ -121,6 +128,10 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
         return Fail(PictureStatus::Damaged, std::string("damaged ") + marked + " picture: unreadable header", picture,
                     problem);
     }
+    if (!marked) claimed = ReadPictureClaim(bytes, size, claim);
+    // A BMP of negative height is stored top row first; stb_image gives its
+    // height as it stands and loads it the right way up.
+    if (marked && height < 0 && height != INT32_MIN) height = -height;
     const std::string damaged = std::string("damaged ") + (marked ? marked : "TGA") + " picture";
     if (width <= 0 || height <= 0) return Fail(PictureStatus::Damaged, damaged + ": no pixels", picture, problem);
     if (int64_t(width) * height > MaxLevelPixels)
@@ -128,6 +139,10 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
                     std::to_string(width) + "x" + std::to_string(height) + " has more pixels than a texture level (" +
                         std::to_string(MaxLevelPixels) + ")",
                     picture, problem);
+    // Refused before stb_image allocates the picture and fills what the file
+    // lacks with zeros.
+    if (claimed && claim.FewestBytes > size)
+        return Fail(PictureStatus::Damaged, damaged + ": cut short", picture, problem);
 
     reader.Restart();
     int w = 0, h = 0, stored = 0;
@@ -151,4 +166,20 @@ PictureStatus DecodePicture(const uint8_t* bytes, size_t size, BgraPicture& pict
         to[3] = from[3];
     }
     return PictureStatus::Decoded;
+}
+
+bool ReadPictureSides(const uint8_t* bytes, size_t size, int64_t& width, int64_t& height) {
+    const char* marked = FormatName(bytes, size);
+    if (marked && std::string(marked) == "JPEG") return ReadJpegSides(bytes, size, width, height);
+    PictureClaim claim;
+    if (!ReadPictureClaim(bytes, size, claim)) return false;
+    if (!marked) {
+        // TGA has no mark: its header must pass stb_image's checks.
+        MemoryReader reader{bytes, size};
+        int w = 0, h = 0, channels = 0;
+        if (!stbi_info_from_callbacks(&Callbacks, &reader, &w, &h, &channels)) return false;
+    }
+    width = claim.Width;
+    height = claim.Height;
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "codec/TextureTypes.h"
+#include "encoder/PictureClaims.h"
 
 namespace {
 
@@ -97,10 +98,12 @@ bool ReadHeader(png_structp png, png_infop info, bool withTexts, uint32_t& width
     return true;
 }
 
-// Every row into `bgra` (height rows of width * 4 bytes, written in place
-// over up to seven passes when interlaced), then the chunks up to IEND (the
-// texts among them into `info`).
-bool ReadPixels(png_structp png, png_infop info, uint8_t* bgra, uint32_t width, uint32_t height) {
+// Every row into `pixels` (height rows of width * 4 bytes, room reserved),
+// then the chunks up to IEND (the texts among them into `info`). The rows
+// of a plain file are added a band at a time, so that memory follows the
+// data that arrives; an interlaced file writes across every row from its
+// first pass on.
+bool ReadPixels(png_structp png, png_infop info, std::vector<uint8_t>& pixels, uint32_t width, uint32_t height) {
     if (setjmp(png_jmpbuf(png))) return false;
     // Palette to its entries, grey below 8 bits scaled to 8, tRNS to alpha.
     png_set_expand(png);
@@ -113,8 +116,15 @@ bool ReadPixels(png_structp png, png_infop info, uint8_t* bgra, uint32_t width, 
     png_read_update_info(png, info);
     const size_t rowBytes = size_t(width) * 4;
     if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "unexpected row layout");
+    // Within the reserved room: no allocation, so nothing that may throw.
+    constexpr uint32_t BandRows = 64;
+    if (passes > 1) pixels.resize(rowBytes * height);
     for (int pass = 0; pass < passes; ++pass)
-        for (uint32_t y = 0; y < height; ++y) png_read_row(png, bgra + size_t(y) * rowBytes, nullptr);
+        for (uint32_t y = 0; y < height; ++y) {
+            if (y % BandRows == 0 && pixels.size() < rowBytes * height)
+                pixels.resize(rowBytes * std::min<size_t>(height, size_t(y) + BandRows));
+            png_read_row(png, pixels.data() + size_t(y) * rowBytes, nullptr);
+        }
     png_read_end(png, info);
     return true;
 }
@@ -167,6 +177,11 @@ PictureStatus DecodePng(const uint8_t* bytes, size_t size, BgraPicture& picture,
                     std::to_string(sideX) + "x" + std::to_string(sideY) + " has more pixels than a texture level (" +
                         std::to_string(MaxLevelPixels) + ")",
                     picture, problem);
+    // Image data too short to inflate to the rows claimed: refused before
+    // any row exists.
+    PictureClaim claim;
+    if (ReadPictureClaim(bytes, size, claim) && claim.FewestBytes > size)
+        return Fail(PictureStatus::Damaged, "damaged PNG picture: cut short", picture, problem);
     PngSource source{bytes, size, 0, false, {}};
     PngReader reader(source);
     if (!reader.Info) return Fail(PictureStatus::OutOfMemory, "out of memory", picture, problem);
@@ -177,11 +192,13 @@ PictureStatus DecodePng(const uint8_t* bytes, size_t size, BgraPicture& picture,
     if (width == 0 || height == 0 || width != sideX || height != sideY)
         return Fail(PictureStatus::Damaged, "damaged PNG picture: no pixels", picture, problem);
     try {
-        picture = BgraPicture(int32_t(width), int32_t(height));
+        picture.Pixels.reserve(size_t(width) * height * 4);
     } catch (const std::bad_alloc&) {
         return Fail(PictureStatus::OutOfMemory, "out of memory", picture, problem);
     }
-    if (!ReadPixels(reader.Png, reader.Info, picture.Pixels.data(), width, height))
+    picture.Width = int32_t(width);
+    picture.Height = int32_t(height);
+    if (!ReadPixels(reader.Png, reader.Info, picture.Pixels, width, height))
         return Fail(PictureStatus::Damaged, Damaged(source), picture, problem);
     if (texts) CopyTexts(reader.Png, reader.Info, *texts);
     return PictureStatus::Decoded;

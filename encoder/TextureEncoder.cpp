@@ -4,16 +4,16 @@
 #include <future>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include "codec/ContainerLayout.h"
 #include "codec/PixelFormats.h"
 #include "codec/TextureTypes.h"
 #include "encoder/DxtEncoder.h"
-#include "encoder/FilteredPicture.h"
+#include "encoder/FilteredPicture.h"  // AlphaCoverage, CoverageScale
 #include "encoder/HeaderValues.h"
 #include "encoder/LevelStorage.h"
 #include "encoder/LzssCompression.h"
+#include "encoder/MipChain.h"
 #include "encoder/MipFilter.h"
 #include "encoder/PixelPacking.h"
 #include "encoder/TextureFileWriter.h"
@@ -64,56 +64,20 @@ public:
 
         int32_t width = picture.Width, height = picture.Height;
         const bool squared = std::has_single_bit(uint32_t(width)) && std::has_single_bit(uint32_t(height));
+        std::string problem;
+        if (const EncodeStatus sides = CheckEncodedSides(width, height, type, options_.PowerOfTwo, problem);
+            sides != EncodeStatus::Encoded)
+            return Fail(sides, std::move(problem));
         if (!squared) {
-            if (!options_.PowerOfTwo)
-                return Fail(EncodeStatus::NotPowerOfTwo,
-                            SizeText(width, height) + " is not a power of two on each side");
-            width = std::min(NearestPowerOfTwo(width), MaxEncodedSide);
+            width = std::min(NearestPowerOfTwo(width), MostEncodedWidth(type));
             height = std::min(NearestPowerOfTwo(height), MaxEncodedSide);
         }
-        if (width > MaxEncodedSide || height > MaxEncodedSide || int64_t(width) * height > MaxLevelPixels)
-            return Fail(EncodeStatus::TooLarge, SizeText(width, height) + " is larger than a texture level may be (" +
-                                                    std::to_string(MaxEncodedSide) + " a side, " +
-                                                    std::to_string(MaxLevelPixels) + " pixels)");
 
         space_ = options_.NormalMap ? FilterSpace::NormalVectors : FilterSpace::LinearLight;
         const auto sizes = ChainSizes(width, height, options_.MaxLevels);
-        // The filter's pictures are made only when a level is made from them;
-        // a picture already square in powers of two is its top level as it is.
-        std::optional<FilteredPicture> filtered;
-        BgraPicture resized;
-        const BgraPicture* top = &picture;
-        if (!squared) {
-            if (Stopped()) return Fail(EncodeStatus::Cancelled, "cancelled");
-            filtered = Resample(picture, space_, width, height, ChosenMipFilter, options_.Bands);
-            resized = ToBgra(*filtered, space_, 1.0f, options_.Bands);
-            top = &resized;
-        }
-
-        TextureFile file;
-        file.Type = type;
-        file.Tags.push_back(ValueTag("CGVA", AverageColour(*top, options_.NormalMap)));
-        file.Tags.push_back(ValueTag("CXAM", MaximumColour(*top)));
-        const AlphaMode alpha = AlphaModeOf(*top);
-        if (alpha != AlphaMode::Opaque)
-            file.Tags.push_back(
-                ValueTag("GALF", alpha == AlphaMode::CutOut ? Layout::AlphaCutOut : Layout::AlphaInterpolated));
-        file.LevelOffsets = true;
-        file.EndRecord = true;
-        cutOut_ = alpha != AlphaMode::Opaque;
-        const double coverage = options_.AlphaCoverage ? AlphaCoverage(*top) : 0.0;
-
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            if (Stopped()) return Fail(EncodeStatus::Cancelled, "cancelled");
-            const auto [w, h] = sizes[i];
-            BgraPicture level;
-            if (i > 0) {
-                filtered = filtered ? Resample(*filtered, w, h, ChosenMipFilter, options_.Bands)
-                                    : Resample(*top, space_, w, h, ChosenMipFilter, options_.Bands);
-                const float scale = options_.AlphaCoverage ? CoverageScale(*filtered, coverage) : 1.0f;
-                level = ToBgra(*filtered, space_, scale, options_.Bands);
-            }
-            if (format_->Storage == LevelStorage::LzssPixels) {
+        if (format_->Storage == LevelStorage::LzssPixels)
+            for (size_t i = 0; i < sizes.size(); ++i) {
+                const auto [w, h] = sizes[i];
                 // Even a stream of nothing but 18-byte references would not fit: said before any work.
                 const uint64_t fewest = LzssStreamBytes(0, (uint64_t(w) * uint64_t(h) * format_->UnitBytes + 17) / 18);
                 if (fewest > Layout::MaxStoredSize)
@@ -121,7 +85,59 @@ public:
                                                                  ") takes at least " + std::to_string(fewest) +
                                                                  " bytes, more than the 24-bit size field holds");
             }
-            file.Levels.push_back(Store(i == 0 ? *top : level));
+        if (Stopped()) return Fail(EncodeStatus::Cancelled, "cancelled");
+
+        // The chain is made in one pass down the picture's rows, so that no
+        // level is held whole in floats. A picture already square in powers
+        // of two is its top level as it is, stored before the chain is made
+        // (its LZO storing then runs beside the chain); any other is resized
+        // as the chain's first level.
+        MipChainOptions chainOptions;
+        chainOptions.Space = space_;
+        chainOptions.KeepAlphas = options_.AlphaCoverage;
+        chainOptions.Bands = options_.Bands;
+        chainOptions.Cancelled = options_.Cancelled;
+        TextureFile file;
+        MipChain chain;
+        if (!squared) {
+            chain = MakeMipChain(picture, sizes, chainOptions);
+            if (chain.Cancelled) return Fail(EncodeStatus::Cancelled, "cancelled");
+        }
+        const BgraPicture& top = squared ? picture : chain.Levels.front();
+
+        file.Type = type;
+        file.Tags.push_back(ValueTag("CGVA", AverageColour(top, options_.NormalMap)));
+        file.Tags.push_back(ValueTag("CXAM", MaximumColour(top)));
+        const AlphaMode alpha = AlphaModeOf(top);
+        if (alpha != AlphaMode::Opaque)
+            file.Tags.push_back(
+                ValueTag("GALF", alpha == AlphaMode::CutOut ? Layout::AlphaCutOut : Layout::AlphaInterpolated));
+        file.LevelOffsets = true;
+        file.EndRecord = true;
+        cutOut_ = alpha != AlphaMode::Opaque;
+        const double coverage = options_.AlphaCoverage ? AlphaCoverage(top) : 0.0;
+
+        if (squared) {
+            file.Levels.push_back(Store(picture));
+            if (sizes.size() > 1) {
+                chain = MakeMipChain(picture, {sizes.begin() + 1, sizes.end()}, chainOptions);
+                if (chain.Cancelled) return Fail(EncodeStatus::Cancelled, "cancelled");
+            }
+        } else {
+            // The resized top keeps its alpha as filtered.
+            file.Levels.push_back(Store(chain.Levels.front()));
+            chain.Levels.front() = BgraPicture{};
+        }
+        // The chain's levels below the top, each stored and then let go.
+        for (size_t i = squared ? 0 : 1; i < chain.Levels.size(); ++i) {
+            if (Stopped()) return Fail(EncodeStatus::Cancelled, "cancelled");
+            BgraPicture& level = chain.Levels[i];
+            if (options_.AlphaCoverage)
+                ScaleLevelAlpha(level, chain.Alphas[i],
+                                CoverageScale(chain.Alphas[i].data(), 1, chain.Alphas[i].size(), coverage));
+            file.Levels.push_back(Store(level));
+            level = BgraPicture{};
+            if (options_.AlphaCoverage) chain.Alphas[i] = {};
         }
         // The storing of DXT levels runs beside the next levels' work.
         for (size_t i = 0; i < storing_.size(); ++i) {
@@ -190,6 +206,34 @@ private:
 };
 
 }  // namespace
+
+int32_t MostEncodedWidth(uint16_t type) {
+    const PixelFormat* format = FindPixelFormat(type);
+    // Auto is DXT1 or DXT5.
+    return !format || format->Storage == LevelStorage::DxtBlocks ? MaxDxtEncodedWidth : MaxEncodedSide;
+}
+
+EncodeStatus CheckEncodedSides(int32_t width, int32_t height, uint16_t type, bool powerOfTwo, std::string& problem) {
+    const bool squared =
+        width > 0 && height > 0 && std::has_single_bit(uint32_t(width)) && std::has_single_bit(uint32_t(height));
+    if (!squared && !powerOfTwo) {
+        problem = SizeText(width, height) + " is not a power of two on each side";
+        return EncodeStatus::NotPowerOfTwo;
+    }
+    const int32_t mostWidth = MostEncodedWidth(type);
+    const int32_t w = squared ? width : std::min(NearestPowerOfTwo(width), mostWidth);
+    const int32_t h = squared ? height : std::min(NearestPowerOfTwo(height), MaxEncodedSide);
+    if (w > MaxEncodedSide || h > MaxEncodedSide || int64_t(w) * h > MaxLevelPixels) {
+        problem = SizeText(w, h) + " is larger than a texture level may be (" + std::to_string(MaxEncodedSide) +
+                  " a side, " + std::to_string(MaxLevelPixels) + " pixels)";
+        return EncodeStatus::TooLarge;
+    }
+    if (w > mostWidth) {
+        problem = SizeText(w, h) + " is wider than a DXT level may be (" + std::to_string(mostWidth) + ")";
+        return EncodeStatus::TooLarge;
+    }
+    return EncodeStatus::Encoded;
+}
 
 int32_t NearestPowerOfTwo(int32_t side) {
     if (side <= 1) return 1;

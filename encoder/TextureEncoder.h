@@ -30,7 +30,8 @@ struct TextureEncodeOptions {
     // The first N levels of the chain at most; 0 keeps them all.
     int32_t MaxLevels = 0;
     // Sides that are not powers of two are resized to the nearest (ties
-    // up, at most 32768) with the mip filter; without it they are refused.
+    // up, at most the format's widest and 32768 high) with the mip filter;
+    // without it they are refused.
     bool PowerOfTwo = false;
     // Keeps in every level the share of pixels whose alpha is above 127
     // that the top level has (cut-outs such as foliage).
@@ -49,7 +50,7 @@ enum class EncodeStatus {
     EmptyPicture,   // no pixels
     NotWritable,    // the type is not a format the encoder writes
     NotPowerOfTwo,  // a side is not a power of two and PowerOfTwo is off
-    TooLarge,       // a side above 32768, or more than MaxLevelPixels
+    TooLarge,       // a side above 32768, a DXT level wider than 16384, or more than MaxLevelPixels
     LevelTooLarge,  // a level's stored bytes do not fit the 24-bit size field
     Cancelled,
     OutOfMemory,
@@ -77,3 +78,17 @@ int32_t NearestPowerOfTwo(int32_t side);
 // The largest side a level is written with: the largest power of two a
 // 16-bit field holds.
 constexpr int32_t MaxEncodedSide = 32768;
+// A DXT level's width field keeps its top bit for the LZO flag: the largest
+// power of two beside it.
+constexpr int32_t MaxDxtEncodedWidth = 16384;
+static_assert(MaxDxtEncodedWidth * 2 == MaxEncodedSide && MaxDxtEncodedWidth < 0x8000);
+
+// The widest level of the format `type` (0, auto, is DXT1 or DXT5).
+int32_t MostEncodedWidth(uint16_t type);
+
+// Whether a picture of width x height becomes a level of the format `type`
+// (0: auto) with or without resizing to powers of two, told from its sides
+// alone, before any pixel is read: Encoded; NotPowerOfTwo; or TooLarge, with
+// the sides the level would have ("32768x16 is wider than a DXT level may
+// be (16384)"). EncodeTexture makes the same checks.
+EncodeStatus CheckEncodedSides(int32_t width, int32_t height, uint16_t type, bool powerOfTwo, std::string& problem);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <optional>
 #include <stdexcept>
 
@@ -50,8 +51,18 @@ private:
             bytes = ReadWholeFile(path_);
         } catch (const std::runtime_error&) {}
         if (!bytes) return Fail("cannot open");
-        BgraPicture picture;
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
         std::string problem;
+        // Sides the texture cannot have are refused from the header, before
+        // the pixels cost anything.
+        if (int64_t width = 0, height = 0; ReadPictureSides(data, bytes->size(), width, height) && width > 0 &&
+                                           height > 0 && width <= INT32_MAX && height <= INT32_MAX) {
+            const EncodeStatus sides =
+                CheckEncodedSides(int32_t(width), int32_t(height), options_.EncodeType, options_.PowerOfTwo, problem);
+            if (sides == EncodeStatus::NotPowerOfTwo) return Fail(problem + " (use --pow2)");
+            if (sides != EncodeStatus::Encoded) return Fail(problem);
+        }
+        BgraPicture picture;
         if (DecodePicture(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), picture, problem) !=
             PictureStatus::Decoded)
             return Fail(problem);
