@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "encoder/FilteredPicture.h"
 #include "encoder/SrgbCurve.h"
@@ -39,3 +40,31 @@ TEST(FilteredPicture, ResamplingStoredPixelsEqualsResamplingTheirFloats) {
 }
 
 }  // namespace
+
+namespace solid_levels_test {
+namespace {
+
+// A picture of one colour stays exactly that colour in every level of every
+// filter: a mid-tone catches a filter that is not done in the sRGB curve's
+// linear light (128 would come back 188), and a fully transparent colour
+// catches one that lets transparent colours lose their plain mean.
+TEST(FilteredPicture, OneColourStaysExactlyItselfInEveryLevelOfEveryFilter) {
+    const uint8_t colours[][4] = {{128, 128, 128, 255}, {40, 40, 160, 0}, {90, 200, 60, 255}, {10, 20, 30, 77}};
+    for (const auto& colour : colours)
+        for (MipFilter filter : {MipFilter::Box, MipFilter::Mitchell, MipFilter::Lanczos3, MipFilter::Kaiser}) {
+            SCOPED_TRACE(std::string(FilterName(filter)) + " " + std::to_string(colour[0]) + "," +
+                         std::to_string(colour[1]) + "," + std::to_string(colour[2]) + "," + std::to_string(colour[3]));
+            BgraPicture solid(32, 32);
+            for (size_t i = 0; i < solid.Pixels.size(); ++i) solid.Pixels[i] = colour[i % 4];
+            FilteredPicture level = ToFilterSpace(solid, FilterSpace::LinearLight);
+            for (int32_t side = 16; side >= 1; side /= 2) {
+                level = Resample(level, side, side, filter);
+                const BgraPicture stored = ToBgra(level, FilterSpace::LinearLight);
+                for (size_t i = 0; i < stored.Pixels.size(); ++i)
+                    ASSERT_EQ(stored.Pixels[i], colour[i % 4]) << side << "x" << side << ", byte " << i;
+            }
+        }
+}
+
+}  // namespace
+}  // namespace solid_levels_test

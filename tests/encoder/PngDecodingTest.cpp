@@ -105,7 +105,9 @@ void Append(png_structp png, png_bytep data, size_t size) {
 
 // The colour key's value of channel c; stored in every third pixel, and
 // near misses (high or low byte of a 16-bit sample changed) elsewhere.
-unsigned KeyValue(int depth, int c) { return depth == 16 ? 0x1234u + 0x2222u * unsigned(c) : (5u + 3u * c) % (1u << depth); }
+unsigned KeyValue(int depth, int c) {
+    return depth == 16 ? 0x1234u + 0x2222u * unsigned(c) : (5u + 3u * c) % (1u << depth);
+}
 
 // A width x height picture in the given form, written by libpng with one
 // sample a byte (packed by libpng below 8 bits).
@@ -145,8 +147,7 @@ Bytes WritePng(const PngForm& f, int width, int height) {
     png_set_gAMA(png, info, 1.0 / 1.8);
     png_set_cHRM(png, info, 0.3127, 0.329, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06);
     std::vector<png_color> palette;
-    for (int i = 0; i < paletteSize; ++i)
-        palette.push_back({uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * i)});
+    for (int i = 0; i < paletteSize; ++i) palette.push_back({uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * i)});
     if (paletteSize) png_set_PLTE(png, info, palette.data(), paletteSize);
     Bytes alphas;
     // Alphas for the first half of the palette; the rest stay opaque.
@@ -238,8 +239,8 @@ TEST(PngDecoding, WrongCrcIsIgnoredAndMissingRowsAreRefused) {
     const Bytes whole = WritePng({6, 8, false, false}, 13, 11);
     const std::string text(whole.begin(), whole.end());
     const size_t data = text.find("IDAT") - 4;
-    const size_t dataLength = size_t(whole[data]) << 24 | size_t(whole[data + 1]) << 16 |
-                              size_t(whole[data + 2]) << 8 | whole[data + 3];
+    const size_t dataLength =
+        size_t(whole[data]) << 24 | size_t(whole[data + 1]) << 16 | size_t(whole[data + 2]) << 8 | whole[data + 3];
     Bytes badCrc = whole;
     badCrc[data + 8 + dataLength] ^= 0x5A;
     ExpectAsStbImage(badCrc);
@@ -259,15 +260,21 @@ TEST(PngDecoding, WrongCrcIsIgnoredAndMissingRowsAreRefused) {
     EXPECT_TRUE(picture.Pixels.empty());
 }
 
-// Any PNG files, listed one path a line in the file RUVO_PNG_COMPARE_LIST
-// names (those of /usr/share, say): every one stb_image reads decodes to its
-// pixels. Skipped without the variable.
+// PNG files, every one stb_image reads decoded to its pixels: those listed
+// one path a line in the file RUVO_PNG_COMPARE_LIST names (those of
+// /usr/share, say), or without it the test pictures committed here.
 TEST(PngDecoding, ListedFilesAsStbImage) {
-    const char* list = std::getenv("RUVO_PNG_COMPARE_LIST");
-    if (!list) GTEST_SKIP() << "RUVO_PNG_COMPARE_LIST not set";
-    std::ifstream paths(list);
+    std::vector<std::string> listed;
+    if (const char* list = std::getenv("RUVO_PNG_COMPARE_LIST")) {
+        std::ifstream paths(list);
+        for (std::string path; std::getline(paths, path);) listed.push_back(path);
+    } else {
+        for (const auto& entry : std::filesystem::directory_iterator(RUVO_ENCODER_PICTURES_DIR))
+            if (entry.path().extension() == ".png") listed.push_back(entry.path().string());
+    }
+    ASSERT_FALSE(listed.empty());
     int compared = 0, refusedByStb = 0;
-    for (std::string path; std::getline(paths, path);) {
+    for (const std::string& path : listed) {
         const Bytes png = ReadFile(path);
         BgraPicture reference;
         if (!StbDecode(png, reference)) {

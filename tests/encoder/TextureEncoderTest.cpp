@@ -63,8 +63,10 @@ Bytes DecodeLevel(const Bytes& file, int32_t index, int32_t w, int32_t h) {
     return bgra;
 }
 
+// Checked: offsets taken from the file itself may point anywhere, and a
+// wrong one must fail the test, not crash it.
 uint32_t Le32(const Bytes& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | uint32_t(b.at(at + 3)) << 24;
 }
 
 // Pixels of a side x side level at least 4 from every edge, where the
@@ -137,21 +139,23 @@ TEST(TextureEncoder, FileLayoutAsTheReaderFindsIt) {
         const EncodedTexture texture = Encode(picture, OfType(type));
         const Bytes& f = texture.Bytes;
         ASSERT_GT(f.size(), 110u);
-        EXPECT_EQ(f[0] | f[1] << 8, type);
+        EXPECT_EQ(f.at(0) | f.at(1) << 8, type);
         size_t at = 2;
         const char* names[] = {"CGVA", "CXAM", "GALF"};
         for (const char* name : names) {
+            ASSERT_LE(at + 16, f.size());
             EXPECT_EQ(std::string(f.begin() + std::ptrdiff_t(at), f.begin() + std::ptrdiff_t(at) + 8),
                       std::string("GGAT") + name);
             EXPECT_EQ(Le32(f, at + 8), 4u);
             at += 16;
         }
         EXPECT_EQ(Le32(f, 2 + 16 + 16 + 12), ContainerLayout::AlphaInterpolated);
+        ASSERT_LE(at + 12, f.size());
         EXPECT_EQ(std::string(f.begin() + std::ptrdiff_t(at), f.begin() + std::ptrdiff_t(at) + 8), "GGATSFFO");
         EXPECT_EQ(Le32(f, at + 8), 64u);
         const size_t offsets = at + 12;
         at = offsets + 64;
-        EXPECT_EQ(f[at] | f[at + 1] << 8, 0) << "palette count";
+        EXPECT_EQ(f.at(at) | f.at(at + 1) << 8, 0) << "palette count";
         at += 2;
         // 64x16, 32x8, 16x4: then 8x2 has a side below 4.
         const int32_t sizes[][2] = {{64, 16}, {32, 8}, {16, 4}};
@@ -161,9 +165,9 @@ TEST(TextureEncoder, FileLayoutAsTheReaderFindsIt) {
                 continue;
             }
             EXPECT_EQ(Le32(f, offsets + 4 * size_t(i)), at) << "level " << i;
-            EXPECT_EQ((f[at] | f[at + 1] << 8) & 0x7FFF, sizes[i][0]);
-            EXPECT_EQ(f[at + 2] | f[at + 3] << 8, sizes[i][1]);
-            at += 7 + size_t(f[at + 4] | f[at + 5] << 8 | f[at + 6] << 16);
+            EXPECT_EQ((f.at(at) | f.at(at + 1) << 8) & 0x7FFF, sizes[i][0]);
+            EXPECT_EQ(f.at(at + 2) | f.at(at + 3) << 8, sizes[i][1]);
+            at += 7 + size_t(f.at(at + 4) | f.at(at + 5) << 8 | f.at(at + 6) << 16);
         }
         ASSERT_EQ(f.size(), at + 6) << "the end record closes the file";
         EXPECT_EQ(Bytes(f.end() - 6, f.end()), Bytes(6, 0));
