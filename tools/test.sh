@@ -68,7 +68,13 @@ for fuzzer in "${fuzzers[@]}"; do
   cp tests/fuzz/corpus/$fuzzer/. "$corpus"/ -r
   echo "-- $fuzzer"
   # Absolute paths: the converter's fuzzer works in a scratch folder.
-  (cd build/fuzz && ./tests/fuzz/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+  # The readers of pictures and textures must spend memory as the input
+  # holds data, not as it claims: an allocation beyond the limits is a finding.
+  limits=()
+  case $fuzzer in
+    fuzz_picture_reading) limits=(-rss_limit_mb=256 -malloc_limit_mb=256) ;;
+  esac
+  (cd build/fuzz && ./tests/fuzz/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 "${limits[@]}" \
      -artifact_prefix="$root/build/fuzz/$fuzzer-" "$root/$corpus" 2>&1 | grep -E "^(stat::|Done|==|SUMMARY)" )
   if ls build/fuzz/$fuzzer-* >/dev/null 2>&1; then
     echo "FAILED: $fuzzer found an input that breaks it:"; ls build/fuzz/$fuzzer-*
