@@ -10,6 +10,7 @@
 #include "export/cli/EscapedName.h"
 #include "library/LevelReading.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileOpen.h"
 #include "platform/WholeFiles.h"
 
 namespace {
@@ -45,11 +46,9 @@ private:
             return;
         }
 
-        std::optional<std::string> bytes;
-        try {
-            bytes = ReadWholeFile(path_);
-        } catch (const std::runtime_error&) {}
-        if (!bytes) return Fail("cannot open");
+        FileRefusal refusal = FileRefusal::None;
+        std::optional<std::string> bytes = ReadWholeFile(path_, refusal);
+        if (!bytes) return Fail(refusal == FileRefusal::NotRegular ? NotRegularFileText : "cannot open");
         BgraPicture picture;
         std::string problem;
         if (DecodePicture(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), picture, problem) !=
