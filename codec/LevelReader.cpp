@@ -71,6 +71,15 @@ LevelShape ShapeOfLevel(const unTexture& header, const LevelRecord& level) {
     return shape;
 }
 
+bool StoredBytesFillLevel(const unTexture& header, const LevelRecord& level, int64_t fileSize) {
+    const uint64_t pixels = uint64_t(std::max(level.Width, 0)) * uint64_t(std::max(level.Height, 0));
+    if (pixels == 0) return true;
+    if (fileSize < 0 || uint64_t(level.DataPosition) + level.StoredSize > uint64_t(fileSize)) return false;
+    const LevelShape shape = ShapeOfLevel(header, level);
+    if (!shape.Format || shape.AllZero || shape.ImpossibleStream) return false;
+    return shape.PixelsReached >= pixels;
+}
+
 LevelReader::~LevelReader() { Release(); }
 
 void LevelReader::Release() {

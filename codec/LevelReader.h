@@ -67,6 +67,15 @@ struct LevelShape {
 };
 LevelShape ShapeOfLevel(const unTexture& header, const LevelRecord& level);
 
+// Whether the stored bytes of `level`, as a file of `fileSize` bytes holds
+// them, can give every one of its pixels, judged from its record alone:
+// they must lie whole in the file, and DXT blocks must be a count the rules
+// decode (else the level is 0 throughout), an LZO stream must be able to
+// expand to its blocks (Lzo1xMaxExpansion), an LZSS stream must reach its
+// last pixel (9 bytes for each stored byte at most). A level without pixels
+// is filled; one whose type names no format is not.
+bool StoredBytesFillLevel(const unTexture& header, const LevelRecord& level, int64_t fileSize);
+
 class LevelReader {
 public:
     LevelReader() = default;

@@ -48,6 +48,14 @@ bool ReadTextureLevels(const uint8_t* bytes, size_t size, TextureLevels& levels)
     return texture;
 }
 
+bool LevelWorthAPicture(const uint8_t* bytes, size_t size, int32_t index) {
+    TextureDirectory directory;
+    if (!ReadDirectory(bytes, size, directory) || index < 0 || index >= directory.LevelCount) return false;
+    const LevelRecord& level = directory.Levels[index];
+    const uint64_t pictureBytes = uint64_t(std::max(level.Width, 0)) * uint64_t(std::max(level.Height, 0)) * 4;
+    return pictureBytes <= HostPictureLimitBytes || StoredBytesFillLevel(directory.Header, level, int64_t(size));
+}
+
 const char* TextureDecodeText(TextureDecode result) {
     switch (result) {
         case TextureDecode::Decoded: return "decoded";

@@ -42,6 +42,18 @@ enum class TextureDecode {
     OutOfMemory,     // a buffer for its stored bytes could not be allocated
 };
 
+// Qt 6's own limit on one picture's bytes (QImageReader's allocation limit
+// as it comes); GdkPixbuf and Qt 5 have none.
+constexpr uint64_t HostPictureLimitBytes = uint64_t(256) << 20;
+
+// Whether a program should make a picture of level `index` of the texture in
+// bytes[0, size): its stored bytes, as these bytes hold them, can fill it
+// (StoredBytesFillLevel), or its Width x Height x 4 bytes are at most
+// HostPictureLimitBytes. A few bytes claiming a huge level would otherwise
+// cost the host the whole level's memory for pixels the file never held.
+// False also for a non-texture or a missing level.
+bool LevelWorthAPicture(const uint8_t* bytes, size_t size, int32_t index);
+
 // A short English text for a result ("not a texture", ...).
 const char* TextureDecodeText(TextureDecode result);
 

@@ -15,19 +15,6 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// O_NONBLOCK keeps a FIFO swapped in at the path from blocking the open;
-// the fstat check then refuses anything that is not a regular file.
-int OpenRegular(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // -1 for the access value 3, which makes every open fail.
 int AccessFlags(uint8_t mode) {
     switch (mode & 0x03) {
@@ -47,7 +34,8 @@ unFile::~unFile() {
 bool unFile::OpenExisting(const std::string& path, uint8_t mode) {
     memory_ = nullptr;
     const int access = AccessFlags(mode);
-    Handle = access < 0 || path.empty() ? -1 : OpenRegular(path, access);
+    Refusal = FileRefusal::Missing;
+    Handle = access < 0 || path.empty() ? -1 : OpenRegularFile(path, access, Refusal);
     IsOpen = Handle >= 0;
     return IsOpen;
 }
@@ -55,15 +43,18 @@ bool unFile::OpenExisting(const std::string& path, uint8_t mode) {
 bool unFile::Open(const std::string& path, uint8_t mode) {
     memory_ = nullptr;
     const int access = AccessFlags(mode);
+    Refusal = FileRefusal::Missing;
     if (access < 0 || path.empty()) return IsOpen = false;
 
     int fd = -1;
     if (IsRegularFile(path)) {
-        fd = OpenRegular(path, access);
+        fd = OpenRegularFile(path, access, Refusal);
     } else {
         // Exclusive create: never replaces a file that appeared meanwhile.
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST && IsRegularFile(path)) fd = OpenRegular(path, access);
+        Refusal = fd >= 0 ? FileRefusal::None : FileRefusal::Failed;
+        // Something there by now: opened when it is a regular file.
+        if (fd < 0 && errno == EEXIST) fd = OpenRegularFile(path, access, Refusal);
     }
     Handle = fd;
     IsOpen = fd >= 0;
@@ -72,6 +63,7 @@ bool unFile::Open(const std::string& path, uint8_t mode) {
 
 bool unFile::OpenMemory(const uint8_t* bytes, int32_t size) {
     memory_ = bytes;
+    Refusal = FileRefusal::None;
     memorySize_ = size > 0 ? size : 0;
     memoryPosition_ = 0;
     Handle = -1;

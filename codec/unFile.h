@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/RegularFileOpen.h"
+
 // Thin unbuffered wrapper over one OS file handle. Positions and sizes are
 // signed 32-bit: files of 2 GiB or more are outside its range.
 class unFile {
@@ -31,6 +33,9 @@ public:
 
     int Handle = -1;
     bool IsOpen = false;
+    // Why the last Open or OpenExisting failed: NotRegular for a FIFO,
+    // device or socket at the path, which is never waited on.
+    FileRefusal Refusal = FileRefusal::None;
 
 private:
     const uint8_t* memory_ = nullptr;  // set while a memory image is open

@@ -1,6 +1,9 @@
 #include "library/PictureAsTexture.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -11,6 +14,7 @@
 #include "encoder/PictureDecoding.h"
 #include "library/LevelReading.h"
 #include "platform/PathParts.h"
+#include "platform/RegularFileOpen.h"
 #include "platform/WholeFiles.h"
 
 const char* PictureFormatName(const uint8_t* bytes, size_t size) {
@@ -25,10 +29,18 @@ bool OpensAsPicture(const std::string& path) {
     if (!HasPictureExtension(path)) return false;
     std::vector<uint8_t> head(TextureHeaderBytes);
     size_t size = 0;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        size = std::fread(head.data(), 1, head.size(), file);
-        std::fclose(file);
+    // What cannot be opened (a FIFO is never waited on) opens as a picture,
+    // whose reading then names the failure.
+    FileRefusal refusal = FileRefusal::None;
+    const int fd = OpenRegularFile(path, O_RDONLY, refusal);
+    if (fd < 0) return true;
+    while (size < head.size()) {
+        const ssize_t got = ::read(fd, head.data() + size, head.size() - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        size += size_t(got);
     }
+    ::close(fd);
     if (std::strcmp(PictureFormatName(head.data(), size), "TGA") != 0) return true;
     TextureLevels levels;
     return !ReadTextureLevels(head.data(), size, levels);
@@ -36,12 +48,10 @@ bool OpensAsPicture(const std::string& path) {
 
 ReadPicture ReadPictureFile(const std::string& path) {
     ReadPicture read;
-    std::optional<std::string> bytes;
-    try {
-        bytes = ReadWholeFile(path);
-    } catch (const std::runtime_error&) {}
+    FileRefusal refusal = FileRefusal::None;
+    const std::optional<std::string> bytes = ReadWholeFile(path, refusal);
     if (!bytes) {
-        read.Problem = "cannot open";
+        read.Problem = refusal == FileRefusal::NotRegular ? NotRegularFileText : "cannot open";
         return read;
     }
     const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());

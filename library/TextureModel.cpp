@@ -262,10 +262,18 @@ void TextureModel::SetLevelNotice(std::function<void()> notice) {
     if (levelWorker_) levelWorker_->SetNotice(levelNotice_);
 }
 
+std::string ShownFailureReason(const ShownTextureFacts& facts) {
+    if (facts.NotRegular) return NotRegularFileText;
+    if (!facts.Opened) return std::string();
+    if (facts.NoLevel) return "no level";
+    return LevelStatusText(facts.TopStatus);
+}
+
 void TextureModel::NoteFacts(const std::string& path, const TopLevelRead& read) {
     facts_ = ShownTextureFacts();
     facts_.Path = path;
     facts_.Opened = read.Texture != nullptr;
+    facts_.NotRegular = read.Refusal == FileRefusal::NotRegular;
     facts_.FileSize = read.FileSize;
     facts_.Levels = read.Levels;
     facts_.Tags = read.Tags;

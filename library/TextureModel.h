@@ -58,7 +58,11 @@ struct TakenTexture {
 struct ShownTextureFacts {
     std::string Path;
     bool Opened = false;    // false: the file could not be opened
+    bool NotRegular = false;  // it was not opened, being no regular file
     int64_t FileSize = -1;  // bytes, when it was opened
+    // For a picture's encoding: the picture file's own bytes (FileSize is
+    // then the texture's it would make); -1 for a texture file.
+    int64_t PictureFileSize = -1;
     uint16_t Type = 0;      // the header's type code
     uint16_t PaletteSize = 0;
     std::vector<LevelRecord> Levels;
@@ -68,6 +72,12 @@ struct ShownTextureFacts {
     bool NoLevel = false;
     LevelStatus TopStatus = LevelStatus::Ready;
 };
+
+// Why the file of `facts` could not be shown, in a few words
+// (NotRegularFileText, "no level", or the first level's LevelStatusText);
+// empty when it was shown, or when it could not be opened for another
+// reason (no such file, no rights).
+std::string ShownFailureReason(const ShownTextureFacts& facts);
 
 // A further level read for the owner (AskLevel), handed over once.
 struct AskedLevel {

@@ -15,6 +15,7 @@
 #include "library/FileUri.h"
 #include "library/TaggedPng.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileOpen.h"
 #include "platform/TextureMimeTypes.h"
 #include "platform/WholeFiles.h"
 
@@ -133,12 +134,13 @@ bool WriteCacheFile(const std::string& path, const std::vector<uint8_t>& bytes, 
 int ThumbnailPixels(ThumbnailFlavour flavour) { return flavour == ThumbnailFlavour::Normal ? 128 : 256; }
 
 bool ReadThumbnailSource(const std::string& absolutePath, ThumbnailSource& source) {
-    const int fd = ::open(absolutePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    FileRefusal refusal = FileRefusal::None;
+    const int fd = OpenRegularFile(absolutePath, O_RDONLY, refusal);
     if (fd < 0) return false;
     struct stat facts {};
-    const bool regular = ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode);
+    const bool stated = ::fstat(fd, &facts) == 0;
     ::close(fd);
-    if (!regular) return false;
+    if (!stated) return false;
     source.Uri = FileUriOfPath(absolutePath);
     source.MTime = int64_t(facts.st_mtim.tv_sec);
     source.Size = int64_t(facts.st_size);

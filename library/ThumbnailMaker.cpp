@@ -13,6 +13,7 @@
 #include "codec/unTextureLoader.h"
 #include "library/AreaFilter.h"
 #include "platform/FileStamp.h"
+#include "platform/RegularFileOpen.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const char* ThumbnailFailureText(ThumbnailFailure failure) {
     switch (failure) {
         case ThumbnailFailure::None: return "";
         case ThumbnailFailure::CannotOpen: return "cannot open";
+        case ThumbnailFailure::NotRegular: return NotRegularFileText;
         case ThumbnailFailure::UnknownFormat: return "unknown format";
         case ThumbnailFailure::NoLevel: return "no readable level";
         case ThumbnailFailure::EmptyLevel: return "empty level";
@@ -101,7 +103,9 @@ ThumbnailFailure PlanThumbnail(const std::string& path, int32_t size, ThumbnailP
     // One open for the records and the level, so the level is read from the
     // file whose records were read; its stamp tells whether it held still.
     unTextureLoader& loader = plan.loader_;
-    if (!loader.File.OpenExisting(path, ReadAccess)) return fail(ThumbnailFailure::CannotOpen);
+    if (!loader.File.OpenExisting(path, ReadAccess))
+        return fail(loader.File.Refusal == FileRefusal::NotRegular ? ThumbnailFailure::NotRegular
+                                                                   : ThumbnailFailure::CannotOpen);
     plan.stamped_ = StampOfHandle(loader.File.Handle, plan.before_);
     TextureDirectory& directory = plan.directory_;
     loader.Texture = &directory.Header;

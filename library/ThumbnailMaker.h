@@ -22,7 +22,8 @@ struct Thumbnail {
 
 enum class ThumbnailFailure {
     None,
-    CannotOpen,     // no regular file could be opened at the path
+    CannotOpen,     // no file could be opened at the path
+    NotRegular,     // a FIFO, device or socket is at the path (never waited on)
     UnknownFormat,  // the header names no pixel format (type 0)
     NoLevel,        // no level could be read
     EmptyLevel,     // the chosen level has a side of 0

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "library/FileUri.h"
+#include "library/PictureAsTexture.h"
+#include "library/PictureThumbnail.h"
 
 namespace {
 
@@ -62,11 +64,19 @@ SuppliedThumbnail SupplyThumbnail(const ThumbnailCache& cache, const std::string
 
     Thumbnail made;
     ThumbnailFailure failure = ThumbnailFailure::None;
-    {
+    // Held while the level's or the picture's memory is: not while the PNG
+    // is written.
+    if (OpensAsPicture(absolute)) {
+        PictureThumbnailPlan plan;
+        failure = PlanPictureThumbnail(absolute, ThumbnailPixels(flavour), plan);
+        if (failure == ThumbnailFailure::None) {
+            const MemoryBudget::Grant held = budget ? budget->Hold(plan.NeedBytes()) : MemoryBudget::Grant();
+            failure = MakePictureThumbnail(plan, made);
+        }
+    } else {
         ThumbnailPlan plan;
         failure = PlanThumbnail(absolute, ThumbnailPixels(flavour), plan);
         if (failure == ThumbnailFailure::None) {
-            // Held while the level's memory is: not while the PNG is written.
             const MemoryBudget::Grant held = budget ? budget->Hold(plan.NeedBytes()) : MemoryBudget::Grant();
             failure = MakeThumbnail(plan, made);
         }

@@ -19,8 +19,8 @@ struct SuppliedThumbnail {
     std::string Reason;
 };
 
-// The thumbnail of the texture at `path` (made absolute and normal first) for
-// `flavour`:
+// The thumbnail of the texture (or picture) at `path` (made absolute and
+// normal first) for `flavour`:
 // 1. A file that cannot be opened for reading is broken, and nothing is
 //    written about it.
 // 2. A current thumbnail of the cache is used; for Normal a current Large one
@@ -29,7 +29,9 @@ struct SuppliedThumbnail {
 //    mtime and size) is broken at once: it is not retried until the file changes.
 // 4. Otherwise it is made from the texture and stored: planned first
 //    (PlanThumbnail), then, once `budget` (when given) holds the plan's need,
-//    made (MakeThumbnail). A texture that cannot be made into one (unknown
+//    made (MakeThumbnail). A file that opens as a picture (OpensAsPicture)
+//    is made from the picture alike (PlanPictureThumbnail,
+//    MakePictureThumbnail); one that cannot be decoded is UnknownFormat. A texture that cannot be made into one (unknown
 //    format, no readable level, an LZO stream that is broken, an empty
 //    level) gets its failure recorded and is broken. Once a thumbnail is
 //    made, a failure recorded for an earlier version of the file is removed.

@@ -28,7 +28,10 @@ size_t LevelPixelBytes(const LevelRecord& level) {
 TopLevelRead ReadTopLevel(const std::string& path, BufferPool& pool, const LevelAdmission& admit) {
     TopLevelRead read;
     unTextureLoader loader;
-    if (!loader.File.OpenExisting(path, ReadAccess)) return read;
+    if (!loader.File.OpenExisting(path, ReadAccess)) {
+        read.Refusal = loader.File.Refusal;
+        return read;
+    }
     const bool stamped = StampOfHandle(loader.File.Handle, read.Stamp);
     read.FileSize = loader.File.Size();
 

@@ -30,6 +30,8 @@ struct TopLevelRead {
     // when it was opened (-1: it could not be opened).
     std::vector<HeaderTag> Tags;
     int64_t FileSize = -1;
+    // Why the file could not be opened (None when it was).
+    FileRefusal Refusal = FileRefusal::None;
     // Why the first level is missing when the file opened and has a level
     // record: NotReadable, BadStream or OutOfMemory; Ready otherwise.
     LevelStatus TopStatus = LevelStatus::Ready;

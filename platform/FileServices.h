@@ -1,6 +1,8 @@
 #pragma once
 // How the platform reports failure: the file checks and the folder listing
-// answer false and leave the wording to the caller; AtomicFileWriter returns
+// answer false and leave the wording to the caller; OpenRegularFile answers
+// -1 and a FileRefusal, whose NotRegular (a FIFO, device or socket) every
+// layer words as NotRegularFileText; AtomicFileWriter returns
 // a WriteResult whose Reason is a few words or the system's text for errno,
 // the target left as it was; WholeFiles throws std::runtime_error naming the
 // file; the path parts, the clock and the bands cannot fail. The Qt parts

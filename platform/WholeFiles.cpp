@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileOpen.h"
 
 namespace {
 
@@ -34,19 +35,18 @@ private:
     int fd_;
 };
 
-}  // namespace
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    // Non-blocking, so that a FIFO at the path is refused instead of waited on.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.Get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        ThrowCannotRead(path, errno);
-    }
+// The bytes, or nothing with `refusal` and `error` (errno) saying why.
+std::optional<std::string> ReadRegular(const std::string& path, FileRefusal& refusal, int& error) {
+    // A FIFO at the path is refused instead of waited on.
+    const FileDescriptor file(OpenRegularFile(path, O_RDONLY, refusal));
+    error = errno;
+    if (file.Get() < 0) return std::nullopt;
+    refusal = FileRefusal::Failed;
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) ThrowCannotRead(path, errno);
-    if (S_ISDIR(info.st_mode)) ThrowCannotRead(path, EISDIR);
-    if (!S_ISREG(info.st_mode)) ThrowCannotRead(path, "Not a regular file");
+    if (::fstat(file.Get(), &info) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
     std::string bytes;
     bytes.reserve(static_cast<size_t>(info.st_size));
     char chunk[65536];
@@ -54,11 +54,32 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            ThrowCannotRead(path, errno);
+            error = errno;
+            return std::nullopt;
         }
-        if (got == 0) return bytes;
+        if (got == 0) {
+            refusal = FileRefusal::None;
+            return bytes;
+        }
         bytes.append(chunk, static_cast<size_t>(got));
     }
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path, FileRefusal& refusal) {
+    int error = 0;
+    return ReadRegular(path, refusal, error);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    FileRefusal refusal = FileRefusal::None;
+    int error = 0;
+    std::optional<std::string> bytes = ReadRegular(path, refusal, error);
+    if (refusal == FileRefusal::Folder) ThrowCannotRead(path, EISDIR);
+    if (refusal == FileRefusal::NotRegular) ThrowCannotRead(path, NotRegularFileText);
+    if (refusal == FileRefusal::Failed) ThrowCannotRead(path, error);
+    return bytes;
 }
 
 void WriteWholeFileAtomically(const std::string& path, const std::string& bytes) {

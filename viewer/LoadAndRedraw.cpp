@@ -18,6 +18,7 @@
 #include "viewer/RowImageView.h"
 #include "viewer/StatusPanels.h"
 #include "viewer/WindowCaption.h"
+#include "viewer/WindowCommands.h"
 
 void TRuvOruraz::LoadCurrentFile() {
     // The rows first: they are only valid while their texture exists. The
@@ -64,18 +65,25 @@ void TRuvOruraz::LoadCurrentFile() {
         Further->Reset(0);
         ShowReadout();
     }
+    // The Properties window names the failed file before the box waits.
+    if (!shown) commands_->Properties.Follow();
+    // A texture's reason; a picture names its own problem.
+    const QString reason =
+        PictureOnShow ? QString() : QString::fromStdString(ShownFailureReason(Model->ShownFacts()));
+    const bool notRegular = !PictureOnShow && Model->ShownFacts().NotRegular;
     if (PictureOnShow && !opened) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Error on opening :") + path + QStringLiteral(": ") +
                                        QString::fromStdString(PictureStage.Problem));
         SetPanelText(StatusPanel::Position, QStringLiteral("Error on Opening"));
-    } else if (!opened) {
+    } else if (!opened && !notRegular) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
                                    QStringLiteral("Wrong format :") + path);
         SetPanelText(StatusPanel::Position, QStringLiteral("Wrong Format"));
     } else if (!shown) {
         ModalDialogs().ShowMessage(this, MessageBoxKind::Error, QStringLiteral("Error"),
-                                   QStringLiteral("Error on opening :") + path);
+                                   QStringLiteral("Error on opening :") + path +
+                                       (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
         Model->ResetShown();
         SetPanelText(StatusPanel::Position, QStringLiteral("Error on Opening"));
     } else {

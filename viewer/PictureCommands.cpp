@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "library/TextureModel.h"
+#include "platform/FileStamp.h"
 #include "viewer/MnForm.h"
 #include "viewer/PicturePreviews.h"
 #include "viewer/WindowCommands.h"
@@ -15,6 +16,7 @@ namespace {
 // encoding is never written.
 TexturePtr Unpack(PicturePreview& stage, const std::string& path, std::vector<LevelRecord>& levels) {
     stage.Made.Facts.Path = path;
+    if (FileStamp picture; StampOfPath(path, picture)) stage.Made.Facts.PictureFileSize = picture.Size;
     levels = stage.Made.Facts.Levels;
     if (!stage.Final) stage.Made.FileBytes = {};
     return std::move(stage.Made.Texture);

@@ -80,6 +80,7 @@ QString RatioText(uint16_t type, const LevelRecord& level) {
 
 QString FailureText(const ShownTextureFacts& facts) {
     if (facts.Path.empty()) return QString();
+    if (facts.NotRegular) return QStringLiteral("Failed: ") + QLatin1String(NotRegularFileText);
     if (!facts.Opened) return QStringLiteral("Failed: the file cannot be opened");
     if (facts.NoLevel) return QStringLiteral("Failed: no level");
     if (facts.TopStatus != LevelStatus::Ready)
@@ -131,7 +132,13 @@ TFormProperties::~TFormProperties() = default;
 
 void TFormProperties::ShowFacts(const ShownTextureFacts& facts) {
     PathText->setText(QFile::decodeName(facts.Path.c_str()));
-    FileSizeText->setText(facts.Opened ? QString::number(facts.FileSize) + QStringLiteral(" bytes") : QString());
+    QString size;
+    if (facts.Opened) size = QString::number(facts.FileSize) + QStringLiteral(" bytes");
+    // A picture's own size, then that of the texture it would make.
+    if (facts.Opened && facts.PictureFileSize >= 0)
+        size = QStringLiteral("picture: ") + QString::number(facts.PictureFileSize) +
+               QStringLiteral(" bytes; as texture: ") + size;
+    FileSizeText->setText(size);
     QString format;
     if (facts.Opened) {
         format = QString::fromStdString(TextureFormatLabel(facts.Type, facts.PaletteSize)).trimmed() +

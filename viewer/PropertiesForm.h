@@ -8,9 +8,10 @@ class QTableWidget;
 struct ShownTextureFacts;
 
 // The Properties window "FormProperties": what the file of the texture on
-// show says about itself -- path, file size, format, each level (sides,
-// stored size, compression, stored bytes / decoded bytes), the header's tag
-// blocks in file order with a swatch for each colour -- or what failed. It
+// show says about itself -- path, file size (for a picture, its own and the
+// texture's it would make), format, each level (sides, stored size,
+// compression, stored bytes / decoded bytes), the header's tag blocks in
+// file order with a swatch for each colour -- or what failed. It
 // knows nothing of the main window: the owner hands it the facts whenever
 // the texture on show changes. It is shown beside its owner without taking
 // the keyboard from it. Once it has the focus, Esc closes it (and not the

@@ -11,6 +11,7 @@
 #include "export/cli/EscapedName.h"
 #include "library/LevelReading.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileOpen.h"
 #include "platform/WholeFiles.h"
 
 namespace {
@@ -46,11 +47,9 @@ private:
             return;
         }
 
-        std::optional<std::string> bytes;
-        try {
-            bytes = ReadWholeFile(path_);
-        } catch (const std::runtime_error&) {}
-        if (!bytes) return Fail("cannot open");
+        FileRefusal refusal = FileRefusal::None;
+        std::optional<std::string> bytes = ReadWholeFile(path_, refusal);
+        if (!bytes) return Fail(refusal == FileRefusal::NotRegular ? NotRegularFileText : "cannot open");
         const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
         std::string problem;
         // Sides the texture cannot have are refused from the header, before
@@ -63,9 +62,7 @@ private:
             if (sides != EncodeStatus::Encoded) return Fail(problem);
         }
         BgraPicture picture;
-        if (DecodePicture(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), picture, problem) !=
-            PictureStatus::Decoded)
-            return Fail(problem);
+        if (DecodePicture(data, bytes->size(), picture, problem) != PictureStatus::Decoded) return Fail(problem);
         bytes.reset();
 
         TextureEncodeOptions encode;

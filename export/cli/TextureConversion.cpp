@@ -14,6 +14,7 @@
 #include "platform/FileServices.h"
 #include "platform/FileStamp.h"
 #include "platform/PathParts.h"
+#include "platform/RegularFileOpen.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ private:
         // come from the file whose records were read; its stamp tells
         // whether it held still. A missing file is never created, and a
         // FIFO is refused without waiting.
-        if (!loader_.File.OpenExisting(path_, ReadAccess)) return Fail("cannot open");
+        if (!loader_.File.OpenExisting(path_, ReadAccess))
+            return Fail(loader_.File.Refusal == FileRefusal::NotRegular ? NotRegularFileText : "cannot open");
         stamped_ = StampOfHandle(loader_.File.Handle, stamp_);
         TextureDirectory directory;
         directory.FileSize = loader_.File.Size();

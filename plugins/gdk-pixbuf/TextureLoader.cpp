@@ -76,6 +76,11 @@ GdkPixbuf* DecodePixbuf(const std::vector<uint8_t>& bytes, const TextureLevels& 
         SetError(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "The texture's level is empty");
         return nullptr;
     }
+    // Nothing is allocated for a huge level that the file's bytes cannot fill.
+    if (!LevelWorthAPicture(bytes.data(), bytes.size(), index)) {
+        SetError(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "The texture's level is larger than its bytes can fill");
+        return nullptr;
+    }
     GdkPixbuf* const pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size.Width, size.Height);
     if (!pixbuf) {
         SetError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory for the texture's pixels");

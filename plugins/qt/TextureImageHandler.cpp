@@ -66,6 +66,8 @@ bool TextureImageHandler::read(QImage* image) {
     if (!image || !Loaded() || current_ >= levels_.Count) return false;
     const TextureLevels::Size& size = levels_.Levels[current_];
     if (size.Width <= 0 || size.Height <= 0) return false;
+    // Nothing is allocated for a huge level that the file's bytes cannot fill.
+    if (!LevelWorthAPicture(BytesOf(bytes_), size_t(bytes_.size()), current_)) return false;
     QImage picture = Allocate(size.Width, size.Height);
     // Format_ARGB32 is one 0xAARRGGBB word a pixel: on a little-endian
     // machine the codec's blue, green, red, alpha bytes, rows without gaps.

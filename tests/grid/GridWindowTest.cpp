@@ -13,6 +13,8 @@
 #include "grid/GrForm.h"
 #include "grid/GridModel.h"
 #include "library/ThumbnailCache.h"
+#include "library/ThumbnailMaker.h"
+#include "tests/support/PatternPicture.h"
 #include "tests/support/TemporaryCacheHome.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TinyTextures.h"
@@ -110,6 +112,45 @@ TEST_F(GridWindowTest, CtrlTShowsTheFileListAsThumbnailsWithTheCurrentFileSelect
         stored += entry.is_regular_file();
     EXPECT_EQ(stored, 4);
     EXPECT_TRUE(std::filesystem::exists(home.Thumbnails() + "/fail/ruvoruraz-" RUVO_TEST_VERSION));
+}
+
+// With a picture on show the list is the folder's pictures, and each tile is
+// the picture itself brought to the thumbnail's size with the textures'
+// area filter; a damaged one is broken.
+TEST_F(GridWindowTest, ThePicturesOfAPictureOnShowHaveThumbnailsOfTheirOwn) {
+    const BgraPicture wide = ruvo_test::PatternPicture(160, 80, 1, false);
+    const BgraPicture small = ruvo_test::PatternPicture(8, 8, 2, true);
+    WriteBytes(folder.File("p.tga"), ruvo_test::TgaFileOf(wide));
+    WriteBytes(folder.File("q.tga"), ruvo_test::TgaFileOf(small));
+    WriteBytes(folder.File("r.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+    window.OpenFile(folder.File("q.tga"));
+    ASSERT_TRUE(window.Loaded);
+    Dialogs().Clear();
+    TFormGrid& grid = PressCtrlT();
+    ASSERT_EQ(grid.Tiles->Files().size(), 3u);
+    PaintAndFill(grid);
+    EXPECT_EQ(grid.Tiles->Tally().Made, 2u);
+    EXPECT_EQ(grid.Tiles->Tally().Broken, 1u);
+    EXPECT_TRUE(grid.Tiles->TileOf(Row(grid, "r.png"))->Broken);
+
+    // 160 x 80 to 128 x 64; 8 x 8 as it is.
+    std::vector<uint8_t> scaled(128 * 64 * 4);
+    AreaScale(wide.Pixels.data(), 160, 80, 128, 64, scaled.data());
+    const struct {
+        const char* name;
+        int width, height;
+        const std::vector<uint8_t>& bgra;
+    } cases[] = {{"p.tga", 128, 64, scaled}, {"q.tga", 8, 8, small.Pixels}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GridModel::Tile* tile = grid.Tiles->TileOf(Row(grid, c.name));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_FALSE(tile->Broken);
+        const QImage expected = QImage(c.bgra.data(), c.width, c.height, c.width * 4, QImage::Format_ARGB32)
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(tile->Picture.size(), QSize(c.width, c.height));
+        EXPECT_TRUE(tile->Picture == expected);
+    }
 }
 
 TEST_F(GridWindowTest, ArrowKeysMoveTheSelectionAndEnterOpensItInTheMainWindow) {

@@ -10,6 +10,7 @@
 
 #include "tests/export/fixtures/FileContents.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -50,6 +51,35 @@ TEST(WholeFiles, SomethingThatIsNotAFileCannotBeRead) {
         const std::string message = ThrownMessage([](const std::string& p) { ReadWholeFile(p); }, path);
         EXPECT_EQ(message.rfind("Cannot read " + path + ": ", 0), 0u) << message;
     }
+}
+
+// The form that does not throw says why: a FIFO is no regular file, and is
+// never waited on.
+TEST(WholeFiles, TheRefusalSaysWhyNothingWasRead) {
+    const HangGuard guard;
+    TemporaryFolder folder;
+    fs::create_directory(folder.File("folder"));
+    ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0644), 0);
+    const std::string file = folder.File("file");
+    WriteWholeFileAtomically(file, std::string("a\0b", 3));
+    const struct {
+        std::string path;
+        std::optional<std::string> bytes;
+        FileRefusal refusal;
+    } cases[] = {
+        {file, std::string("a\0b", 3), FileRefusal::None},
+        {folder.File("none"), std::nullopt, FileRefusal::Missing},
+        {folder.File("folder"), std::nullopt, FileRefusal::Folder},
+        {folder.File("fifo"), std::nullopt, FileRefusal::NotRegular},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        FileRefusal refusal = FileRefusal::Failed;
+        EXPECT_EQ(ReadWholeFile(c.path, refusal), c.bytes);
+        EXPECT_EQ(refusal, c.refusal);
+    }
+    EXPECT_EQ(ThrownMessage([](const std::string& p) { ReadWholeFile(p); }, folder.File("fifo")),
+              "Cannot read " + folder.File("fifo") + ": not a regular file.");
 }
 
 TEST(WholeFiles, AWriteCutShortLeavesTheOldFileAndNoTemporary) {

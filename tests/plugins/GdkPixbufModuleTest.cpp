@@ -11,8 +11,12 @@
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -148,6 +152,44 @@ TEST_F(GdkPixbufModuleTest, ALongFileThatNamesNoFormatIsRefusedOnceItsHeaderIsIn
     ASSERT_NE(error, nullptr);
     g_clear_error(&error);
     EXPECT_FALSE(module_.stop_load(context, nullptr));
+}
+
+// The 33-byte file whose one DXT1 level claims 16384 x 16384 (22 stored
+// bytes, no count of blocks): refused by both ways in, in a child process
+// whose peak resident memory grows by less than 50 MB (the level's picture
+// would take 1 GiB).
+TEST_F(GdkPixbufModuleTest, ATinyFileClaimingAHugeLevelCostsWhatItHolds) {
+    std::vector<uint8_t> tiny = {0x01, 0xFF, 0, 0, 0x00, 0x40, 0x00, 0x40, 22, 0, 0};
+    tiny.resize(33, 0x5A);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        FILE* file = ::fmemopen(tiny.data(), tiny.size(), "rb");
+        GError* error = nullptr;
+        GdkPixbuf* whole = file ? module_.load(file, &error) : nullptr;
+        g_clear_error(&error);
+        if (file) std::fclose(file);
+        Load load;
+        std::string message;
+        const bool inPieces = LoadInPieces(tiny, 7, load, message);
+        ::getrusage(RUSAGE_SELF, &after);
+        const long facts[2] = {after.ru_maxrss - before.ru_maxrss, (whole || inPieces) ? 1L : 0L};
+        const bool written = ::write(report[1], facts, sizeof facts) == ssize_t(sizeof facts);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(report[1]);
+    long facts[2] = {-1, -1};
+    const bool read = ::read(report[0], facts, sizeof facts) == ssize_t(sizeof facts);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(facts[1], 0) << "the level was made";
+    EXPECT_LT(facts[0], 50 * 1000) << "KiB of peak resident memory";
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ struct FailureCase {
     void (*make)(const TemporaryFolder&, std::string& path);
     const char* messagePrefix;
     const char* panelWord;
+    const char* reason;  // after the path, when the model knows one
 };
 
 const FailureCase FailureCases[] = {
@@ -85,21 +86,21 @@ const FailureCase FailureCases[] = {
          path = f.File("folder.paa");
          std::filesystem::create_directory(path);
      },
-     "Wrong format :", "Wrong Format"},
+     "Wrong format :", "Wrong Format", ""},
     {"MissingFolderCannotBeCreated", [](const TemporaryFolder& f, std::string& path) { path = f.File("none/x.paa"); },
-     "Wrong format :", "Wrong Format"},
+     "Wrong format :", "Wrong Format", ""},
     {"TruncatedFileHasNoLevel",
      [](const TemporaryFolder& f, std::string& path) {
          path = f.File("short.paa");
          WriteTruncatedTexture(path);
      },
-     "Error on opening :", "Error on Opening"},
+     "Error on opening :", "Error on Opening", ": no level"},
     {"LevelTooSmall",
      [](const TemporaryFolder& f, std::string& path) {
          path = f.File("onepixel.paa");
          WriteArgb8888(path, 1, 1, {1, 2, 3, 4});
      },
-     "Error on opening :", "Error on Opening"},
+     "Error on opening :", "Error on Opening", ": no level"},
 };
 
 class LoadFailureTest : public LoadCurrentFileTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -120,7 +121,7 @@ TEST_P(LoadFailureTest, ShowsBoxThenWordAndClearsThePicture) {
     const RecordedMessage& box = Dialogs().Messages.front();
     EXPECT_EQ(box.kind, MessageBoxKind::Error);
     EXPECT_EQ(box.title, "Error");
-    EXPECT_EQ(box.text, GetParam().messagePrefix + QString::fromStdString(bad));
+    EXPECT_EQ(box.text, GetParam().messagePrefix + QString::fromStdString(bad) + GetParam().reason);
     EXPECT_EQ(window.PanelText(1), GetParam().panelWord);
     EXPECT_EQ(window.PanelText(0), "");
     EXPECT_EQ(window.PanelText(2), "");

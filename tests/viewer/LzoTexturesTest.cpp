@@ -83,7 +83,8 @@ TEST_F(LzoTexturesTest, ATopLevelWhoseStreamIsBrokenFailsToLoad) {
         ASSERT_EQ(Dialogs().Messages.size(), 1u);
         EXPECT_EQ(Dialogs().Messages[0].kind, MessageBoxKind::Error);
         EXPECT_EQ(Dialogs().Messages[0].title, "Error");
-        EXPECT_EQ(Dialogs().Messages[0].text, QStringLiteral("Error on opening :") + QFile::decodeName(path.c_str()));
+        EXPECT_EQ(Dialogs().Messages[0].text,
+                  QStringLiteral("Error on opening :") + QFile::decodeName(path.c_str()) + ": broken LZO stream");
         EXPECT_EQ(window.PanelText(StatusPanel::Position), "Error on Opening");
         EXPECT_EQ(window.PanelText(StatusPanel::Size), "");
         EXPECT_EQ(window.PanelText(StatusPanel::Timings), "");

@@ -69,7 +69,7 @@ TEST_F(MessageBoxTextTest, LoadFailuresShowThePathAsPlainText) {
 
     ASSERT_EQ(boxes.Seen.size(), 2u);
     EXPECT_EQ(boxes.Seen[0].text, "Wrong format :" + QString::fromStdString(unopenable));
-    EXPECT_EQ(boxes.Seen[1].text, "Error on opening :" + QString::fromStdString(levelless));
+    EXPECT_EQ(boxes.Seen[1].text, "Error on opening :" + QString::fromStdString(levelless) + ": no level");
     for (const SeenBox& box : boxes.Seen) {
         EXPECT_EQ(box.title, "Error");
         EXPECT_EQ(box.format, Qt::PlainText) << box.text.toStdString();

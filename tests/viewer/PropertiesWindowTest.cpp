@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <filesystem>
 
+#include "library/PictureAsTexture.h"
+#include "tests/support/PatternPicture.h"
 #include "tests/support/TinyTextures.h"
 #include "tests/viewer/ExportTestSupport.h"
 #include "viewer/PropertiesForm.h"
@@ -140,6 +142,24 @@ TEST_F(PropertiesWindowTest, ItFollowsEveryStepAndSaysWhatFailed) {
     EXPECT_EQ(properties.PathText->text(), QString::fromStdString(lzo));
     EXPECT_EQ(properties.StatusText->text(), "Shown");
     EXPECT_EQ(properties.LevelTable->rowCount(), 9);
+}
+
+// A picture's own size and the size of the texture it would make, each
+// named: a 16 x 8 TGA of 18 + 512 bytes, and its texture as encoded.
+TEST_F(PropertiesWindowTest, APictureNamesItsOwnSizeAndItsTexturesSize) {
+    const BgraPicture picture = ruvo_test::PatternPicture(16, 8, 3, false);
+    const std::string path = folder.File("leaf.tga");
+    WriteBytes(path, ruvo_test::TgaFileOf(picture));
+    EncodedTexture texture;
+    ASSERT_EQ(EncodeTexture(picture, PictureEncodeOptions(EncodeQuality::Final), texture), EncodeStatus::Encoded);
+    Open(path);
+    Press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(window.FormProperties->PathText->text(), QString::fromStdString(path));
+    EXPECT_EQ(window.FormProperties->FileSizeText->text(),
+              "picture: 530 bytes; as texture: " + QString::number(texture.Bytes.size()) + " bytes");
+    // A texture again: its one size, unnamed as before.
+    Open(lzo);
+    EXPECT_EQ(window.FormProperties->FileSizeText->text(), "57022 bytes");
 }
 
 TEST_F(PropertiesWindowTest, EscClosesItAndTheMainWindowStaysAsItWas) {

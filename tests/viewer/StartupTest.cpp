@@ -73,7 +73,8 @@ TEST_F(StartupTest, BadTextureShowsItsBoxBeforeTheWindowAppears) {
     WriteTruncatedTexture(folder.File("bad.paa"));
     TRuvOruraz window({folder.File("bad.paa")});
     ASSERT_EQ(Dialogs().Messages.size(), 1u);
-    EXPECT_EQ(Dialogs().Messages[0].text, "Error on opening :" + QString::fromStdString(folder.File("bad.paa")));
+    EXPECT_EQ(Dialogs().Messages[0].text,
+              "Error on opening :" + QString::fromStdString(folder.File("bad.paa")) + ": no level");
     EXPECT_FALSE(Dialogs().Messages[0].parentVisible);
     EXPECT_EQ(window.PanelText(1), "Error on Opening");
     EXPECT_EQ(window.windowTitle(), "Vorel RuvOruraz");

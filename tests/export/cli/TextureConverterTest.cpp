@@ -15,6 +15,7 @@
 #include "tests/export/cli/InProcessRun.h"
 #include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -95,7 +96,34 @@ TEST_F(TextureConverterTest, InfoReportsTheSameLoadFailures) {
     EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, levelless + ": no readable level\n" + folder.File("none.paa") + ": cannot open\n" + fifo +
-                           ": cannot open\n");
+                           ": not a regular file\n");
+}
+
+// A FIFO, named as a texture or as a picture, is refused by every command
+// without waiting for a writer, and nothing is written for it.
+TEST_F(TextureConverterTest, AFifoIsNotARegularFileForEveryCommand) {
+    const HangGuard guard;
+    const std::string texture = folder.File("pipe.paa"), picture = folder.File("picture.png");
+    ASSERT_EQ(::mkfifo(texture.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(picture.c_str(), 0644), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+    } cases[] = {
+        {{"info", texture}, texture},
+        {{"info", "--json", texture}, texture},
+        {{"export", texture}, texture},
+        {{"export", "--format", "png", "--mip", "all", texture}, texture},
+        {{"encode", picture}, picture},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const RunOutcome run = RunInProcess(c.args);
+        EXPECT_EQ(run.exitCode, ConverterExit::SomeFailed);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.input + ": not a regular file\n");
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"picture.png", "pipe.paa"}));
 }
 
 // A PNG picture renamed .paa: its first word reads as a palette count above

@@ -1,5 +1,7 @@
 // ruvoruraz-cli thumbnail: the size of what it writes, its pixels, and
 // that a failure leaves nothing behind.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,6 +13,7 @@
 #include "tests/export/cli/InProcessRun.h"
 #include "tests/export/fixtures/FileContents.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -76,6 +79,9 @@ TEST(ThumbnailCommand, AFailureWritesNothingAndLeavesAnOldOutputAsItWas) {
     const std::string levelless = folder.Write("nolevel.paa", TextureWithoutLevel());
     const std::string empty = folder.Write("empty.paa", {});
     fs::create_directory(folder.File("folder.paa"));
+    // Never waited on for a writer.
+    const HangGuard guard;
+    ASSERT_EQ(::mkfifo(folder.File("pipe.paa").c_str(), 0600), 0);
     const struct {
         std::string input;
         std::string reason;
@@ -85,6 +91,7 @@ TEST(ThumbnailCommand, AFailureWritesNothingAndLeavesAnOldOutputAsItWas) {
         {empty, "unknown format"},
         {folder.File("folder.paa"), "cannot open"},
         {folder.File("missing.paa"), "cannot open"},
+        {folder.File("pipe.paa"), "not a regular file"},
     };
     const Bytes old = {1, 2, 3};
     for (const auto& c : cases) {
@@ -102,7 +109,7 @@ TEST(ThumbnailCommand, AFailureWritesNothingAndLeavesAnOldOutputAsItWas) {
     }
     // Nothing created at the missing input, no temporary left anywhere.
     EXPECT_EQ(folder.Names(),
-              (std::vector<std::string>{"empty.paa", "folder.paa", "nolevel.paa", "old.png", "shot.paa"}));
+              (std::vector<std::string>{"empty.paa", "folder.paa", "nolevel.paa", "old.png", "pipe.paa", "shot.paa"}));
 }
 
 TEST(ThumbnailCommand, NeverWritesATextureName) {

@@ -1,6 +1,8 @@
 // The installed thumbnailer entry, run as a file manager runs it: its Exec
 // line split into arguments, %s, %i and %o put in place in each, and the
 // program named found on PATH (here: the converter just built).
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -14,6 +16,7 @@
 #include "export/cli/EscapedName.h"
 #include "tests/export/cli/ChildProcess.h"
 #include "tests/export/fixtures/TextureBytes.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/SkipUnlessRequired.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -165,6 +168,19 @@ TEST_F(ThumbnailerEntryTest, ABrokenFileFailsAndWritesNothing) {
         EXPECT_FALSE(fs::exists(folder.File("out.png"))) << input;
     }
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"broken texture.paa", "garbage.pac"}));
+}
+
+// A FIFO named as a texture (a file manager may list one) is refused at
+// once: nothing waits for a writer.
+TEST_F(ThumbnailerEntryTest, AFifoIsRefusedWithoutWaiting) {
+    const HangGuard guard;
+    TemporaryFolder folder;
+    const std::string fifo = folder.File("pipe.paa");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const ChildOutcome run = RunEntry("256", fifo, folder.File("out.png"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, fifo + ": not a regular file\n");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"pipe.paa"}));
 }
 
 }  // namespace

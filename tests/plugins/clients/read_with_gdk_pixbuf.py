@@ -7,8 +7,9 @@ one does. Every level of every texture of the folders, read with
 GdkPixbuf.Pixbuf.new_from_file, a GdkPixbufLoader fed in small pieces (asking
 for each level's size) and gdk-pixbuf-thumbnailer, must equal the PNG that
 `ruvoruraz-cli export --format png --mip all` writes of it. A cut-short
-texture, a tiny file claiming a huge level and PNG bytes are refused; two
-threads load every texture at once. Prints "N passed, N failed".
+texture, a tiny file claiming a huge level and PNG bytes are refused, the
+33-byte file claiming 16384 x 16384 with little memory; two threads load
+every texture at once. Prints "N passed, N failed".
 """
 import argparse
 import os
@@ -155,6 +156,37 @@ huge_path = os.path.join(args.scratch, "huge.paa")
 with open(huge_path, "wb") as f:
     f.write(huge)
 check(refused(lambda: GdkPixbuf.Pixbuf.new_from_file(huge_path)), "a huge level claimed by a tiny file was read")
+# The 33-byte file whose DXT1 level claims 16384 x 16384 from 22 stored
+# bytes: refused by each client, whose peak resident memory stays under
+# 50 MB (the level's picture is 1 GiB): GdkPixbuf in a Python process of its
+# own (its growth over the import), gdk-pixbuf-thumbnailer whole.
+tiny = bytes([0x01, 0xFF, 0, 0, 0x00, 0x40, 0x00, 0x40, 22, 0, 0]) + bytes([0x5A]) * 22
+tiny_path = os.path.join(args.scratch, "tiny.paa")
+with open(tiny_path, "wb") as f:
+    f.write(tiny)
+check(refused(lambda: GdkPixbuf.Pixbuf.new_from_file(tiny_path)), "a 33-byte file claiming 16384 x 16384 was read")
+check(refused(lambda: load_in_pieces(tiny)), "a 33-byte file claiming 16384 x 16384 was read in pieces")
+child = subprocess.run([sys.executable, "-c", """
+import resource, sys, gi
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, GLib
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+try:
+    GdkPixbuf.Pixbuf.new_from_file(sys.argv[1])
+    print("read")
+except GLib.Error:
+    print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)
+""", tiny_path], capture_output=True, text=True)
+grown = child.stdout.strip()
+check(child.returncode == 0 and grown.isdigit() and int(grown) < 50 * 1000,
+      "GdkPixbuf's read of the 33-byte file: %s %s" % (grown, child.stderr))
+tiny_png = os.path.join(args.scratch, "tiny.png")
+thumbnailer = subprocess.Popen([args.thumbnailer, "-s", "128", tiny_path, tiny_png], stderr=subprocess.DEVNULL)
+_, status, usage = os.wait4(thumbnailer.pid, 0)
+thumbnailer.returncode = os.waitstatus_to_exitcode(status)
+check(thumbnailer.returncode != 0 and not os.path.exists(tiny_png), "the 33-byte file was thumbnailed")
+check(usage.ru_maxrss < 50 * 1000, "gdk-pixbuf-thumbnailer on the 33-byte file peaked at %d KiB" % usage.ru_maxrss)
+
 png = pngs[first][0]
 renamed = os.path.join(args.scratch, "renamed.paa")
 shutil.copy(png, renamed)

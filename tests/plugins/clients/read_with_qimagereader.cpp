@@ -5,7 +5,8 @@
 // Every level of every .paa/.pac of the folders must equal, pixel for pixel,
 // the PNG that `CONVERTER export --format png --mip all` writes of it; a file
 // without a name suffix is found by content; a cut-short texture, a tiny file
-// claiming a huge level and PNG bytes are refused; two threads read
+// claiming a huge level and PNG bytes are refused (the 33-byte file claiming
+// 16384 x 16384 costing little memory); two threads read
 // every texture at once. Prints one line per failure and "N passed, N failed".
 #include <QBuffer>
 #include <QCoreApplication>
@@ -15,6 +16,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -86,6 +91,31 @@ void Write(const QString& path, const QByteArray& bytes) {
     Check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), "writing " + path);
 }
 
+// How much `work`, done in a child process, raised its peak resident
+// memory, in KiB; -1 when the child failed.
+template <typename Work>
+long PeakGrowthKiB(Work work) {
+    int report[2];
+    if (::pipe(report) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        work();
+        ::getrusage(RUSAGE_SELF, &after);
+        const long grown = after.ru_maxrss - before.ru_maxrss;
+        ::_exit(::write(report[1], &grown, sizeof grown) == ssize_t(sizeof grown) ? 0 : 1);
+    }
+    ::close(report[1]);
+    long grown = -1;
+    if (::read(report[0], &grown, sizeof grown) != ssize_t(sizeof grown)) grown = -1;
+    ::close(report[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return grown;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +167,15 @@ int main(int argc, char** argv) {
     const QByteArray huge = QByteArray(claim, int(sizeof claim)) + QByteArray(40 - int(sizeof claim), '\0');
     Write(scratch + "/huge.paa", huge);
     Check(Refused(scratch + "/huge.paa"), "a huge level claimed by a tiny file was read");
+    // The 33-byte file whose DXT1 level claims 16384 x 16384 from 22 stored
+    // bytes: refused, and read in a child process whose peak resident
+    // memory grows by less than 50 MB (the level's picture is 1 GiB).
+    QByteArray tiny = QByteArray::fromHex("01ff000000400040160000");
+    tiny += QByteArray(33 - tiny.size(), '\x5a');
+    Write(scratch + "/tiny.paa", tiny);
+    Check(QImageReader(scratch + "/tiny.paa").read().isNull(), "a 33-byte file claiming 16384 x 16384 was read");
+    const long grown = PeakGrowthKiB([&] { QImageReader(scratch + "/tiny.paa").read(); });
+    Check(grown >= 0 && grown < 50 * 1000, "reading the 33-byte file grew by " + QString::number(grown) + " KiB");
     // Qt asks the plugin of the name's suffix first and, when it refuses,
     // finds the reader by content: a PNG named .paa is the PNG reader's.
     QFile::copy(pngs.front().first(), scratch + "/renamed.paa");
