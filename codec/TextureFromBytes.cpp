@@ -48,12 +48,12 @@ bool ReadTextureLevels(const uint8_t* bytes, size_t size, TextureLevels& levels)
     return texture;
 }
 
-bool LevelWorthAPicture(const uint8_t* bytes, size_t size, int32_t index) {
+bool LevelWorthAPicture(const uint8_t* bytes, size_t size, int32_t index, uint64_t limitBytes) {
     TextureDirectory directory;
     if (!ReadDirectory(bytes, size, directory) || index < 0 || index >= directory.LevelCount) return false;
     const LevelRecord& level = directory.Levels[index];
     const uint64_t pictureBytes = uint64_t(std::max(level.Width, 0)) * uint64_t(std::max(level.Height, 0)) * 4;
-    return pictureBytes <= HostPictureLimitBytes || StoredBytesFillLevel(directory.Header, level, int64_t(size));
+    return pictureBytes <= limitBytes || StoredBytesFillLevel(directory.Header, level, int64_t(size));
 }
 
 const char* TextureDecodeText(TextureDecode result) {

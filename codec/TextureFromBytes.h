@@ -49,10 +49,10 @@ constexpr uint64_t HostPictureLimitBytes = uint64_t(256) << 20;
 // Whether a program should make a picture of level `index` of the texture in
 // bytes[0, size): its stored bytes, as these bytes hold them, can fill it
 // (StoredBytesFillLevel), or its Width x Height x 4 bytes are at most
-// HostPictureLimitBytes. A few bytes claiming a huge level would otherwise
-// cost the host the whole level's memory for pixels the file never held.
-// False also for a non-texture or a missing level.
-bool LevelWorthAPicture(const uint8_t* bytes, size_t size, int32_t index);
+// limitBytes (a host's usual limit). A few bytes claiming a huge level would
+// otherwise cost the host the whole level's memory for pixels the file never
+// held. False also for a non-texture or a missing level.
+bool LevelWorthAPicture(const uint8_t* bytes, size_t size, int32_t index, uint64_t limitBytes = HostPictureLimitBytes);
 
 // A short English text for a result ("not a texture", ...).
 const char* TextureDecodeText(TextureDecode result);

@@ -72,7 +72,7 @@ for fuzzer in "${fuzzers[@]}"; do
   # holds data, not as it claims: an allocation beyond the limits is a finding.
   limits=()
   case $fuzzer in
-    fuzz_picture_reading) limits=(-rss_limit_mb=256 -malloc_limit_mb=256) ;;
+    fuzz_picture_reading | fuzz_texture_bytes) limits=(-rss_limit_mb=256 -malloc_limit_mb=256) ;;
   esac
   (cd build/fuzz && ./tests/fuzz/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 "${limits[@]}" \
      -artifact_prefix="$root/build/fuzz/$fuzzer-" "$root/$corpus" 2>&1 | grep -E "^(stat::|Done|==|SUMMARY)" )

@@ -66,7 +66,9 @@ TEST(EncoderFaults, Dxt1CutOutTexelsAreThoseWithAlphaBelowHalf) {
             const uint8_t* px = &level[(size_t(y) * 8 + size_t(x)) * 4];
             const bool hole = picture.At(x, y)[3] < 128;
             EXPECT_EQ(px[3], hole ? 0 : 255) << x << "," << y;
-            if (!hole) EXPECT_NEAR(px[2], 50, 8) << x << "," << y;
+            if (!hole) {
+                EXPECT_NEAR(px[2], 50, 8) << x << "," << y;
+            }
         }
 }
 
