@@ -17,6 +17,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DRUVO_FUZZ=ON -DRUVO_SANITIZE=ON -DRUVO_VIEWER=ON -DRUVO_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs" --target "${targets[@]}"
 
+source tools/fuzz-limits.sh
 failed=0
 for fuzzer in "${targets[@]}"; do
   corpus=$root/tests/fuzz/corpus/$fuzzer
@@ -25,7 +26,9 @@ for fuzzer in "${targets[@]}"; do
   cp "$corpus"/. "$work"/ -r
   echo "== $fuzzer: $seconds s from $(ls "$corpus" | wc -l) inputs"
   # Absolute paths throughout: the converter's fuzzer works in a scratch folder.
-  (cd build/fuzz && ./tests/fuzz/$fuzzer -max_total_time="$seconds" -print_final_stats=1 \
+  fuzz_limits "$fuzzer"
+  (cd build/fuzz && ASAN_OPTIONS=$fuzz_asan ./tests/fuzz/$fuzzer -max_total_time="$seconds" -print_final_stats=1 \
+     "${fuzz_options[@]}" \
      -artifact_prefix="$root/build/fuzz/$fuzzer-crash-" "$work" 2>&1 |
      tee "$root/build/fuzz/long-$fuzzer.log" | grep -E "^(stat::|#[0-9]+ +DONE|==|SUMMARY)") || true
   # A slow unit is timed again alone: on a busy machine a stall is no fault.

@@ -58,6 +58,7 @@ done
 
 stage "Fuzzers (${fuzz_seconds} s each, from the committed corpus)"
 # Each run starts where the last long campaign (tools/fuzz-long.sh) ended.
+source tools/fuzz-limits.sh
 fuzzers=(fuzz_texture_file fuzz_block_decoders fuzz_lzo_expand fuzz_converter_args fuzz_texture_bytes fuzz_picture_reading)
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUVO_FUZZ=ON -DRUVO_SANITIZE=ON -DRUVO_VIEWER=ON -DRUVO_BENCH=OFF
@@ -67,14 +68,9 @@ for fuzzer in "${fuzzers[@]}"; do
   rm -rf "$corpus" build/fuzz/$fuzzer-* && mkdir -p "$corpus"
   cp tests/fuzz/corpus/$fuzzer/. "$corpus"/ -r
   echo "-- $fuzzer"
+  fuzz_limits "$fuzzer"
   # Absolute paths: the converter's fuzzer works in a scratch folder.
-  # The readers of pictures and textures must spend memory as the input
-  # holds data, not as it claims: an allocation beyond the limits is a finding.
-  limits=()
-  case $fuzzer in
-    fuzz_picture_reading | fuzz_texture_bytes) limits=(-rss_limit_mb=256 -malloc_limit_mb=256) ;;
-  esac
-  (cd build/fuzz && ./tests/fuzz/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 "${limits[@]}" \
+  (cd build/fuzz && ASAN_OPTIONS=$fuzz_asan ./tests/fuzz/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 "${fuzz_options[@]}" \
      -artifact_prefix="$root/build/fuzz/$fuzzer-" "$root/$corpus" 2>&1 | grep -E "^(stat::|Done|==|SUMMARY)" )
   if ls build/fuzz/$fuzzer-* >/dev/null 2>&1; then
     echo "FAILED: $fuzzer found an input that breaks it:"; ls build/fuzz/$fuzzer-*
