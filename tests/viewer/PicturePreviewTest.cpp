@@ -78,6 +78,7 @@ TEST_F(PicturePreviewTest, APictureFromTheOpenDialogShowsItsTextureWithEveryLeve
 
     Dialogs().FileAnswers.push_back(QString::fromStdString(path));
     Press(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(AwaitPicture(window));
 
     ASSERT_TRUE(window.Loaded);
     EXPECT_TRUE(Dialogs().Messages.empty());
@@ -113,18 +114,22 @@ TEST_F(PicturePreviewTest, RightAndLeftStepThroughThePicturesOfTheFolderOnly) {
     WriteArgb8888(folder.File("c.paa"), 4, 4, PatternLevel(4, 4));
     WriteBytes(folder.File("d.txt"), Bytes(40, 1));
     window.OpenFile(folder.File("a.png"));
+    ASSERT_TRUE(AwaitPicture(window));
     ASSERT_TRUE(window.Loaded);
     EXPECT_EQ(Panel(1), "1/2");
 
     Press(Qt::Key_Right);
+    ASSERT_TRUE(AwaitPicture(window));
     EXPECT_EQ(window.FileName, folder.File("b.tga"));
     EXPECT_EQ(Panel(0), "8x8 TGA as DXT1 ");
     EXPECT_EQ(Panel(1), "2/2");
     EXPECT_EQ(ShownLevelBytes(window), DecodedLevel(Encoded(opaque, EncodeQuality::Final), 0));
 
     Press(Qt::Key_Right);
+    ASSERT_TRUE(AwaitPicture(window));
     EXPECT_EQ(window.FileName, folder.File("a.png"));
     Press(Qt::Key_Left);
+    ASSERT_TRUE(AwaitPicture(window));
     EXPECT_EQ(window.FileName, folder.File("b.tga"));
     EXPECT_TRUE(Dialogs().Messages.empty());
 
@@ -142,6 +147,7 @@ TEST_F(PicturePreviewTest, KeyOneWritesTheEncodersFinalFileBesideThePicture) {
     Open(folder.File("wall.png"));
 
     Press(Qt::Key_1);
+    ASSERT_TRUE(AwaitWrites(window));
 
     const std::string target = folder.File("wall.paa");
     EXPECT_EQ(StatusText(), "to PAA:Saved as " + target);
@@ -168,6 +174,7 @@ TEST_P(ReplaceQuestionTest, AnExistingTextureIsReplacedOnlyOnYes) {
     Dialogs().YesNoAnswers.push_back(GetParam().yes);
 
     Press(Qt::Key_1);
+    ASSERT_TRUE(AwaitWrites(window));
 
     ASSERT_EQ(Dialogs().Questions.size(), 1u);
     EXPECT_EQ(Dialogs().Questions[0].second.toStdString(), target + " exists. Replace it?");
@@ -194,6 +201,7 @@ TEST_F(PicturePreviewTest, AFailedSaveSaysWhyAndLeavesTheFileAsItWas) {
     Dialogs().YesNoAnswers.push_back(true);
 
     Press(Qt::Key_1);
+    ASSERT_TRUE(AwaitWrites(window));
 
     EXPECT_EQ(StatusText(), "to PAA:Can`t open file " + target + ": Read-only file");
     EXPECT_EQ(ReadBytes(target), older);
@@ -226,6 +234,7 @@ TEST_P(BadPictureTest, ShowsTheErrorWithItsReasonAndNothingToSave) {
     else WriteBytes(path, GetParam().bytes);
 
     window.OpenFile(path);
+    ASSERT_TRUE(AwaitPicture(window));
 
     EXPECT_FALSE(window.Loaded);
     ASSERT_EQ(Dialogs().Messages.size(), 1u);
@@ -274,6 +283,7 @@ TEST_F(QuickPreviewTest, TheQuickEncodingIsMarkedUntilTheFinalOneReplacesItWhere
     const BgraPicture picture = PatternPicture(32, 16, 4, false);
     WritePng(folder.File("big.png"), picture);
     window->OpenFile(folder.File("big.png"));
+    ASSERT_TRUE(AwaitPicture(*window));
     ASSERT_TRUE(window->Loaded);
     EXPECT_EQ(Panel(0), "32x16 PNG as DXT5 (preview)");
     EXPECT_EQ(ShownLevelBytes(*window), DecodedLevel(Encoded(picture, EncodeQuality::Preview), 0));
@@ -299,11 +309,15 @@ TEST_F(QuickPreviewTest, KeyOneOnTheQuickEncodingWritesTheFinalOne) {
     const BgraPicture picture = PatternPicture(16, 16, 6, true);
     WritePng(folder.File("big.png"), picture);
     window->OpenFile(folder.File("big.png"));
+    ASSERT_TRUE(AwaitPicture(*window));
     ASSERT_TRUE(window->Loaded);
     ASSERT_EQ(Panel(0), "16x16 PNG as DXT1 (preview)");
     finalGate->Open();
 
     QTest::keyClick(window.get(), Qt::Key_1);
+    // Written once the final encoding has arrived.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PictureStage.Final; }, 60000));
+    ASSERT_TRUE(AwaitWrites(*window));
 
     EXPECT_EQ(ReadBytes(folder.File("big.paa")), Encoded(picture, EncodeQuality::Final));
     EXPECT_EQ(Panel(0), "16x16 PNG as DXT1 ");
@@ -315,11 +329,13 @@ TEST_F(QuickPreviewTest, APictureLeftBeforeItsFinalEncodingNeverComesBack) {
     const BgraPicture second = PatternPicture(16, 16, 9, false);
     WritePng(folder.File("b.png"), second);
     window->OpenFile(folder.File("a.png"));
+    ASSERT_TRUE(AwaitPicture(*window));
     ASSERT_EQ(Panel(0), "16x16 PNG as DXT1 (preview)");
     window->Pictures->Worker().SetBeforeEncoding({});
     finalGate->Open();
 
     QTest::keyClick(window.get(), Qt::Key_Right);
+    ASSERT_TRUE(AwaitPicture(*window));
     // Nothing holds b's encodings: the step itself may already have taken
     // its final stage, and then there is none left to wait for.
     window->Pictures->Worker().Await(-1, true);
