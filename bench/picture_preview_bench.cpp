@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QScrollArea>
 #include <cstdio>
@@ -98,6 +99,8 @@ int RunChild(int argc, char** argv) {
     const std::string path = argv[2];
     const double started = MonotonicMilliseconds();
     window.OpenFile(path);
+    // A picture is shown when its first stage arrives.
+    while (window.PicturePending) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.ScrollBox->viewport()->repaint();
     const double first = MonotonicMilliseconds() - started;
     const std::string panel = window.PanelText(0).toStdString();

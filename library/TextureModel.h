@@ -57,6 +57,9 @@ struct TakenTexture {
 // it for the step: the facts the Properties window shows.
 struct ShownTextureFacts {
     std::string Path;
+    // The file is still being prepared (a picture on its way to the texture
+    // it will make): nothing but Path is known yet.
+    bool Pending = false;
     bool Opened = false;    // false: the file could not be opened
     bool NotRegular = false;  // it was not opened, being no regular file
     int64_t FileSize = -1;  // bytes, when it was opened

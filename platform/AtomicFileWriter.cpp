@@ -26,11 +26,32 @@ constexpr int LinkAttempts = 100;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
+// The process's umask, read from /proc without changing it: setting it to
+// read it would give a file another thread creates meanwhile the wrong mode.
+bool UmaskFromProc(mode_t& mask) {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status) return false;
+    char line[256];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status)) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = mode_t(value) & 0777;
+            found = true;
+        }
+    }
+    std::fclose(status);
+    return found;
+}
+
 mode_t ModeForNewFile() {
-    // umask can only be read by setting it; the programs using this are
-    // single-threaded, so restoring it at once is safe.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    mode_t mask = 0;
+    if (!UmaskFromProc(mask)) {
+        // Kernels before 4.7 do not tell it; then it is read by setting it
+        // and restored at once.
+        mask = ::umask(0);
+        ::umask(mask);
+    }
     return 0666 & ~mask;
 }
 

@@ -55,9 +55,10 @@ public:
     WriteResult Open(const std::string& targetPath, LinkAtTarget link, const KeptFile& kept = {});
 
     // Gives the written file exactly `mode` (0600 for a private cache) instead
-    // of the replaced file's mode or the umask's default for a new one. The
-    // umask is then never read, which takes setting it; so a writer with a
-    // fixed mode may run on any thread. Call before Open.
+    // of the replaced file's mode or the umask's default for a new one. Call
+    // before Open. (The umask is read from /proc/self/status, so a writer
+    // may run on any thread either way; only on a kernel that does not tell
+    // it there is it read by setting it.)
     void SetFileMode(mode_t mode) { fixedMode_ = mode; }
 
     // Without syncing (for a cache, whose files may be lost in a crash and

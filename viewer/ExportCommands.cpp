@@ -3,6 +3,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "export/BmpSaver.h"
 #include "export/ExportPath.h"
@@ -33,6 +36,12 @@ const unMipmap* LevelWithPixels(const TextureModel& model, ExportWindow& window,
     if (top && top->Width > 0 && top->Height > 0) return top;
     window.ReportOutcome(QString::fromLatin1(emptyText));
     return nullptr;
+}
+
+// Key 1's question before a file in the way is replaced.
+bool ReplaceConfirmed(ExportWindow& window, const std::string& target) {
+    return window.Confirm(QStringLiteral("Save Ass PAA"),
+                          QFile::decodeName(target.c_str()) + QStringLiteral(" exists. Replace it?"));
 }
 
 }  // namespace
@@ -86,34 +95,54 @@ void ExportCommands::ToPng() {
 
 void ExportCommands::ToPaa() {
     if (!window_.ShowsTexture()) return;
-    // The final encoding is what is written; a quick one on show waits for it.
-    const PicturePreview* stage = window_.FinalPictureStage();
-    if (!stage) return;
-    const std::string& picture = window_.ShownPath();
-    const std::string path = ExportPathFor(picture, ".paa");
-    const QString shownPath = QFile::decodeName(path.c_str());
-    const bool existed = FileExists(path);
-    const auto report = [&](bool saved, const std::string& reason) {
+    const PicturePreview* stage = window_.PictureStageOnShow();
+    // A second key 1 while the first waits for the final encoding adds nothing.
+    if (!stage || awaitingFinal_) return;
+    PaaSave save;
+    save.Picture = window_.ShownPath();
+    save.Target = ExportPathFor(save.Picture, ".paa");
+    save.Existed = FileExists(save.Target);
+    if (stage->Final) return WritePaa(std::move(save));
+    // The final encoding follows; the question is asked while the user is
+    // at the key, and the write waits for it.
+    if (save.Existed && !ReplaceConfirmed(window_, save.Target)) return;
+    save.Confirmed = true;
+    awaitingFinal_ = std::move(save);
+}
+
+void ExportCommands::PictureFinished() {
+    if (!awaitingFinal_) return;
+    PaaSave save = std::move(*awaitingFinal_);
+    awaitingFinal_.reset();
+    WritePaa(std::move(save));
+}
+
+void ExportCommands::PictureLeft() { awaitingFinal_.reset(); }
+
+void ExportCommands::WritePaa(PaaSave save) {
+    const QString shownPath = QFile::decodeName(save.Target.c_str());
+    const auto report = [&window = window_, shownPath, existed = save.Existed](bool saved, const std::string& reason) {
         QString text = QString::fromLatin1(PaaStatusPrefix(existed, saved).c_str()) + shownPath;
         if (!reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(reason);
-        window_.ReportOutcome(text);
+        window.ReportOutcome(text);
     };
-    if (stage->Made.FileBytes.empty()) {
-        report(false, stage->Problem.empty() ? std::string("not encoded") : stage->Problem);
+    std::shared_ptr<const std::vector<uint8_t>> file = window_.PictureFileOnShow();
+    if (!file || file->empty()) {
+        const PicturePreview* stage = window_.PictureStageOnShow();
+        const std::string problem = stage ? stage->Problem : std::string();
+        report(false, problem.empty() ? std::string("not encoded") : problem);
         return;
     }
-    if (existed && !window_.Confirm(QStringLiteral("Save Ass PAA"), shownPath + QStringLiteral(" exists. Replace it?")))
-        return;
+    if (save.Existed && !save.Confirmed && !ReplaceConfirmed(window_, save.Target)) return;
 
     // Written to a temporary file and renamed over the target, never over
-    // the picture itself.
-    AtomicFileWriter file;
-    WriteResult result = file.Open(path, AtomicFileWriter::LinkAtTarget::Replace, {picture, "Is the picture itself"});
-    if (result) {
-        file.Write(stage->Made.FileBytes.data(), stage->Made.FileBytes.size());
-        result = file.Commit();
-    }
-    report(result.Ok, result.Reason);
+    // the picture itself, on a thread of its own.
+    FileWriteOrder order;
+    order.Path = save.Target;
+    order.Bytes = std::move(file);
+    order.Link = AtomicFileWriter::LinkAtTarget::Replace;
+    order.Kept = {save.Picture, "Is the picture itself"};
+    window_.WriteOffThread(std::move(order), [report](const WriteResult& result) { report(result.Ok, result.Reason); });
 }
 
 void ExportCommands::Copy() {

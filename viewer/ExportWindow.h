@@ -1,7 +1,13 @@
 #pragma once
 #include <QImage>
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/FileWriteWorker.h"
 
 struct PicturePreview;
 
@@ -17,9 +23,15 @@ public:
     virtual void ReportOutcome(const QString& text) = 0;
     // The picture as it is on screen; null when there is none.
     virtual QImage PictureOnScreen() const = 0;
-    // The final stage of the picture on show, waited for (and shown) while
-    // a quick one is on show; null when no picture is on show.
-    virtual const PicturePreview* FinalPictureStage() = 0;
+    // The stage of the picture on show (a quick one until its Final stage
+    // has arrived); null when no picture is on show. Never waits.
+    virtual const PicturePreview* PictureStageOnShow() const = 0;
+    // The texture file of the picture's final stage on show, never changed
+    // once made; null until that stage is on show, or when it has none.
+    virtual std::shared_ptr<const std::vector<uint8_t>> PictureFileOnShow() const = 0;
+    // Writes `order` off the window's thread; `done` runs on the window's
+    // thread once it is written or refused.
+    virtual void WriteOffThread(FileWriteOrder order, std::function<void(const WriteResult&)> done) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool Confirm(const QString& title, const QString& question) = 0;
 

@@ -27,16 +27,25 @@ void TRuvOruraz::LoadCurrentFile() {
     RgbRows.clear();
     Further->Reset(0);
     if (PictureOnShow) {
-        // Its work is dropped.
+        // Its work is dropped, and with it a PAA save waiting for it.
         Pictures->Forget();
         PictureStage = PicturePreview();
+        PictureFile.reset();
+        commands_->Exports.PictureLeft();
     }
+    PicturePending = false;
     Model->GiveBackShown();
     PictureOnShow = OpensAsPicture(FileName);
+    // A picture is never waited for: its first stage is shown when it
+    // arrives (ShowFirstPictureStage).
+    if (PictureOnShow) return StartPicture();
 
     // The time this step waited for the decoded level: a preloaded
     // neighbour's is short, a file read here takes its whole read and decode.
-    TakenTexture taken = PictureOnShow ? TakePicture() : Model->Take(FileName);
+    ShowTaken(Model->Take(FileName));
+}
+
+void TRuvOruraz::ShowTaken(TakenTexture taken) {
     LoadTime = MeasuredDuration(0, taken.WaitedMs);
     Model->Show(std::move(taken.Texture));
     // A new texture shows its top level; the others are read when asked for
@@ -94,6 +103,26 @@ void TRuvOruraz::LoadCurrentFile() {
     }
     // Only a picture's encoding can be saved as a texture.
     inPaa1->setEnabled(Loaded && PictureOnShow);
+    SetApplicationTitle(LiteralWindowTitle(*this));
+    emit PositionShown();
+}
+
+void TRuvOruraz::ShowPictureBeingPrepared() {
+    // As a failed load leaves it, but for the caption, which names the file
+    // at once, and the timings panel, which says that it is on its way.
+    LoadTime = 0;
+    LevelShown = 0;
+    Levels.clear();
+    LeaveFit();
+    SetPanelText(StatusPanel::Position, QString::number(FileIndex + 1) + QLatin1Char('/') +
+                                            QString::number(static_cast<qint64>(FileList.size())));
+    SetPanelText(StatusPanel::Size, QString());
+    Loaded = false;
+    Img->Clear();
+    SetPanelText(StatusPanel::Timings, QFile::decodeName(FileName.c_str()) + QStringLiteral(" (Loading...)"));
+    ShowReadout();
+    SetLiteralWindowTitle(*this, FileCaption(false));
+    inPaa1->setEnabled(false);
     SetApplicationTitle(LiteralWindowTitle(*this));
     emit PositionShown();
 }

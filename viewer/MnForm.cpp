@@ -27,6 +27,7 @@
 #include "platform/qt/ApplicationTitle.h"
 #include "platform/qt/ModalDialogs.h"
 #include "platform/qt/WindowPlacement.h"
+#include "viewer/FileWrites.h"
 #include "viewer/FurtherLevels.h"
 #include "viewer/OpenDialogFilters.h"
 #include "viewer/PicturePreviews.h"
@@ -186,6 +187,7 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
       Model(std::make_unique<TextureModel>(TextureModelSettingsFromEnvironment())),
       Further(std::make_unique<FurtherLevels>(*Model)),
       Pictures(std::make_unique<PicturePreviews>()),
+      Writes(std::make_unique<FileWrites>()),
       FileIndex(Model->FileIndex),
       FileList(Model->FileList) {
     commands_.reset(new WindowCommands{
@@ -202,7 +204,7 @@ TRuvOruraz::TRuvOruraz(const std::vector<std::string>& arguments, QWidget* paren
     connect(Further.get(), &FurtherLevels::LevelFailed, this,
             [this](int32_t index, LevelReadFailure failure) { commands_->LevelView.ReportLevelFailure(index, failure); });
     connect(this, &TRuvOruraz::PositionShown, this, [this] { commands_->Properties.Follow(); });
-    connect(Pictures.get(), &PicturePreviews::StageReady, this, &TRuvOruraz::ShowLaterPictureStage);
+    connect(Pictures.get(), &PicturePreviews::StageReady, this, &TRuvOruraz::ShowArrivedPictureStage);
     FormCreate(arguments);
 }
 
@@ -412,7 +414,7 @@ void TRuvOruraz::showEvent(QShowEvent* event) {
 
 // What the commands see of the window.
 
-bool TRuvOruraz::ShowsFile(const std::string& path) const { return Loaded && FileName == path; }
+bool TRuvOruraz::ShowsFile(const std::string& path) const { return (Loaded || PicturePending) && FileName == path; }
 
 void TRuvOruraz::ReportOutcome(const QString& text) { SetPanelText(StatusPanel::Timings, text); }
 

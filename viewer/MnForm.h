@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ class QFileDialog;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
+class FileWrites;
 class FurtherLevels;
 class PicturePreviews;
 class RowImageView;
@@ -71,6 +73,8 @@ public:
     // Pictures (PNG, TGA, BMP, JPEG) shown as the textures they will make,
     // encoded and decoded back off the window's thread (PictureCommands.cpp).
     std::unique_ptr<PicturePreviews> Pictures;
+    // Files written off the window's thread (key 1's PAA).
+    std::unique_ptr<FileWrites> Writes;
 
     // Viewer state, in its documented order.
     ComposedLevel RgbRows;  // composed on demand, where the picture is painted or read
@@ -94,12 +98,19 @@ public:
     bool Checkerboard = false;
     bool Fitted = false;  // Zoom was set by Fit to Window and follows the visible area
 
-    // A picture is on show (or failed to show) rather than a texture: the
-    // model's texture on show is its encoding decoded back, with every level.
+    // A picture is on show (or failed to show, or is being prepared) rather
+    // than a texture: the model's texture on show is its encoding decoded
+    // back, with every level.
     bool PictureOnShow = false;
-    // The stage on show, its texture handed to the model; its file bytes
-    // are kept once it is the final one, for Save Ass > PAA.
+    // The picture at FileName is being prepared: its first stage has not
+    // arrived. Nothing is loaded meanwhile; the window never waits for it.
+    bool PicturePending = false;
+    // The stage on show, its texture handed to the model (its file bytes
+    // are in PictureFile).
     PicturePreview PictureStage;
+    // The texture file of the final stage on show, for Save Ass > PAA; never
+    // changed once made, so a write may read it while the window goes on.
+    std::shared_ptr<const std::vector<uint8_t>> PictureFile;
 
     // Components.
     QScrollArea* ScrollBox = nullptr;
@@ -185,8 +196,9 @@ signals:
     void ScanProgressed(int foldersScanned, int texturesFound);
     // Sent when a scan begins and when it has ended.
     void ScanRunning(bool running);
-    // Sent at the end of every LoadCurrentFile, loaded or not: FileList and
-    // FileIndex are then the ones on show.
+    // Sent at the end of every LoadCurrentFile, loaded or not (or a picture
+    // still being prepared), and again when that picture's first stage has
+    // arrived: FileList and FileIndex are then the ones on show.
     void PositionShown();
 
 public:
@@ -202,11 +214,12 @@ public:
     // extension `ext` in place of its own.
     std::string ExportPath(const std::string& ext) const;
 
-    // Pictures (PictureCommands.cpp): the first stage of the picture at
-    // FileName for LoadCurrentFile, and a later stage replacing the one on
+    // Pictures (PictureCommands.cpp): LoadCurrentFile asks for the picture
+    // at FileName and returns; each stage of it is shown as it arrives --
+    // the first as the load's outcome, a later one in place of the one on
     // show.
-    TakenTexture TakePicture();
-    void ShowLaterPictureStage();
+    void StartPicture();
+    void ShowArrivedPictureStage();
     // What the file on show says about itself: the texture's, or for a
     // picture that of the texture it will make.
     const ShownTextureFacts& ShownFacts() const;
@@ -266,13 +279,16 @@ private:
     // What the commands see of the window (NavigationWindow.h,
     // ExportWindow.h, LevelViewWindow.h, ViewedWindow.h).
     std::optional<std::string> ChooseFileToOpen() override;
+    // Also while that file's picture is being prepared.
     bool ShowsFile(const std::string& path) const override;
     bool ShowsTexture() const override { return Loaded; }
     bool ShowsPicture() const override { return PictureOnShow; }
     const std::string& ShownPath() const override { return FileName; }
     void ReportOutcome(const QString& text) override;
     QImage PictureOnScreen() const override;
-    const PicturePreview* FinalPictureStage() override;
+    const PicturePreview* PictureStageOnShow() const override;
+    std::shared_ptr<const std::vector<uint8_t>> PictureFileOnShow() const override { return PictureFile; }
+    void WriteOffThread(FileWriteOrder order, std::function<void(const WriteResult&)> done) override;
     bool Confirm(const QString& title, const QString& question) override;
     size_t LevelCount() const override { return Levels.size(); }
     QSize VisibleArea() const override;
@@ -285,6 +301,14 @@ private:
     void RestoreWindow() override { showNormal(); }
 
     void ShowReadout();
+    // The second half of LoadCurrentFile: `taken` (null when it failed) is
+    // shown with its caption and status texts, or the failure is reported.
+    // A picture's comes when its first stage arrives.
+    void ShowTaken(TakenTexture taken);
+    // What shows while a picture's first stage is being prepared.
+    void ShowPictureBeingPrepared();
+    // The first stage of the picture being prepared arrives.
+    void ShowFirstPictureStage(PicturePreview& stage);
     // A later stage of the picture on show takes the place of its stage.
     void ReplacePictureStage(PicturePreview& stage);
     // What a drop would open: a texture file or a folder; empty when refused.

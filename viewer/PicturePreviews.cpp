@@ -28,25 +28,22 @@ PicturePreviews::~PicturePreviews() {
     worker_->Drop();
 }
 
-PicturePreview PicturePreviews::Open(const std::string& path, double& waitedMs) {
-    const double started = MonotonicMilliseconds();
-    worker_->Ask(path);
-    worker_->Await(-1);
-    std::optional<PicturePreview> stage = worker_->Take();
-    waitedMs = MonotonicMilliseconds() - started;
-    if (stage) return std::move(*stage);
-    PicturePreview none;
-    none.Path = path;
-    none.Final = true;
-    none.Problem = "cannot open";
-    return none;
+void PicturePreviews::Ask(const std::string& path) {
+    askedAt_ = MonotonicMilliseconds();
+    ticket_ = worker_->Ask(path);
 }
 
-void PicturePreviews::Forget() { worker_->Drop(); }
+double PicturePreviews::SinceAsked() const { return MonotonicMilliseconds() - askedAt_; }
 
-std::optional<PicturePreview> PicturePreviews::Take() { return worker_->Take(); }
+void PicturePreviews::Forget() {
+    worker_->Drop();
+    ticket_ = 0;
+}
 
-std::optional<PicturePreview> PicturePreviews::AwaitFinal() {
-    if (!worker_->Await(-1, true)) return std::nullopt;
-    return worker_->Take();
+std::optional<PicturePreview> PicturePreviews::Take() {
+    std::optional<PicturePreview> stage = worker_->Take();
+    // The worker hands over nothing of a picture asked for before; word of a
+    // stage may still come after the picture was left.
+    if (!stage || stage->Ticket != ticket_) return std::nullopt;
+    return stage;
 }

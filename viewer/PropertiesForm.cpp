@@ -80,6 +80,7 @@ QString RatioText(uint16_t type, const LevelRecord& level) {
 
 QString FailureText(const ShownTextureFacts& facts) {
     if (facts.Path.empty()) return QString();
+    if (facts.Pending) return QStringLiteral("Loading");
     if (facts.NotRegular) return QStringLiteral("Failed: ") + QLatin1String(NotRegularFileText);
     if (!facts.Opened) return QStringLiteral("Failed: the file cannot be opened");
     if (facts.NoLevel) return QStringLiteral("Failed: no level");

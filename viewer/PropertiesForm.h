@@ -30,7 +30,8 @@ public:
     QLabel* PathText = nullptr;
     QLabel* FileSizeText = nullptr;
     QLabel* FormatText = nullptr;
-    // "Shown", or "Failed: " and what failed.
+    // "Shown", "Loading" while a picture is being prepared, or "Failed: " and
+    // what failed.
     QLabel* StatusText = nullptr;
     // Level, sides, stored bytes, compression, stored / decoded; a row per level.
     QTableWidget* LevelTable = nullptr;

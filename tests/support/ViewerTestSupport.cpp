@@ -1,9 +1,11 @@
 #include "tests/support/ViewerTestSupport.h"
 
 #include <QFileDialog>
+#include <QTest>
 #include <QWidget>
 #include <stdexcept>
 
+#include "viewer/FileWrites.h"
 #include "viewer/MnForm.h"
 #include "viewer/RowImageView.h"
 
@@ -54,4 +56,18 @@ std::array<uint8_t, 3> ShownPixel(const TRuvOruraz& window, int x, int y) {
         throw std::out_of_range("no such pixel on show");
     const uchar* p = picture.constScanLine(y) + 3 * x;
     return {p[0], p[1], p[2]};
+}
+
+namespace {
+
+constexpr int PatienceMs = 60000;
+
+}  // namespace
+
+bool AwaitPicture(TRuvOruraz& window) {
+    return QTest::qWaitFor([&window] { return !window.PicturePending; }, PatienceMs);
+}
+
+bool AwaitWrites(TRuvOruraz& window) {
+    return QTest::qWaitFor([&window] { return window.Writes->Outstanding() == 0; }, PatienceMs);
 }

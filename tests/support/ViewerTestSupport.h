@@ -51,6 +51,15 @@ RecordingDialogs& Dialogs();
 // The picture on show as blue, green, red bytes of pixel (x, y).
 std::array<uint8_t, 3> ShownPixel(const TRuvOruraz& window, int x, int y);
 
+// Lets the window's events through until the picture it is preparing has
+// arrived -- shown, or its failure reported -- as the step to it would
+// have left it; at once when none is being prepared. False when that takes
+// more than a minute.
+bool AwaitPicture(TRuvOruraz& window);
+// Lets the window's events through until every file it writes off its
+// thread (key 1) is written and reported; false after a minute.
+bool AwaitWrites(TRuvOruraz& window);
+
 // Readable QString values in test failure messages.
 #include <ostream>
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -33,9 +33,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
-    // Loads the texture through the window's own open path; no box expected.
+    // Loads the texture through the window's own open path (a picture once
+    // it has arrived); no box expected.
     void Open(const std::string& path) {
         window.OpenFile(path);
+        ASSERT_TRUE(AwaitPicture(window)) << path;
         ASSERT_TRUE(window.Loaded) << path;
         Dialogs().Clear();
     }

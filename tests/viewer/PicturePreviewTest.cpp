@@ -3,15 +3,22 @@
 // through the pictures of their folder, and key 1 writes that texture as
 // NAME.paa, asking before it replaces a file. A large picture shows a quick
 // encoding first, marked in panel 0, until the final one takes its place.
+// The window's thread never waits for any of it: the step returns while the
+// encoding is held, the picture shows when it arrives, a picture left before
+// then never does, and key 1's file is written on the file writer's thread.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
+#include <QTableWidget>
 #include <sys/stat.h>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "codec/TextureFromBytes.h"
 #include "codec/unTextureLoader.h"
@@ -20,8 +27,12 @@
 #include "tests/support/Gate.h"
 #include "tests/support/PatternPicture.h"
 #include "tests/support/TinyTextures.h"
+#include "platform/qt/WindowTitle.h"
 #include "tests/viewer/ExportTestSupport.h"
+#include "viewer/FileWrites.h"
 #include "viewer/PicturePreviews.h"
+#include "viewer/PropertiesForm.h"
+#include "viewer/RowImageView.h"
 
 namespace {
 
@@ -78,6 +89,7 @@ TEST_F(PicturePreviewTest, APictureFromTheOpenDialogShowsItsTextureWithEveryLeve
 
     Dialogs().FileAnswers.push_back(QString::fromStdString(path));
     Press(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(AwaitPicture(window));
 
     ASSERT_TRUE(window.Loaded);
     EXPECT_TRUE(Dialogs().Messages.empty());
@@ -113,18 +125,22 @@ TEST_F(PicturePreviewTest, RightAndLeftStepThroughThePicturesOfTheFolderOnly) {
     WriteArgb8888(folder.File("c.paa"), 4, 4, PatternLevel(4, 4));
     WriteBytes(folder.File("d.txt"), Bytes(40, 1));
     window.OpenFile(folder.File("a.png"));
+    ASSERT_TRUE(AwaitPicture(window));
     ASSERT_TRUE(window.Loaded);
     EXPECT_EQ(Panel(1), "1/2");
 
     Press(Qt::Key_Right);
+    ASSERT_TRUE(AwaitPicture(window));
     EXPECT_EQ(window.FileName, folder.File("b.tga"));
     EXPECT_EQ(Panel(0), "8x8 TGA as DXT1 ");
     EXPECT_EQ(Panel(1), "2/2");
     EXPECT_EQ(ShownLevelBytes(window), DecodedLevel(Encoded(opaque, EncodeQuality::Final), 0));
 
     Press(Qt::Key_Right);
+    ASSERT_TRUE(AwaitPicture(window));
     EXPECT_EQ(window.FileName, folder.File("a.png"));
     Press(Qt::Key_Left);
+    ASSERT_TRUE(AwaitPicture(window));
     EXPECT_EQ(window.FileName, folder.File("b.tga"));
     EXPECT_TRUE(Dialogs().Messages.empty());
 
@@ -142,6 +158,7 @@ TEST_F(PicturePreviewTest, KeyOneWritesTheEncodersFinalFileBesideThePicture) {
     Open(folder.File("wall.png"));
 
     Press(Qt::Key_1);
+    ASSERT_TRUE(AwaitWrites(window));
 
     const std::string target = folder.File("wall.paa");
     EXPECT_EQ(StatusText(), "to PAA:Saved as " + target);
@@ -168,6 +185,7 @@ TEST_P(ReplaceQuestionTest, AnExistingTextureIsReplacedOnlyOnYes) {
     Dialogs().YesNoAnswers.push_back(GetParam().yes);
 
     Press(Qt::Key_1);
+    ASSERT_TRUE(AwaitWrites(window));
 
     ASSERT_EQ(Dialogs().Questions.size(), 1u);
     EXPECT_EQ(Dialogs().Questions[0].second.toStdString(), target + " exists. Replace it?");
@@ -194,6 +212,7 @@ TEST_F(PicturePreviewTest, AFailedSaveSaysWhyAndLeavesTheFileAsItWas) {
     Dialogs().YesNoAnswers.push_back(true);
 
     Press(Qt::Key_1);
+    ASSERT_TRUE(AwaitWrites(window));
 
     EXPECT_EQ(StatusText(), "to PAA:Can`t open file " + target + ": Read-only file");
     EXPECT_EQ(ReadBytes(target), older);
@@ -226,6 +245,7 @@ TEST_P(BadPictureTest, ShowsTheErrorWithItsReasonAndNothingToSave) {
     else WriteBytes(path, GetParam().bytes);
 
     window.OpenFile(path);
+    ASSERT_TRUE(AwaitPicture(window));
 
     EXPECT_FALSE(window.Loaded);
     ASSERT_EQ(Dialogs().Messages.size(), 1u);
@@ -242,6 +262,170 @@ const BadPictureCase BadPictureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BadPictureTest, ::testing::ValuesIn(BadPictureCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The encodings of "held.png" wait at a gate until the test lets them go;
+// every other picture's go straight on.
+class HeldPictureTest : public PicturePreviewTest {
+protected:
+    void SetUp() override {
+        PicturePreviewTest::SetUp();
+        window.Pictures->Worker().SetBeforeEncoding(
+            [entered = entered, released = released](const std::string& path, EncodeQuality) {
+                if (path.size() < 8 || path.compare(path.size() - 8, 8, "held.png") != 0) return;
+                entered->Open();
+                released->Wait();
+            });
+    }
+
+    std::shared_ptr<Gate> entered = std::make_shared<Gate>();
+    std::shared_ptr<Gate> released = std::make_shared<Gate>();
+    OpenGateOnExit letGo{released};
+};
+
+TEST_F(HeldPictureTest, TheStepReturnsNamingThePictureAndShowsItWhenItArrives) {
+    WritePng(folder.File("a.png"), PatternPicture(8, 8, 3, true));
+    const BgraPicture held = PatternPicture(16, 16, 8, false);
+    const std::string path = folder.File("held.png");
+    WritePng(path, held);
+    Open(folder.File("a.png"));
+
+    Press(Qt::Key_Right);
+    entered->Wait();
+
+    // Nothing of a.png stays; the caption, position and status name held.png.
+    EXPECT_EQ(window.FileName, path);
+    EXPECT_TRUE(window.PicturePending);
+    EXPECT_FALSE(window.Loaded);
+    EXPECT_TRUE(window.Img->Picture().isNull());
+    EXPECT_EQ(window.ShownLevel(), nullptr);
+    EXPECT_EQ(LiteralWindowTitle(window).toStdString(), "Vorel RuvOruraz [held.png]");
+    EXPECT_EQ(Panel(0), "");
+    EXPECT_EQ(Panel(1), "2/2");
+    EXPECT_EQ(Panel(2), path + " (Loading...)");
+    EXPECT_FALSE(window.inPaa1->isEnabled());
+    // Keys answer meanwhile: Properties says what is known, key 1 has nothing to write.
+    Press(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(window.FormProperties);
+    const TFormProperties& properties = *window.FormProperties;
+    EXPECT_TRUE(properties.isVisible());
+    EXPECT_EQ(properties.PathText->text().toStdString(), path);
+    EXPECT_EQ(properties.StatusText->text(), "Loading");
+    EXPECT_EQ(properties.LevelTable->rowCount(), 0);
+    Press(Qt::Key_1);
+    Press(Qt::Key_PageDown);
+    EXPECT_FALSE(window.Loaded);
+    EXPECT_TRUE(Dialogs().Messages.empty());
+
+    released->Open();
+    ASSERT_TRUE(AwaitPicture(window));
+
+    const Bytes file = Encoded(held, EncodeQuality::Final);
+    ASSERT_TRUE(window.Loaded);
+    EXPECT_EQ(window.LevelShown, 0);
+    EXPECT_EQ(ShownLevelBytes(window), DecodedLevel(file, 0));
+    EXPECT_EQ(window.Img->PictureSize(), QSize(16, 16));
+    EXPECT_EQ(LiteralWindowTitle(window).toStdString(), "Vorel RuvOruraz [held.png]");
+    EXPECT_EQ(Panel(0), "16x16 PNG as DXT5 ");
+    EXPECT_EQ(Panel(1), "2/2");
+    EXPECT_EQ(Panel(2).rfind(path + " (Loaded in ", 0), 0u) << Panel(2);
+    EXPECT_TRUE(window.inPaa1->isEnabled());
+    EXPECT_TRUE(Dialogs().Messages.empty());
+    EXPECT_EQ(properties.StatusText->text(), "Shown");
+    EXPECT_EQ(properties.LevelTable->rowCount(), 3);
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"a.png", "held.png"}));
+}
+
+struct LeftCase {
+    const char* name;
+    const char* next;  // opened while held.png is held
+};
+
+class LeftPictureTest : public HeldPictureTest, public ::testing::WithParamInterface<LeftCase> {};
+
+TEST_P(LeftPictureTest, APictureLeftBeforeItArrivesNeverShows) {
+    WritePng(folder.File("held.png"), PatternPicture(16, 16, 1, true));
+    const BgraPicture other = PatternPicture(8, 8, 6, false);
+    WritePng(folder.File("other.png"), other);
+    WriteArgb8888(folder.File("texture.paa"), 4, 4, PatternLevel(4, 4));
+    window.OpenFile(folder.File("held.png"));
+    entered->Wait();
+    const std::string next = folder.File(GetParam().next);
+
+    window.OpenFile(next);
+    released->Open();
+    ASSERT_TRUE(AwaitPicture(window));
+    // held.png's work is dropped; whatever word of it was on its way is
+    // taken in before the window is looked at.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Pictures->Worker().Dropped() >= 1; }, 60000));
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(window.Loaded);
+    EXPECT_EQ(window.FileName, next);
+    EXPECT_TRUE(Dialogs().Messages.empty());
+    if (window.PictureOnShow) {
+        EXPECT_EQ(Panel(0), "8x8 PNG as DXT5 ");
+        EXPECT_EQ(ShownLevelBytes(window), DecodedLevel(Encoded(other, EncodeQuality::Final), 0));
+    } else {
+        EXPECT_EQ(Panel(0), "4x4 A8R8G8B8 ");
+        EXPECT_EQ(ShownLevelBytes(window), PatternLevel(4, 4));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Next, LeftPictureTest,
+                         ::testing::Values(LeftCase{"ForAnotherPicture", "other.png"},
+                                           LeftCase{"ForATexture", "texture.paa"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeldPictureTest, AnUnreadablePictureIsReportedWhenItsReadingEnds) {
+    const std::string path = folder.File("cut.png");
+    WriteBytes(path, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+
+    window.OpenFile(path);
+    EXPECT_TRUE(window.PicturePending);
+    EXPECT_TRUE(Dialogs().Messages.empty());
+    EXPECT_EQ(Panel(1), "1/1");
+
+    ASSERT_TRUE(AwaitPicture(window));
+    EXPECT_FALSE(window.Loaded);
+    ASSERT_EQ(Dialogs().Messages.size(), 1u);
+    EXPECT_EQ(Dialogs().Messages[0].text.toStdString(),
+              "Error on opening :" + path + ": damaged PNG picture: cut short");
+    EXPECT_EQ(Panel(1), "Error on Opening");
+    EXPECT_EQ(Panel(2), "");
+    EXPECT_EQ(LiteralWindowTitle(window).toStdString(), "Vorel RuvOruraz");
+}
+
+TEST_F(PicturePreviewTest, KeyOneWritesOnTheFileWritersThreadAndReportsOnceWritten) {
+    const BgraPicture picture = PatternPicture(32, 32, 7, true);
+    WritePng(folder.File("wall.png"), picture);
+    Open(folder.File("wall.png"));
+    const auto entered = std::make_shared<Gate>();
+    const auto released = std::make_shared<Gate>();
+    OpenGateOnExit letGo{released};
+    auto writer = std::make_shared<std::atomic<std::thread::id>>();
+    window.Writes->Worker().SetBeforeWrite([entered, released, writer](const std::string&) {
+        *writer = std::this_thread::get_id();
+        entered->Open();
+        released->Wait();
+    });
+    const std::string before = StatusText();
+
+    Press(Qt::Key_1);
+    entered->Wait();
+
+    // The key has returned with the write held: nothing written, nothing said.
+    const std::string target = folder.File("wall.paa");
+    EXPECT_EQ(window.Writes->Outstanding(), 1u);
+    EXPECT_EQ(StatusText(), before);
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"wall.png"}));
+    EXPECT_NE(writer->load(), std::this_thread::get_id());
+
+    released->Open();
+    ASSERT_TRUE(AwaitWrites(window));
+    EXPECT_EQ(StatusText(), "to PAA:Saved as " + target);
+    EXPECT_EQ(ReadBytes(target), Encoded(picture, EncodeQuality::Final));
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"wall.paa", "wall.png"}));
+}
 
 // Every picture counts as large here, so the quick encoding shows first.
 class QuickPreviewTest : public ::testing::Test {
@@ -274,6 +458,7 @@ TEST_F(QuickPreviewTest, TheQuickEncodingIsMarkedUntilTheFinalOneReplacesItWhere
     const BgraPicture picture = PatternPicture(32, 16, 4, false);
     WritePng(folder.File("big.png"), picture);
     window->OpenFile(folder.File("big.png"));
+    ASSERT_TRUE(AwaitPicture(*window));
     ASSERT_TRUE(window->Loaded);
     EXPECT_EQ(Panel(0), "32x16 PNG as DXT5 (preview)");
     EXPECT_EQ(ShownLevelBytes(*window), DecodedLevel(Encoded(picture, EncodeQuality::Preview), 0));
@@ -299,11 +484,15 @@ TEST_F(QuickPreviewTest, KeyOneOnTheQuickEncodingWritesTheFinalOne) {
     const BgraPicture picture = PatternPicture(16, 16, 6, true);
     WritePng(folder.File("big.png"), picture);
     window->OpenFile(folder.File("big.png"));
+    ASSERT_TRUE(AwaitPicture(*window));
     ASSERT_TRUE(window->Loaded);
     ASSERT_EQ(Panel(0), "16x16 PNG as DXT1 (preview)");
     finalGate->Open();
 
     QTest::keyClick(window.get(), Qt::Key_1);
+    // Written once the final encoding has arrived.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PictureStage.Final; }, 60000));
+    ASSERT_TRUE(AwaitWrites(*window));
 
     EXPECT_EQ(ReadBytes(folder.File("big.paa")), Encoded(picture, EncodeQuality::Final));
     EXPECT_EQ(Panel(0), "16x16 PNG as DXT1 ");
@@ -315,11 +504,13 @@ TEST_F(QuickPreviewTest, APictureLeftBeforeItsFinalEncodingNeverComesBack) {
     const BgraPicture second = PatternPicture(16, 16, 9, false);
     WritePng(folder.File("b.png"), second);
     window->OpenFile(folder.File("a.png"));
+    ASSERT_TRUE(AwaitPicture(*window));
     ASSERT_EQ(Panel(0), "16x16 PNG as DXT1 (preview)");
     window->Pictures->Worker().SetBeforeEncoding({});
     finalGate->Open();
 
     QTest::keyClick(window.get(), Qt::Key_Right);
+    ASSERT_TRUE(AwaitPicture(*window));
     // Nothing holds b's encodings: the step itself may already have taken
     // its final stage, and then there is none left to wait for.
     window->Pictures->Worker().Await(-1, true);
@@ -328,6 +519,50 @@ TEST_F(QuickPreviewTest, APictureLeftBeforeItsFinalEncodingNeverComesBack) {
     EXPECT_EQ(window->FileName, folder.File("b.png"));
     EXPECT_EQ(Panel(0), "16x16 PNG as DXT5 ");
     EXPECT_EQ(ShownLevelBytes(*window), DecodedLevel(Encoded(second, EncodeQuality::Final), 0));
+}
+
+TEST_F(QuickPreviewTest, KeyOneOnTheQuickEncodingAsksAtOnceAndWritesWhenTheFinalOneArrives) {
+    const BgraPicture picture = PatternPicture(16, 16, 5, false);
+    WritePng(folder.File("big.png"), picture);
+    const std::string target = folder.File("big.paa");
+    WriteBytes(target, Bytes(50, 0x33));
+    window->OpenFile(folder.File("big.png"));
+    ASSERT_TRUE(AwaitPicture(*window));
+    ASSERT_EQ(Panel(0), "16x16 PNG as DXT5 (preview)");
+    Dialogs().YesNoAnswers.push_back(true);
+
+    QTest::keyClick(window.get(), Qt::Key_1);
+    // Asked at once; the final encoding is still held.
+    ASSERT_EQ(Dialogs().Questions.size(), 1u);
+    EXPECT_EQ(Dialogs().Questions[0].second.toStdString(), target + " exists. Replace it?");
+    EXPECT_EQ(ReadBytes(target), Bytes(50, 0x33));
+    EXPECT_FALSE(window->PictureStage.Final);
+
+    finalGate->Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PictureStage.Final; }, 60000));
+    ASSERT_TRUE(AwaitWrites(*window));
+    EXPECT_EQ(ReadBytes(target), Encoded(picture, EncodeQuality::Final));
+    EXPECT_EQ(window->PanelText(2).toStdString(), "to PAA:Overwrited as " + target);
+    EXPECT_EQ(Dialogs().Questions.size(), 1u);
+}
+
+TEST_F(QuickPreviewTest, KeyOneOnAPictureLeftBeforeItsFinalEncodingWritesNothing) {
+    WritePng(folder.File("a.png"), PatternPicture(16, 16, 1, true));
+    WritePng(folder.File("b.png"), PatternPicture(16, 16, 2, true));
+    window->OpenFile(folder.File("a.png"));
+    ASSERT_TRUE(AwaitPicture(*window));
+    QTest::keyClick(window.get(), Qt::Key_1);
+    window->Pictures->Worker().SetBeforeEncoding({});
+
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    finalGate->Open();
+    ASSERT_TRUE(AwaitPicture(*window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PictureStage.Final; }, 60000));
+    ASSERT_TRUE(AwaitWrites(*window));
+
+    EXPECT_EQ(window->FileName, folder.File("b.png"));
+    EXPECT_EQ(Panel(0), "16x16 PNG as DXT1 ");
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"a.png", "b.png"}));
 }
 
 }  // namespace
