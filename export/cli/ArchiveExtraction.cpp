@@ -39,7 +39,8 @@ public:
             const size_t index = archive.Index().Find(location.InnerPath);
             if (index == ArchiveEntryIndex::NotFound) return Fail(path, ArchiveFailureText(ArchiveFailure::NoSuchEntry));
             const std::string folder = options_.OutDir.empty() ? FolderOfPath(archivePath) : options_.OutDir;
-            return Write(archive, index, path, folder, FileNamePart(InnerPathOf(location.InnerPath)));
+            // Named as the archive names it, whatever case the path was written in.
+            return Write(archive, index, path, folder, FileNamePart(InnerPathOf(archive.Entries()[index].Name)));
         }
         const std::string folder = options_.OutDir.empty() ? ArchiveFolderFor(archivePath) : options_.OutDir;
         bool any = false;

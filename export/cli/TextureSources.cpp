@@ -75,7 +75,8 @@ TextureSource EntrySource(const TextureLocation& location) {
     source.Archive = std::move(archive);
     source.Entry = index;
     source.OutputFolder = FolderOfPath(location.ArchivePath);
-    source.OutputName = FileNamePart(InnerPathOf(location.InnerPath));
+    // Named as the archive names it, whatever case the path was written in.
+    source.OutputName = FileNamePart(InnerPathOf(source.Archive->Entries()[index].Name));
     return source;
 }
 
