@@ -9,6 +9,7 @@
 #include "tests/export/cli/InProcessRun.h"
 #include "tests/export/fixtures/TextureBytes.h"
 #include "tests/support/ArchiveBytes.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/StrictJson.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -265,6 +266,59 @@ TEST(ArchiveCommands, NamesThatClimbOutAreNeverWrittenOutsideTheOutputFolder) {
     EXPECT_EQ(exported.out, out + "/in/fine.tga\n");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.pbo", "box", "box/out", "box/out/in", "box/out/in/fine.paa",
                                                         "box/out/in/fine.tga"}));
+}
+
+// Claims of gigabytes cost nothing: entries that say they expand to 4 GiB
+// or lie 4 GiB on are refused from the header's numbers.
+TEST(ArchiveCommands, ArchivesThatClaimGigabytesAreRefusedInLittleMemory) {
+    TemporaryFolder folder;
+    ArchiveSpec claims;
+    for (int i = 0; i < 64; ++i) {
+        archive_test::EntrySpec entry = Entry("big" + std::to_string(i) + ".paa", Roof, true);
+        entry.OriginalSize = 0xFFFFFFF0u;
+        claims.Entries.push_back(entry);
+    }
+    const std::string expanding = folder.Write("expanding.pbo", ArchiveBytes(claims));
+    ArchiveSpec far;
+    far.Entries = {Entry("far.paa", Wall)};
+    far.Entries[0].DataSize = 0xFFFFFFF0u;
+    const std::string past = folder.Write("past.pbo", ArchiveBytes(far));
+    std::filesystem::create_directory(folder.File("out"));
+    for (const char* command : {"list", "extract", "export", "info"}) {
+        std::vector<std::string> args = {command, expanding, past};
+        if (std::string(command) == "extract" || std::string(command) == "export")
+            args.insert(args.begin() + 1, {"--out", folder.File("out")});
+        const int64_t growth = PeakGrowthKib([&] {
+            const auto run = RunInProcess(args);
+            if (run.exitCode != ConverterExit::SomeFailed) _exit(3);
+        });
+        EXPECT_GE(growth, 0) << command;
+        EXPECT_LT(growth, 16 * 1024) << command;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("out")));
+}
+
+// Entries of one archive shared by the workers of -j give what -j 1 gives.
+TEST(ArchiveCommands, ParallelExportOfAnArchiveIsThatOfOneJob) {
+    TemporaryFolder folder;
+    ArchiveSpec spec;
+    for (int i = 0; i < 12; ++i)
+        spec.Entries.push_back(Entry("t\\" + std::to_string(i) + ".paa", i % 2 ? Wall : Roof, i % 3 == 0));
+    spec.Entries.push_back(Entry("t\\3.PAA", Wall));  // a duplicate
+    const std::string archive = folder.Write("a.pbo", ArchiveBytes(spec));
+    std::filesystem::create_directories(folder.File("one"));
+    std::filesystem::create_directories(folder.File("many"));
+    const auto one = RunInProcess({"export", "-j", "1", "--out", folder.File("one"), archive});
+    const auto many = RunInProcess({"export", "-j", "4", "--out", folder.File("many"), archive});
+    EXPECT_EQ(one.exitCode, ConverterExit::SomeFailed);
+    EXPECT_EQ(many.exitCode, one.exitCode);
+    EXPECT_EQ(many.err, one.err);
+    EXPECT_EQ(many.err, archive + "/t/3.PAA: duplicate name in the archive; the first entry is used\n");
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "/t/" + std::to_string(i) + ".tga";
+        EXPECT_EQ(ReadBytes(folder.File("many") + name), ReadBytes(folder.File("one") + name)) << name;
+        EXPECT_EQ(ReadBytes(folder.File("one") + name), i % 2 ? ExpectedTga(4, 2, WallBgra) : ExpectedTga(3, 3, RoofBgra));
+    }
 }
 
 TEST(ArchiveCommands, OptionsBelongToTheirCommands) {
