@@ -33,6 +33,7 @@ unFile::~unFile() {
 
 bool unFile::OpenExisting(const std::string& path, uint8_t mode) {
     memory_ = nullptr;
+    range_ = false;
     const int access = AccessFlags(mode);
     Refusal = FileRefusal::Missing;
     Handle = access < 0 || path.empty() ? -1 : OpenRegularFile(path, access, Refusal);
@@ -42,6 +43,7 @@ bool unFile::OpenExisting(const std::string& path, uint8_t mode) {
 
 bool unFile::Open(const std::string& path, uint8_t mode) {
     memory_ = nullptr;
+    range_ = false;
     const int access = AccessFlags(mode);
     Refusal = FileRefusal::Missing;
     if (access < 0 || path.empty()) return IsOpen = false;
@@ -66,9 +68,56 @@ bool unFile::OpenMemory(const uint8_t* bytes, int32_t size) {
     Refusal = FileRefusal::None;
     memorySize_ = size > 0 ? size : 0;
     memoryPosition_ = 0;
+    range_ = false;
     Handle = -1;
     IsOpen = true;
     return true;
+}
+
+bool unFile::OpenRange(int handle, int64_t offset, int32_t size) {
+    memory_ = nullptr;
+    range_ = true;
+    rangeOffset_ = offset > 0 ? offset : 0;
+    rangeSize_ = size > 0 ? size : 0;
+    rangePosition_ = 0;
+    aheadStart_ = aheadEnd_ = 0;
+    if (!ahead_) ahead_.reset(new uint8_t[RangeReadAhead]);
+    Handle = handle;
+    IsOpen = handle >= 0;
+    return IsOpen;
+}
+
+int32_t unFile::ReadRangeAt(void* destination, int32_t count, int64_t position) const {
+    if (position >= rangeSize_) return 0;
+    count = std::min<int32_t>(count, rangeSize_ - static_cast<int32_t>(position));
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(Handle, static_cast<uint8_t*>(destination) + done, static_cast<size_t>(count - done),
+                                    static_cast<off_t>(rangeOffset_ + position + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<int32_t>(got);
+    }
+    return done;
+}
+
+int32_t unFile::ReadRange(void* destination, int32_t count) {
+    if (count >= RangeReadAhead) {
+        const int32_t got = ReadRangeAt(destination, count, rangePosition_);
+        if (got > 0) rangePosition_ += got;
+        return got;
+    }
+    if (rangePosition_ < aheadStart_ || rangePosition_ + count > aheadEnd_) {
+        aheadStart_ = aheadEnd_ = rangePosition_;
+        const int32_t got = ReadRangeAt(ahead_.get(), RangeReadAhead, rangePosition_);
+        if (got < 0) return -1;
+        aheadEnd_ = rangePosition_ + got;
+    }
+    const int32_t got = std::max(0, std::min(count, aheadEnd_ - rangePosition_));
+    if (got > 0) std::memcpy(destination, ahead_.get() + (rangePosition_ - aheadStart_), static_cast<size_t>(got));
+    rangePosition_ += got;
+    return got;
 }
 
 int32_t unFile::Read(void* destination, int32_t count) {
@@ -80,6 +129,7 @@ int32_t unFile::Read(void* destination, int32_t count) {
         memoryPosition_ += got;
         return got;
     }
+    if (range_) return ReadRange(destination, count);
     ssize_t got;
     do {
         got = ::read(Handle, destination, static_cast<size_t>(count));
@@ -96,6 +146,7 @@ int32_t unFile::ReadAt(void* destination, int32_t count, int64_t position) const
         std::memcpy(destination, memory_ + position, static_cast<size_t>(got));
         return got;
     }
+    if (range_) return ReadRangeAt(destination, count, position);
     int32_t done = 0;
     while (done < count) {
         const ssize_t got = ::pread(Handle, static_cast<uint8_t*>(destination) + done,
@@ -111,19 +162,21 @@ int32_t unFile::ReadAt(void* destination, int32_t count, int64_t position) const
 int32_t unFile::Size() const {
     if (!IsOpen) return 0;
     if (memory_) return memorySize_;
+    if (range_) return rangeSize_;
     struct stat st {};
     if (::fstat(Handle, &st) != 0) return 0;
     return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
 }
 
 int32_t unFile::Seek(int32_t offset, int origin) {
-    if (memory_) {
+    if (memory_ || range_) {
         // As lseek: any position from 0 on, also past the end.
-        const int64_t base = origin == 0 ? 0 : origin == 1 ? memoryPosition_ : memorySize_;
+        int32_t& position = memory_ ? memoryPosition_ : rangePosition_;
+        const int64_t base = origin == 0 ? 0 : origin == 1 ? position : memory_ ? memorySize_ : rangeSize_;
         const int64_t target = base + offset;
         if (origin < 0 || origin > 2 || target < 0 || target > INT32_MAX) return -1;
-        memoryPosition_ = static_cast<int32_t>(target);
-        return memoryPosition_;
+        position = static_cast<int32_t>(target);
+        return position;
     }
     off_t base;
     switch (origin) {
@@ -146,7 +199,9 @@ int32_t unFile::Seek(int32_t offset, int origin) {
 
 void unFile::Close() {
     memory_ = nullptr;
-    if (Handle >= 0) ::close(Handle);
+    // A range's handle belongs to whoever opened the range.
+    if (Handle >= 0 && !range_) ::close(Handle);
+    range_ = false;
     Handle = -1;
     IsOpen = false;
 }

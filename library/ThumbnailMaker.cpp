@@ -97,16 +97,20 @@ uint64_t BlockRowBytes(uint16_t type, int32_t width) { return DxtWholeBlockBytes
 }  // namespace
 
 ThumbnailFailure PlanThumbnail(const std::string& path, int32_t size, ThumbnailPlan& plan) {
+    return PlanThumbnail([&](unFile& file) { return file.OpenExisting(path, ReadAccess); }, size, plan);
+}
+
+ThumbnailFailure PlanThumbnail(const std::function<bool(unFile&)>& open, int32_t size, ThumbnailPlan& plan) {
     plan.needBytes_ = 0;
     const auto fail = [&](ThumbnailFailure failure) { return plan.failure_ = failure; };
     if (size < 1) size = 1;
     // One open for the records and the level, so the level is read from the
     // file whose records were read; its stamp tells whether it held still.
     unTextureLoader& loader = plan.loader_;
-    if (!loader.File.OpenExisting(path, ReadAccess))
+    if (!open(loader.File))
         return fail(loader.File.Refusal == FileRefusal::NotRegular ? ThumbnailFailure::NotRegular
                                                                    : ThumbnailFailure::CannotOpen);
-    plan.stamped_ = StampOfHandle(loader.File.Handle, plan.before_);
+    plan.stamped_ = loader.File.InMemory() || StampOfHandle(loader.File.Handle, plan.before_);
     TextureDirectory& directory = plan.directory_;
     loader.Texture = &directory.Header;
     loader.ReadHeader();
@@ -156,6 +160,7 @@ ThumbnailFailure MakeThumbnail(ThumbnailPlan& plan, Thumbnail& out) {
     const LevelShape& shape = plan.shape_;
     const int32_t width = plan.width_, height = plan.height_;
     const auto heldStill = [&] {
+        if (file.InMemory()) return true;
         FileStamp after;
         return plan.stamped_ && StampOfHandle(file.Handle, after) && after == plan.before_;
     };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,8 @@ public:
     uint64_t NeedBytes() const { return needBytes_; }
 
 private:
-    friend ThumbnailFailure PlanThumbnail(const std::string& path, int32_t size, ThumbnailPlan& plan);
+    friend ThumbnailFailure PlanThumbnail(const std::function<bool(unFile&)>& open, int32_t size,
+                                          ThumbnailPlan& plan);
     friend ThumbnailFailure MakeThumbnail(ThumbnailPlan& plan, Thumbnail& out);
 
     ThumbnailFailure failure_ = ThumbnailFailure::NoLevel;
@@ -99,6 +101,12 @@ private:
 // ThumbnailSize gives, and tells what making it takes. Reads no level byte
 // and allocates nothing for the level. Returns plan.Failure().
 ThumbnailFailure PlanThumbnail(const std::string& path, int32_t size, ThumbnailPlan& plan);
+
+// The same for a texture that `open` opens the given file on (a range of an
+// archive, bytes in memory), false when it cannot: CannotOpen. What it opens
+// must stay readable until the plan is made or dropped; a memory image is
+// taken to hold still.
+ThumbnailFailure PlanThumbnail(const std::function<bool(unFile&)>& open, int32_t size, ThumbnailPlan& plan);
 
 // The second step: decodes only the planned level and scales it with
 // AreaScale. A level that is 0 throughout by the rules is not made; of an

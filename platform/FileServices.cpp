@@ -63,3 +63,21 @@ bool ListFolder(const std::string& dir, std::vector<FolderEntry>& entries) {
               [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
     return true;
 }
+
+bool CreateFoldersInside(const std::string& root, const std::string& relative) {
+    std::string path = root;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        const std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        path += '/' + part;
+        if (::mkdir(path.c_str(), 0777) == 0) continue;
+        struct stat own {};
+        if (::lstat(path.c_str(), &own) != 0 || !S_ISDIR(own.st_mode)) return false;
+    }
+    return true;
+}

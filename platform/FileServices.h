@@ -28,3 +28,10 @@ struct FolderEntry {
 // Entries of a folder other than "." and "..", sorted by name in byte order,
 // hidden ones included. False when the folder cannot be enumerated.
 bool ListFolder(const std::string& dir, std::vector<FolderEntry>& entries);
+
+// Creates the folders of `relative` ('/'-separated, no ".." in it) inside
+// the existing folder `root`, one at a time: the root itself may be a link,
+// but below it each folder that exists already must be a real folder, never
+// a link (so a name never leads out of the root). True when they all exist
+// afterwards; false with nothing more created once one cannot be made.
+bool CreateFoldersInside(const std::string& root, const std::string& relative);

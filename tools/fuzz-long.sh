@@ -10,7 +10,7 @@ root=$PWD
 seconds=${1:-1800}
 shift $(($# > 0 ? 1 : 0))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_texture_file fuzz_block_decoders fuzz_lzo_expand fuzz_converter_args fuzz_texture_bytes fuzz_picture_reading)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_texture_file fuzz_block_decoders fuzz_lzo_expand fuzz_converter_args fuzz_texture_bytes fuzz_picture_reading fuzz_archive)
 jobs=$(nproc)
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

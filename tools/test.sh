@@ -59,7 +59,7 @@ done
 stage "Fuzzers (${fuzz_seconds} s each, from the committed corpus)"
 # Each run starts where the last long campaign (tools/fuzz-long.sh) ended.
 source tools/fuzz-limits.sh
-fuzzers=(fuzz_texture_file fuzz_block_decoders fuzz_lzo_expand fuzz_converter_args fuzz_texture_bytes fuzz_picture_reading)
+fuzzers=(fuzz_texture_file fuzz_block_decoders fuzz_lzo_expand fuzz_converter_args fuzz_texture_bytes fuzz_picture_reading fuzz_archive)
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUVO_FUZZ=ON -DRUVO_SANITIZE=ON -DRUVO_VIEWER=ON -DRUVO_BENCH=OFF
 cmake --build build/fuzz -j "$jobs" --target "${fuzzers[@]}"

@@ -123,11 +123,18 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
             options.Json = true;
             continue;
         }
-        if (arg == "--pow2" || arg == "--alpha-coverage" || arg == "--normal-map" || arg == "-y" || arg == "--yes") {
+        if (arg == "--all" || arg == "--verify" || arg == "--archives") {
+            (arg == "--all" ? options.All : arg == "--verify" ? options.Verify : options.Archives) = true;
+            continue;
+        }
+        if (arg == "-y" || arg == "--yes") {
+            options.Replace = true;
+            continue;
+        }
+        if (arg == "--pow2" || arg == "--alpha-coverage" || arg == "--normal-map") {
             (arg == "--pow2"             ? options.PowerOfTwo
              : arg == "--alpha-coverage" ? options.AlphaCoverage
-             : arg == "--normal-map"     ? options.NormalMap
-                                         : options.Replace) = true;
+                                         : options.NormalMap) = true;
             encodeFlagGiven = true;
             continue;
         }
@@ -215,12 +222,56 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
         options.Command = ConverterCommand::Encode;
     } else if (command == "thumbnail") {
         options.Command = ConverterCommand::Thumbnail;
+    } else if (command == "list") {
+        options.Command = ConverterCommand::List;
+    } else if (command == "extract") {
+        options.Command = ConverterCommand::Extract;
     } else {
         error = "unknown command '" + command + "'";
         return false;
     }
     const bool exporting = options.Command == ConverterCommand::Export;
     const bool encoding = options.Command == ConverterCommand::Encode;
+    const bool listing = options.Command == ConverterCommand::List;
+    const bool extracting = options.Command == ConverterCommand::Extract;
+    if (listing || extracting) {
+        // The archive commands' own rules, worded for them.
+        if (options.FormatGiven || mipGiven || mipsGiven || extGiven || encodeFlagGiven || sizeGiven) {
+            error = "--format, --mip, --mips, --pow2, --alpha-coverage, --normal-map, --ext and -s belong to other "
+                    "commands than list and extract";
+            return false;
+        }
+        if (jobsGiven) {
+            error = "-j belongs to info, export and encode";
+            return false;
+        }
+        if (options.Archives) {
+            error = "--archives belongs to info and export";
+            return false;
+        }
+        if (listing && (!options.OutDir.empty() || options.Replace)) {
+            error = "--out and -y belong to extract, not list";
+            return false;
+        }
+        if (extracting && (options.Json || options.Verify)) {
+            error = "--json and --verify belong to list, not extract";
+            return false;
+        }
+        options.Paths.assign(positional.begin() + 1, positional.end());
+        if (options.Paths.empty()) {
+            error = "no archive given";
+            return false;
+        }
+        return true;
+    }
+    if (options.All || options.Verify) {
+        error = options.All ? "--all belongs to list and extract" : "--verify belongs to list";
+        return false;
+    }
+    if (options.Archives && !exporting && options.Command != ConverterCommand::Info) {
+        error = "--archives belongs to info and export";
+        return false;
+    }
     if (!exporting && !encoding && (options.FormatGiven || !options.OutDir.empty())) {
         error = "--format and --out belong to export and encode";
         return false;
@@ -233,7 +284,7 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
         error = "unknown format '" + formatText + "' (use " + EncodeFormatNames() + ")";
         return false;
     }
-    if (!encoding && (mipsGiven || extGiven || encodeFlagGiven)) {
+    if (!encoding && (mipsGiven || extGiven || encodeFlagGiven || options.Replace)) {
         error = "--mips, --pow2, --alpha-coverage, --normal-map, --ext and -y belong to encode";
         return false;
     }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-enum class ConverterCommand { Info, Export, Encode, Thumbnail, Help, Version };
+enum class ConverterCommand { Info, Export, Encode, Thumbnail, List, Extract, Help, Version };
 enum class ExportFormat { Tga, Bmp, Png };
 
 // Which levels an export writes.
@@ -20,7 +20,7 @@ struct ConverterOptions {
     std::string OutDir;  // empty: beside each texture
     MipChoice Mip = MipChoice::TopOnly;
     int32_t MipLevel = 0;  // with MipChoice::One
-    bool Json = false;     // info as one JSON object per line
+    bool Json = false;     // info and list as one JSON object per line
     uint32_t Jobs = 0;     // textures converted at once; 0: one per core
     int32_t ThumbnailSize = 256;
     // encode: the format's code (codec/PixelFormats.h), 0 for auto; the
@@ -32,7 +32,13 @@ struct ConverterOptions {
     bool AlphaCoverage = false;
     bool NormalMap = false;
     std::string TextureExtension = ".paa";
-    bool Replace = false;
+    bool Replace = false;  // encode and extract
+    // list and extract: every entry, not only the textures; list: check the
+    // archive's trailer; info and export: a folder's tree includes the
+    // textures inside its archives.
+    bool All = false;
+    bool Verify = false;
+    bool Archives = false;
     std::vector<std::string> Paths;  // thumbnail: INPUT and OUTPUT
 };
 

@@ -1,5 +1,8 @@
 #include "export/cli/TextureConversion.h"
 
+#include "archive/ArchiveFile.h"
+#include "archive/ArchiveNames.h"
+#include "archive/OpenedEntry.h"
 #include "codec/TextureDirectory.h"
 #include "codec/TextureFormatLabel.h"
 #include "codec/TextureTypes.h"
@@ -28,11 +31,11 @@ std::string WithoutTrailingBlank(std::string label) {
 
 class OneTexture {
 public:
-    OneTexture(const ConverterOptions& options, const std::string& path, WrittenOutputs& written)
-        : options_(options), path_(path), written_(written) {}
+    OneTexture(const ConverterOptions& options, const TextureSource& source, WrittenOutputs& written)
+        : options_(options), source_(source), path_(source.Path), written_(written) {}
 
-    TextureReport Run(const TextureSource& source) {
-        Convert(source);
+    TextureReport Run() {
+        Convert(source_);
         return std::move(report_);
     }
 
@@ -40,13 +43,24 @@ private:
     void Convert(const TextureSource& source) {
         if (source.UnreadableFolder) return Fail("cannot open folder");
         if (source.NoTextures) return Fail("no textures found");
+        if (!source.Problem.empty()) return Fail(source.Problem);
         // One open for the records and every level written, so the levels
         // come from the file whose records were read; its stamp tells
         // whether it held still. A missing file is never created, and a
-        // FIFO is refused without waiting.
-        if (!loader_.File.OpenExisting(path_, ReadAccess))
+        // FIFO is refused without waiting. An entry of an archive is read
+        // from the archive's file (its stamp is the archive's), or from
+        // memory once expanded.
+        if (source.Archive) {
+            if (options_.Command == ConverterCommand::Export && source.Mirrored && ClimbsOut(source.OutputName))
+                return Fail("its name leads outside the output folder; not written");
+            if (const ArchiveFailure failure = entry_.Open(source.Archive, source.Entry);
+                failure != ArchiveFailure::None)
+                return Fail(ArchiveFailureText(failure));
+            entry_.OpenFile(loader_.File);
+        } else if (!loader_.File.OpenExisting(path_, ReadAccess)) {
             return Fail(loader_.File.Refusal == FileRefusal::NotRegular ? NotRegularFileText : "cannot open");
-        stamped_ = StampOfHandle(loader_.File.Handle, stamp_);
+        }
+        stamped_ = loader_.File.InMemory() || StampOfHandle(loader_.File.Handle, stamp_);
         TextureDirectory directory;
         directory.FileSize = loader_.File.Size();
         loader_.Texture = &directory.Header;
@@ -83,6 +97,7 @@ private:
     void Fail(const std::string& reason) { report_.Err = EscapedName(path_) + ": " + reason + '\n'; }
 
     bool HeldStill() const {
+        if (loader_.File.InMemory()) return true;
         FileStamp now;
         return stamped_ && StampOfHandle(loader_.File.Handle, now) && now == stamp_;
     }
@@ -101,7 +116,7 @@ private:
     }
 
     std::string OutputPath(int32_t level, bool named) const {
-        std::string path = OutputStemFor(options_, path_);
+        std::string path = OutputStemFor(options_, source_);
         if (named) path += "_mip" + std::to_string(level);
         return path + ExtensionOf(options_.Format);
     }
@@ -123,13 +138,24 @@ private:
         if (!earlier.empty())
             return Fail("cannot write " + EscapedName(output) + ": already written from " + EscapedName(earlier) +
                         " in this run");
+        // An entry's inner folders, made below the output folder.
+        if (source_.Archive && source_.Mirrored) {
+            const std::string root = options_.OutDir.empty() ? source_.OutputFolder : options_.OutDir;
+            if (options_.OutDir.empty() && !FolderExists(root) && !CreateFoldersInside(FolderOfPath(root), FileNamePart(root)))
+                return Fail("cannot create " + EscapedName(root));
+            const std::string folders = FolderOfPath(source_.OutputName);
+            if (source_.OutputName.find('/') != std::string::npos && !CreateFoldersInside(root, folders))
+                return Fail("cannot create the folders of " + EscapedName(output));
+        }
         const bool existedBefore = FileExists(output);
         rows.SetHeldCheck([this] { return HeldStill(); });
+        // Never written over: the texture, or the archive it lies in.
+        const std::string& kept = source_.Archive ? source_.Archive->Path() : path_;
         WriteResult result;
         switch (options_.Format) {
-            case ExportFormat::Tga: result = WriteTgaRows(output, rows, path_); break;
-            case ExportFormat::Bmp: result = WriteBmpRows(output, rows, path_); break;
-            case ExportFormat::Png: result = WriteCompressedPng(output, rows, path_); break;
+            case ExportFormat::Tga: result = WriteTgaRows(output, rows, kept); break;
+            case ExportFormat::Bmp: result = WriteBmpRows(output, rows, kept); break;
+            case ExportFormat::Png: result = WriteCompressedPng(output, rows, kept); break;
         }
         if (rows.OutOfMemory()) return Fail("out of memory");
         if (rows.Failed()) return Fail(ReadFailure());
@@ -141,9 +167,11 @@ private:
     }
 
     const ConverterOptions& options_;
+    const TextureSource& source_;
     const std::string& path_;
     WrittenOutputs& written_;
     TextureReport report_;
+    OpenedEntry entry_;  // before loader_, whose file may read its bytes
     unTextureLoader loader_;
     FileStamp stamp_;
     bool stamped_ = false;
@@ -152,7 +180,12 @@ private:
 }  // namespace
 
 TextureReport ConvertTexture(const ConverterOptions& options, const TextureSource& source, WrittenOutputs& written) {
-    return OneTexture(options, source.Path, written).Run(source);
+    return OneTexture(options, source, written).Run();
+}
+
+std::string OutputStemFor(const ConverterOptions& options, const TextureSource& source) {
+    if (!source.Archive) return OutputStemFor(options, source.Path);
+    return ExportPathFor(JoinPath(options.OutDir.empty() ? source.OutputFolder : options.OutDir, source.OutputName), "");
 }
 
 std::string OutputStemFor(const ConverterOptions& options, const std::string& texturePath) {

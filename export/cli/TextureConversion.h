@@ -23,3 +23,7 @@ TextureReport ConvertTexture(const ConverterOptions& options, const TextureSourc
 // texture, or in the --out folder, under the texture's name. An export of
 // level K appends "_mipK" to it (with --mip); then comes the extension.
 std::string OutputStemFor(const ConverterOptions& options, const std::string& texturePath);
+
+// The same for any source: a texture inside an archive goes below its
+// OutputFolder, or below --out, as its OutputName.
+std::string OutputStemFor(const ConverterOptions& options, const TextureSource& source);

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "export/cli/ArchiveExtraction.h"
+#include "export/cli/ArchiveListing.h"
 #include "export/cli/ConversionGroups.h"
 #include "export/cli/ConverterOptions.h"
 #include "export/cli/ConverterUsage.h"
@@ -40,7 +42,7 @@ std::vector<std::vector<size_t>> GroupsFor(const ConverterOptions& options, cons
         for (size_t i = 0; i < sources.size(); ++i) {
             const TextureSource& source = sources[i];
             if (!source.UnreadableFolder && !source.NoTextures)
-                keys[i] = names.KeysOf(source.Path, OutputStemFor(options, source.Path));
+                keys[i] = names.KeysOf(source.Path, OutputStemFor(options, source));
         }
     }
     return GroupsSharingKeys(keys);
@@ -64,10 +66,12 @@ int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::o
         return RunThumbnail(options.Paths[0], options.Paths[1], options.ThumbnailSize, err);
     if (!options.OutDir.empty() && !FolderExists(options.OutDir))
         return BadUsage(err, "--out " + EscapedName(options.OutDir) + ": not a folder");
+    if (options.Command == ConverterCommand::List) return RunArchiveListing(options, out, err);
+    if (options.Command == ConverterCommand::Extract) return RunArchiveExtraction(options, out, err);
 
     const bool encoding = options.Command == ConverterCommand::Encode;
     const std::vector<TextureSource> sources =
-        encoding ? ExpandPicturePaths(options.Paths) : ExpandTexturePaths(options.Paths);
+        encoding ? ExpandPicturePaths(options.Paths) : ExpandTexturePaths(options.Paths, options.Archives);
     const size_t total = sources.size();
     ProgressLine progress(err, errIsTerminal && total > ProgressThreshold);
     bool anyFailed = false;

@@ -272,3 +272,41 @@ TEST(unFile, AMemoryImageReadsAndSeeksAsItsFileDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A range of an open file reads as a file of its own: positions from the
+// range's start, nothing outside it, the handle left open on Close.
+TEST(unFile, RangeOfAnOpenFile) {
+    TemporaryFolder dir;
+    std::vector<uint8_t> bytes(2000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
+    const std::string path = dir.Write("archive.pbo", bytes);
+    unFile whole;
+    ASSERT_TRUE(whole.OpenExisting(path, 0x30));
+    unFile f;
+    ASSERT_TRUE(f.OpenRange(whole.Handle, 100, 1000));
+    EXPECT_FALSE(f.InMemory());
+    EXPECT_EQ(f.Size(), 1000);
+    EXPECT_EQ(ReadN(f, 3), (std::vector<uint8_t>{bytes[100], bytes[101], bytes[102]}));
+    // Short reads come from the read-ahead, long ones straight from the file.
+    EXPECT_EQ(f.Seek(995, 0), 995);
+    int32_t got = 0;
+    EXPECT_EQ(ReadN(f, 10, &got), std::vector<uint8_t>(bytes.begin() + 1095, bytes.begin() + 1100));
+    EXPECT_EQ(f.Seek(-900, 2), 100);
+    EXPECT_EQ(ReadN(f, 600), std::vector<uint8_t>(bytes.begin() + 200, bytes.begin() + 800));
+    EXPECT_EQ(ReadN(f, 2), std::vector<uint8_t>(bytes.begin() + 800, bytes.begin() + 802));
+    EXPECT_EQ(f.Seek(2000, 0), 2000);
+    EXPECT_EQ(ReadN(f, 4).size(), 0u);
+    std::vector<uint8_t> at(8, 0xCC);
+    EXPECT_EQ(f.ReadAt(at.data(), 8, 996), 4);
+    EXPECT_EQ(std::vector<uint8_t>(at.begin(), at.begin() + 4), std::vector<uint8_t>(bytes.begin() + 1096, bytes.begin() + 1100));
+    EXPECT_EQ(f.ReadAt(at.data(), 8, 1000), 0);
+    const int handle = whole.Handle;
+    f.Close();
+    EXPECT_FALSE(f.IsOpen);
+    EXPECT_EQ(whole.ReadAt(at.data(), 1, 5), 1);
+    EXPECT_EQ(whole.Handle, handle);
+}
+
+}  // namespace

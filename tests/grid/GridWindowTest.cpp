@@ -124,6 +124,7 @@ TEST_F(GridWindowTest, ThePicturesOfAPictureOnShowHaveThumbnailsOfTheirOwn) {
     WriteBytes(folder.File("q.tga"), ruvo_test::TgaFileOf(small));
     WriteBytes(folder.File("r.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
     window.OpenFile(folder.File("q.tga"));
+    ASSERT_TRUE(AwaitPicture(window));
     ASSERT_TRUE(window.Loaded);
     Dialogs().Clear();
     TFormGrid& grid = PressCtrlT();

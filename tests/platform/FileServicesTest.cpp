@@ -95,3 +95,26 @@ TEST_F(FileServicesTest, FolderExistsForFoldersAndLinksToThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Folders made below a root, never through a link or a file in the way.
+TEST(CreateFoldersInside, MakesEachFolderAndRefusesLinksAndFiles) {
+    TemporaryFolder dir;
+    const std::string root = dir.File("root");
+    std::filesystem::create_directories(root + "/have");
+    std::filesystem::create_directories(dir.File("elsewhere"));
+    std::filesystem::create_directory_symlink(dir.File("elsewhere"), root + "/link");
+    dir.Write("root/file", {1});
+    EXPECT_TRUE(CreateFoldersInside(root, "have/new/deeper/"));
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/have/new/deeper"));
+    EXPECT_TRUE(CreateFoldersInside(root, "./a//b"));
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/a/b"));
+    EXPECT_FALSE(CreateFoldersInside(root, "link/inside"));
+    EXPECT_FALSE(CreateFoldersInside(root, "file/inside"));
+    EXPECT_FALSE(CreateFoldersInside(root, "a/../../up"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("elsewhere")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("up")));
+}
+
+}  // namespace
