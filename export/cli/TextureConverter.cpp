@@ -36,8 +36,11 @@ bool LoadNamingRules(ConverterOptions& options, std::string& problem) {
     FileRefusal refusal = FileRefusal::None;
     const std::optional<std::string> text = ReadWholeFile(options.RulesPath, refusal);
     if (!text) {
-        problem = "--rules " + EscapedName(options.RulesPath) +
-                  (refusal == FileRefusal::NotRegular ? std::string(": ") + NotRegularFileText : ": cannot open");
+        const std::string why = refusal == FileRefusal::Folder       ? "a folder"
+                                : refusal == FileRefusal::NotRegular ? NotRegularFileText
+                                : refusal == FileRefusal::Missing    ? "no such file"
+                                                                     : "cannot open";
+        problem = "--rules " + EscapedName(options.RulesPath) + ": " + why;
         return false;
     }
     return ApplyNamingRules(*text, EscapedName(options.RulesPath), options.Rules, problem);
