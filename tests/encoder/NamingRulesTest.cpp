@@ -95,9 +95,10 @@ TEST(NamingRules, TheBuiltInTable) {
 TEST(NamingRules, AUsersLinesReplaceOnlyWhatTheyName) {
     NamingRules rules = DefaultNamingRules();
     std::string error;
-    ASSERT_TRUE(ApplyNamingRules("# mine\r\n\n  CO space=linear   # as data\r\nsky format=dxt1 fade=grey desc=sky, "
-                                 "# not a comment\ndt desc=\n",
-                                 "mine.txt", rules, error))
+    ASSERT_TRUE(
+        ApplyNamingRules("# mine\r\n\n  CO space=linear   # as data\r\nsky format=dxt1 fade=grey desc=sky, "
+                         "# not a comment\ndt desc=\n",
+                         "mine.txt", rules, error))
         << error;
     EXPECT_EQ(TextureRuleLine(*FindTextureRule(rules, "co")), "co\tlinear\tnone\tauto\tcolour");
     // '#' starts a comment wherever it stands, in a description too.
@@ -135,17 +136,10 @@ TEST(NamingRules, TheTypeOfAName) {
         const char* path;
         const char* type;
     } cases[] = {
-        {"wall_nohq.png", "nohq"},
-        {"WALL_CO.TGA", "co"},
-        {"a_b_dt.png", "dt"},
-        {"dir_co/plain.png", ""},
-        {"plain.png", ""},
-        {"x_unknown.png", ""},
-        {"noext_co", "co"},
-        {"wall_co.old.png", ""},  // the TYPE stands right before the extension
-        {"_sky.jpg", "sky"},
-        {"wall_.png", ""},
-        {"", ""},
+        {"wall_nohq.png", "nohq"}, {"WALL_CO.TGA", "co"},   {"a_b_dt.png", "dt"},
+        {"dir_co/plain.png", ""},  {"plain.png", ""},       {"x_unknown.png", ""},
+        {"noext_co", "co"},        {"wall_co.old.png", ""},  // the TYPE stands right before the extension
+        {"_sky.jpg", "sky"},       {"wall_.png", ""},       {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(TextureTypeOfName(c.path, DefaultNamingRules()), c.type) << c.path;
 }
@@ -157,7 +151,7 @@ TEST(NamingRules, EachSpaceSeenInTheLevels) {
         const char* type;
         uint8_t checkerLevel1;
     } cases[] = {
-        {"co", 188}, {"ca", 188},  {"mc", 188}, {"dt", 128},   {"cdt", 128}, {"mco", 128},
+        {"co", 188}, {"ca", 188}, {"mc", 188},   {"dt", 128},  {"cdt", 128}, {"mco", 128},
         {"as", 128}, {"sm", 128}, {"smdi", 128}, {"lco", 128}, {"sky", 128},
     };
     for (const auto& c : cases) {

@@ -20,8 +20,8 @@
 namespace encode_types_test {
 namespace {
 
-using export_test::RunInProcess;
 using export_test::ReadBytes;
+using export_test::RunInProcess;
 using Bytes = std::vector<uint8_t>;
 using Outcome = export_test::RunOutcome;
 namespace fs = std::filesystem;
@@ -129,8 +129,8 @@ TEST(EncodeTypes, ARulesFileReplacesRows) {
     ASSERT_EQ(run.exitCode, ConverterExit::Success) << run.err;
     EXPECT_EQ(Level1Red(ReadBytes(folder.File("c_co.paa"))), 188);  // sRGB: the mean of linear light
 
-    const std::string rules = folder.Write("rules.txt", {'C', 'O', ' ', 's', 'p', 'a', 'c', 'e', '=', 'l', 'i', 'n',
-                                                         'e', 'a', 'r', '\n'});
+    const std::string rules =
+        folder.Write("rules.txt", {'C', 'O', ' ', 's', 'p', 'a', 'c', 'e', '=', 'l', 'i', 'n', 'e', 'a', 'r', '\n'});
     run = RunInProcess({"encode", "-y", "--rules", rules, "--format", "argb8888", picture});
     ASSERT_EQ(run.exitCode, ConverterExit::Success) << run.err;
     EXPECT_EQ(Level1Red(ReadBytes(folder.File("c_co.paa"))), 128);  // linear: the mean as stored
@@ -148,7 +148,8 @@ TEST(EncodeTypes, BadRulesAndTypesAreBadUsage) {
         std::string error;
     } cases[] = {
         {{"encode", "--rules", bad, picture}, bad + ":3: unknown key 'fad' (use space, fade, format or desc)"},
-        {{"encode", "--rules", folder.File("none.txt"), picture}, "--rules " + folder.File("none.txt") + ": no such file"},
+        {{"encode", "--rules", folder.File("none.txt"), picture},
+         "--rules " + folder.File("none.txt") + ": no such file"},
         {{"encode", "--rules", folder.Path(), picture}, "--rules " + folder.Path() + ": a folder"},
         {{"encode", "--type", "xx", picture}, "unknown type 'xx' (use auto or a type of --list-types)"},
         {{"encode", "--type", "_co", picture}, "unknown type '_co' (use auto or a type of --list-types)"},
@@ -176,8 +177,8 @@ TEST(EncodeTypes, ListTypesPrintsTheTable) {
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
         types.push_back(line.substr(0, line.find('\t')));
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"co", "ca", "mc", "no", "nohq", "novhq", "ns", "nof", "non", "dt",
-                                                "cdt", "mco", "as", "sm", "smdi", "lco", "sky"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"co", "ca", "mc", "no", "nohq", "novhq", "ns", "nof", "non", "dt", "cdt",
+                                               "mco", "as", "sm", "smdi", "lco", "sky"}));
     EXPECT_NE(run.out.find("nof\tnormal\tflat-normal\tdxt5\t"), std::string::npos);
 }
 
