@@ -1,8 +1,8 @@
 # What `cmake --install` puts under the prefix, and the Debian packages built
 # from it by `cpack -G DEB`, one per component:
 #   Viewer           vorel-ruvoruraz: ruvoruraz and ruvoruraz-cli, the desktop
-#                    entry, thumbnailer entry, man pages, bash completion and
-#                    AppStream metainfo;
+#                    entry, thumbnailer entry, man pages, bash completion,
+#                    encode's naming rules and AppStream metainfo;
 #   Common           vorel-ruvoruraz-common: the MIME package and icons, which
 #                    the viewer and every plugin need (GdkPixbuf and the KDE
 #                    programs find a loader by a file's MIME type);
@@ -48,6 +48,9 @@ endif()
 if(TARGET ruvoruraz-cli)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/ruvoruraz-cli.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ruvoruraz-cli COMPONENT Viewer)
+  # The naming rules encode has built in, as a start for a file of --rules.
+  install(FILES ${CMAKE_SOURCE_DIR}/encoder/naming-rules.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/ruvoruraz-cli
+          COMPONENT Viewer)
 endif()
 
 # Man pages from each program's --help and --version, made by help2man when

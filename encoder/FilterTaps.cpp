@@ -71,6 +71,8 @@ void PixelsToSpace(const uint8_t* px, size_t count, FilterSpace space, float* va
         const float a = px[3] / 255.0f;
         if (space == FilterSpace::LinearLight) {
             for (int c = 0; c < 3; ++c) values[c] = (a + Bleed) * SrgbToLinear(px[c]);
+        } else if (space == FilterSpace::LinearData) {
+            for (int c = 0; c < 3; ++c) values[c] = px[c] / 255.0f;
         } else {
             for (int c = 0; c < 3; ++c) values[c] = px[c] / 127.5f - 1.0f;
         }
@@ -85,6 +87,8 @@ void PixelsToBgra(const float* values, size_t count, FilterSpace space, float al
             // Negative lobes can take alpha below 0 next to an edge.
             const float weight = std::max(v[3], 0.0f) + Bleed;
             for (int c = 0; c < 3; ++c) px[c] = LinearToSrgb(v[c] / weight);
+        } else if (space == FilterSpace::LinearData) {
+            for (int c = 0; c < 3; ++c) px[c] = UnitToByte(v[c]);
         } else {
             const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
             float n[3] = {1.0f, 0.0f, 0.0f};

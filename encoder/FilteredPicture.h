@@ -21,6 +21,10 @@ enum class FilterSpace : uint8_t {
     // A normal map: the stored values mapped to -1..1 and filtered as they
     // are, the vector renormalised afterwards; alpha filtered plainly.
     NormalVectors,
+    // Data that is no colour (masks, specular, detail): the stored values
+    // as they are, 0..1, each channel its own plain mean. Alpha weights
+    // nothing, for in such maps it is data too, not coverage.
+    LinearData,
 };
 
 struct FilteredPicture {
@@ -52,7 +56,8 @@ FilteredPicture Resample(const FilteredPicture& picture, int32_t width, int32_t 
                          const BandRunner& bands = {});
 
 // Back to stored BGRA: colours sRGB encoded and rounded to the nearest code
-// (normal vectors renormalised; a zero vector points along +blue), alpha
+// (normal vectors renormalised, a zero vector pointing along +blue; data
+// rounded as it is), alpha
 // multiplied by alphaScale, clamped and rounded.
 BgraPicture ToBgra(const FilteredPicture& picture, FilterSpace space, float alphaScale = 1.0f,
                    const BandRunner& bands = {});

@@ -1,6 +1,8 @@
 #include "encoder/TextureEncoder.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <future>
 #include <memory>
 #include <new>
@@ -31,6 +33,20 @@ bool EveryAlphaOpaque(const BgraPicture& picture) {
     for (size_t i = 0; i < picture.PixelCount(); ++i)
         if (picture.Pixels[4 * i + 3] != 255) return false;
     return true;
+}
+
+// Level `index` of `count` blended toward the fade's target by
+// index / (count - 1), colours only.
+void FadeLevel(BgraPicture& level, LevelFade fade, size_t index, size_t count) {
+    if (fade == LevelFade::None || count < 2 || index == 0) return;
+    const float share = std::min(1.0f, float(index) / float(count - 1));
+    // BGRA order.
+    const float target[3] = {fade == LevelFade::FlatNormal ? 255.0f : 128.0f, 128.0f, 128.0f};
+    for (size_t i = 0; i < level.PixelCount(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            uint8_t& value = level.Pixels[4 * i + size_t(c)];
+            value = static_cast<uint8_t>(std::lround(value + (target[c] - value) * share));
+        }
 }
 
 // The sizes of the levels: each half the one above, down to the last whose
@@ -73,7 +89,9 @@ public:
             height = std::min(NearestPowerOfTwo(height), MaxEncodedSide);
         }
 
-        space_ = options_.NormalMap ? FilterSpace::NormalVectors : FilterSpace::LinearLight;
+        space_ = options_.NormalMap    ? FilterSpace::NormalVectors
+                 : options_.LinearData ? FilterSpace::LinearData
+                                       : FilterSpace::LinearLight;
         const auto sizes = ChainSizes(width, height, options_.MaxLevels);
         if (format_->Storage == LevelStorage::LzssPixels)
             for (size_t i = 0; i < sizes.size(); ++i) {
@@ -106,7 +124,7 @@ public:
         const BgraPicture& top = squared ? picture : chain.Levels.front();
 
         file.Type = type;
-        file.Tags.push_back(ValueTag("CGVA", AverageColour(top, options_.NormalMap)));
+        file.Tags.push_back(ValueTag("CGVA", AverageColour(top, space_ != FilterSpace::LinearLight)));
         file.Tags.push_back(ValueTag("CXAM", MaximumColour(top)));
         const AlphaMode alpha = AlphaModeOf(top);
         if (alpha != AlphaMode::Opaque)
@@ -135,6 +153,7 @@ public:
             if (options_.AlphaCoverage)
                 ScaleLevelAlpha(level, chain.Alphas[i],
                                 CoverageScale(chain.Alphas[i].data(), 1, chain.Alphas[i].size(), coverage));
+            FadeLevel(level, options_.Fade, file.Levels.size(), sizes.size());
             file.Levels.push_back(Store(level));
             level = BgraPicture{};
             if (options_.AlphaCoverage) chain.Alphas[i] = {};

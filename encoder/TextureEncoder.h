@@ -18,6 +18,16 @@
 #include "codec/LevelReader.h"
 #include "encoder/BgraPicture.h"
 
+// What the levels below the top fade toward, further the smaller they are:
+// level i of n is blended toward the target by i / (n - 1), so the top is
+// as drawn and the last level is the target alone. A single level never
+// fades.
+enum class LevelFade : uint8_t {
+    None,
+    Grey,        // (128, 128, 128): detail maps, whose mean is mid grey
+    FlatNormal,  // (128, 128, 255) as red, green, blue: a normal map's flat vector
+};
+
 enum class EncodeQuality : uint8_t {
     Final,    // the best DXT fit and the smallest storage
     Preview,  // the quick DXT fit and no LZO unless a level needs it: for showing, not for keeping
@@ -38,6 +48,12 @@ struct TextureEncodeOptions {
     bool AlphaCoverage = false;
     // The picture holds normal vectors: filtered as stored and renormalised.
     bool NormalMap = false;
+    // The picture holds data, not colours: filtered as stored, each value
+    // its own plain mean (FilterSpace::LinearData). NormalMap wins over it.
+    bool LinearData = false;
+    // Applied to each level once made, so that it never feeds the filtering
+    // of the next; alpha is left as filtered.
+    LevelFade Fade = LevelFade::None;
     EncodeQuality Quality = EncodeQuality::Final;
     // Where the work of a level is spread (null: the calling thread).
     BandRunner Bands;

@@ -54,6 +54,7 @@ expected_files() {
         echo usr/share/thumbnailers/ruvoruraz.thumbnailer
         [[ " ${programs[*]} " == *" ruvoruraz "* ]] && echo usr/share/metainfo/invalid.vorel.RuvOruraz.metainfo.xml
         [[ " ${programs[*]} " == *" ruvoruraz-cli "* ]] && echo usr/share/bash-completion/completions/ruvoruraz-cli
+        [[ " ${programs[*]} " == *" ruvoruraz-cli "* ]] && echo usr/share/ruvoruraz-cli/naming-rules.txt
         ;;
       Common)
         echo usr/share/mime/packages/vorel-ruvoruraz.xml

@@ -108,7 +108,8 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
     bool optionsEnded = false;
     bool mipGiven = false, jobsGiven = false, sizeGiven = false;
     std::string formatText, mipsText, extText;
-    bool mipsGiven = false, extGiven = false, encodeFlagGiven = false;
+    bool mipsGiven = false, extGiven = false, encodeFlagGiven = false, rulesOptionGiven = false;
+    std::string typeText;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -138,8 +139,28 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
             encodeFlagGiven = true;
             continue;
         }
+        if (arg == "--list-types") {
+            options.ListTypes = rulesOptionGiven = true;
+            continue;
+        }
         bool matched = false;
         std::string value;
+        if (!TakeValue(args, i, "--type", "--type", value, matched, error)) return false;
+        if (matched) {
+            typeText = value;
+            rulesOptionGiven = true;
+            continue;
+        }
+        if (!TakeValue(args, i, "--rules", "--rules", value, matched, error)) return false;
+        if (matched) {
+            if (value.empty()) {
+                error = "--rules needs a file";
+                return false;
+            }
+            options.RulesPath = value;
+            rulesOptionGiven = true;
+            continue;
+        }
         if (!TakeValue(args, i, "--format", "-f", value, matched, error)) return false;
         if (matched) {
             // Its names depend on the command, which may come later.
@@ -234,6 +255,18 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
     const bool encoding = options.Command == ConverterCommand::Encode;
     const bool listing = options.Command == ConverterCommand::List;
     const bool extracting = options.Command == ConverterCommand::Extract;
+    if (!encoding && rulesOptionGiven) {
+        error = "--type, --rules and --list-types belong to encode";
+        return false;
+    }
+    if (!typeText.empty()) {
+        const TextureRule* rule = FindTextureRule(DefaultNamingRules(), typeText);
+        if (!rule && LowerCase(typeText) != "auto") {
+            error = "unknown type '" + typeText + "' (use auto or a type of --list-types)";
+            return false;
+        }
+        options.TextureType = rule ? rule->Type : "auto";
+    }
     if (listing || extracting) {
         // The archive commands' own rules, worded for them.
         if (options.FormatGiven || mipGiven || mipsGiven || extGiven || encodeFlagGiven || sizeGiven) {
@@ -326,7 +359,7 @@ bool ParseConverterOptions(const std::vector<std::string>& args, ConverterOption
             options.Paths.size() < 2 ? "thumbnail needs INPUT and OUTPUT" : "thumbnail takes one INPUT and one OUTPUT";
         return false;
     }
-    if (options.Paths.empty()) {
+    if (options.Paths.empty() && !options.ListTypes) {
         error = encoding ? "no picture or folder given" : "no texture or folder given";
         return false;
     }

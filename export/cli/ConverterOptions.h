@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "encoder/NamingRules.h"
+
 enum class ConverterCommand { Info, Export, Encode, Thumbnail, List, Extract, Help, Version };
 enum class ExportFormat { Tga, Bmp, Png };
 
@@ -31,6 +33,14 @@ struct ConverterOptions {
     bool PowerOfTwo = false;
     bool AlphaCoverage = false;
     bool NormalMap = false;
+    // encode: "auto" (the TYPE of each picture's name) or a type of the
+    // naming rules, lower case; a file of rules over the built-in ones
+    // (empty: none); print the table instead of encoding. Rules is the
+    // table in force, filled by RunConverter, not by the parser.
+    std::string TextureType = "auto";
+    std::string RulesPath;
+    bool ListTypes = false;
+    NamingRules Rules;
     std::string TextureExtension = ".paa";
     bool Replace = false;  // encode and extract
     // list and extract: every entry, not only the textures; list: check the

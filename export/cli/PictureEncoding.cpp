@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "encoder/NamingRules.h"
 #include "encoder/PictureDecoding.h"
 #include "encoder/TextureEncoder.h"
 #include "export/cli/EscapedName.h"
@@ -20,6 +21,22 @@ namespace {
 bool NameTaken(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The type's treatment (the --type given, else the TYPE of the name), and
+// over it the options given by hand: --format, --normal-map.
+TextureEncodeOptions EncodeOptionsOf(const ConverterOptions& options, const std::string& path) {
+    TextureEncodeOptions encode;
+    const std::string type =
+        options.TextureType != "auto" ? options.TextureType : TextureTypeOfName(path, options.Rules);
+    if (const TextureRule* rule = FindTextureRule(options.Rules, type); rule && !type.empty())
+        ApplyTextureRule(*rule, encode);
+    if (options.EncodeType != 0) encode.Type = options.EncodeType;
+    if (options.NormalMap) encode.NormalMap = true;
+    encode.MaxLevels = options.EncodeLevels;
+    encode.PowerOfTwo = options.PowerOfTwo;
+    encode.AlphaCoverage = options.AlphaCoverage;
+    return encode;
 }
 
 class OnePicture {
@@ -54,10 +71,11 @@ private:
         std::string problem;
         // Sides the texture cannot have are refused from the header, before
         // the pixels cost anything.
+        TextureEncodeOptions encode = EncodeOptionsOf(options_, path_);
         if (int64_t width = 0, height = 0; ReadPictureSides(data, bytes->size(), width, height) && width > 0 &&
                                            height > 0 && width <= INT32_MAX && height <= INT32_MAX) {
             const EncodeStatus sides =
-                CheckEncodedSides(int32_t(width), int32_t(height), options_.EncodeType, options_.PowerOfTwo, problem);
+                CheckEncodedSides(int32_t(width), int32_t(height), encode.Type, options_.PowerOfTwo, problem);
             if (sides == EncodeStatus::NotPowerOfTwo) return Fail(problem + " (use --pow2)");
             if (sides != EncodeStatus::Encoded) return Fail(problem);
         }
@@ -65,12 +83,6 @@ private:
         if (DecodePicture(data, bytes->size(), picture, problem) != PictureStatus::Decoded) return Fail(problem);
         bytes.reset();
 
-        TextureEncodeOptions encode;
-        encode.Type = options_.EncodeType;
-        encode.MaxLevels = options_.EncodeLevels;
-        encode.PowerOfTwo = options_.PowerOfTwo;
-        encode.AlphaCoverage = options_.AlphaCoverage;
-        encode.NormalMap = options_.NormalMap;
         encode.Bands = EveryCore();
         EncodedTexture texture;
         if (const EncodeStatus status = EncodeTexture(picture, encode, texture); status != EncodeStatus::Encoded)

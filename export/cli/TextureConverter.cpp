@@ -16,6 +16,8 @@
 #include "export/cli/WrittenOutputs.h"
 #include "platform/FileServices.h"
 #include "platform/InOrderWorkers.h"
+#include "platform/RegularFileOpen.h"
+#include "platform/WholeFiles.h"
 #include "platform/VersionNotice.h"
 
 namespace {
@@ -25,6 +27,23 @@ constexpr size_t ProgressThreshold = 10;
 int BadUsage(std::ostream& err, const std::string& message) {
     err << "ruvoruraz-cli: " << message << "\n\n" << ConverterUsage();
     return ConverterExit::BadUsage;
+}
+
+// The built-in naming rules with the --rules file's lines over them.
+bool LoadNamingRules(ConverterOptions& options, std::string& problem) {
+    options.Rules = DefaultNamingRules();
+    if (options.RulesPath.empty()) return true;
+    FileRefusal refusal = FileRefusal::None;
+    const std::optional<std::string> text = ReadWholeFile(options.RulesPath, refusal);
+    if (!text) {
+        const std::string why = refusal == FileRefusal::Folder       ? "a folder"
+                                : refusal == FileRefusal::NotRegular ? NotRegularFileText
+                                : refusal == FileRefusal::Missing    ? "no such file"
+                                                                     : "cannot open";
+        problem = "--rules " + EscapedName(options.RulesPath) + ": " + why;
+        return false;
+    }
+    return ApplyNamingRules(*text, EscapedName(options.RulesPath), options.Rules, problem);
 }
 
 unsigned JobsFor(const ConverterOptions& options) {
@@ -61,6 +80,15 @@ int RunConverter(const std::vector<std::string>& args, std::ostream& out, std::o
     if (options.Command == ConverterCommand::Version) {
         out << VersionNotice("ruvoruraz-cli");
         return ConverterExit::Success;
+    }
+    if (options.Command == ConverterCommand::Encode) {
+        std::string problem;
+        if (!LoadNamingRules(options, problem)) return BadUsage(err, problem);
+        if (options.ListTypes) {
+            for (const TextureRule& rule : options.Rules) out << TextureRuleLine(rule) << '\n';
+            out.flush();
+            return ConverterExit::Success;
+        }
     }
     if (options.Command == ConverterCommand::Thumbnail)
         return RunThumbnail(options.Paths[0], options.Paths[1], options.ThumbnailSize, err);

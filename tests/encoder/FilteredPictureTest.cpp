@@ -2,6 +2,7 @@
 // from stored pixels against resampling their float copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -37,6 +38,29 @@ TEST(FilteredPicture, ResamplingStoredPixelsEqualsResamplingTheirFloats) {
             const FilteredPicture copied = Resample(ToFilterSpace(picture, space), w, h, MipFilter::Kaiser);
             EXPECT_EQ(direct.Values, copied.Values) << w << "x" << h;
         }
+}
+
+TEST(FilteredPicture, DataKeepsItsStoredValuesAndIgnoresAlpha) {
+    // Every byte in every channel, and below it its mirror with alpha 0:
+    // data comes back as stored, and a transparent pixel counts as much as
+    // an opaque one (in linear light the mean would be the top row's).
+    BgraPicture picture(256, 2);
+    for (int32_t x = 0; x < 256; ++x) {
+        uint8_t* top = picture.At(x, 0);
+        top[0] = top[1] = top[2] = top[3] = uint8_t(x);
+        uint8_t* bottom = picture.At(x, 1);
+        bottom[0] = bottom[1] = bottom[2] = uint8_t(std::max(0, 254 - x));
+        bottom[3] = 0;
+    }
+    EXPECT_EQ(ToBgra(ToFilterSpace(picture, FilterSpace::LinearData), FilterSpace::LinearData).Pixels, picture.Pixels);
+    const BgraPicture mean =
+        ToBgra(Resample(picture, FilterSpace::LinearData, 256, 1, MipFilter::Box), FilterSpace::LinearData);
+    for (int32_t x = 0; x < 255; x += 2) {
+        const uint8_t* px = mean.At(x, 0);
+        ASSERT_EQ(px[0], 127) << x;  // (x + 254 - x) / 2
+        ASSERT_EQ(px[2], 127) << x;
+        ASSERT_EQ(px[3], x / 2) << x;
+    }
 }
 
 }  // namespace

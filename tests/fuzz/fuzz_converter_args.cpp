@@ -74,6 +74,14 @@ const char* const MoreWords[] = {
     "odd.png",
     "cut.png",
     "sub/pics",
+    // The naming rules (after the others, so that earlier inputs keep their words).
+    "--type",
+    "nohq",
+    "--type=dt",
+    "--list-types",
+    "--rules",
+    "rules.txt",
+    "wall_nof.png",
 };
 constexpr size_t MoreWordCount = sizeof MoreWords / sizeof MoreWords[0];
 
@@ -101,6 +109,9 @@ public:
         tga.insert(tga.end(), bgra.begin(), bgra.end());
         Write("art.tga", tga);
         Write("sub/pics/p.png", Png(2, 2));
+        Write("wall_nof.png", Png(8, 8));
+        const std::string rules = "nof fade=grey format=argb4444 desc=faded\nno space=linear\n";
+        Write("rules.txt", Bytes(rules.begin(), rules.end()));
         Write("nolevel.paa", TextureWithoutLevel());
         fs::create_directories(root_ / "dir.paa");
         fs::create_directories(root_ / "out");
