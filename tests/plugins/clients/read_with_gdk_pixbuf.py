@@ -180,12 +180,21 @@ except GLib.Error:
 grown = child.stdout.strip()
 check(child.returncode == 0 and grown.isdigit() and int(grown) < 50 * 1000,
       "GdkPixbuf's read of the 33-byte file: %s %s" % (grown, child.stderr))
+def thumbnail_peak(texture, output):
+    """The exit status and peak resident KiB of gdk-pixbuf-thumbnailer run alone."""
+    thumbnailer = subprocess.Popen([args.thumbnailer, "-s", "128", texture, output], stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(thumbnailer.pid, 0)
+    return os.waitstatus_to_exitcode(status), usage.ru_maxrss
+
+
+# Against the same program thumbnailing a small sample: a loader built with
+# a sanitizer starts the program far above 50 MB before it reads a byte.
+_, sample_peak = thumbnail_peak(first, os.path.join(args.scratch, "sample-thumbnail.png"))
 tiny_png = os.path.join(args.scratch, "tiny.png")
-thumbnailer = subprocess.Popen([args.thumbnailer, "-s", "128", tiny_path, tiny_png], stderr=subprocess.DEVNULL)
-_, status, usage = os.wait4(thumbnailer.pid, 0)
-thumbnailer.returncode = os.waitstatus_to_exitcode(status)
-check(thumbnailer.returncode != 0 and not os.path.exists(tiny_png), "the 33-byte file was thumbnailed")
-check(usage.ru_maxrss < 50 * 1000, "gdk-pixbuf-thumbnailer on the 33-byte file peaked at %d KiB" % usage.ru_maxrss)
+tiny_status, tiny_peak = thumbnail_peak(tiny_path, tiny_png)
+check(tiny_status != 0 and not os.path.exists(tiny_png), "the 33-byte file was thumbnailed")
+check(tiny_peak < sample_peak + 50 * 1000,
+      "gdk-pixbuf-thumbnailer on the 33-byte file peaked at %d KiB (%d KiB on a sample)" % (tiny_peak, sample_peak))
 
 png = pngs[first][0]
 renamed = os.path.join(args.scratch, "renamed.paa")
