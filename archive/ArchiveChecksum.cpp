@@ -4,26 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include "platform/PositionedRead.h"
 
 namespace {
 
 constexpr size_t Stretch = 1 << 20;
 static_assert(SHA1_DIGEST_SIZE == ArchiveLayout::Sha1Bytes);
-
-// Reads exactly count bytes at position; false when fewer are there.
-bool ReadExactly(int handle, uint8_t* to, size_t count, uint64_t position) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(handle, to + done, count - done, off_t(position + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += size_t(got);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -40,14 +29,14 @@ const char* ArchiveChecksumText(ArchiveChecksum checksum) {
 ArchiveChecksum VerifyArchiveChecksum(int handle, const ArchiveHeader& header) {
     if (!header.HasTrailerRoom()) return ArchiveChecksum::None;
     uint8_t trailer[ArchiveLayout::TrailerBytes];
-    if (!ReadExactly(handle, trailer, sizeof trailer, header.DataEnd)) return ArchiveChecksum::CannotRead;
+    if (!ReadExactlyAt(handle, trailer, sizeof trailer, header.DataEnd)) return ArchiveChecksum::CannotRead;
     if (trailer[0] != 0) return ArchiveChecksum::None;
     sha1_ctx context;
     sha1_init(&context);
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[Stretch]);
     for (uint64_t at = 0; at < header.DataEnd;) {
         const size_t count = size_t(std::min<uint64_t>(Stretch, header.DataEnd - at));
-        if (!ReadExactly(handle, buffer.get(), count, at)) return ArchiveChecksum::CannotRead;
+        if (!ReadExactlyAt(handle, buffer.get(), count, at)) return ArchiveChecksum::CannotRead;
         sha1_update(&context, count, buffer.get());
         at += count;
     }

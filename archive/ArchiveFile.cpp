@@ -5,29 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <memory>
 #include <new>
 
 #include "archive/EntryExpansion.h"
+#include "platform/PositionedRead.h"
 
 using namespace ArchiveLayout;
 
 namespace {
 
 constexpr size_t CopyPiece = 1 << 20;
-
-bool ReadExactly(int handle, uint8_t* to, size_t count, uint64_t position) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(handle, to + done, count - done, off_t(position + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += size_t(got);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -89,7 +78,7 @@ ArchiveFailure ArchiveFile::ReadEntry(size_t index, std::vector<uint8_t>& bytes)
         bytes.clear();
         return ArchiveFailure::OutOfMemory;
     }
-    if (!ReadExactly(handle_, data.data(), data.size(), entry.DataOffset) || !HeldStill()) {
+    if (!ReadExactlyAt(handle_, data.data(), data.size(), entry.DataOffset) || !HeldStill()) {
         bytes.clear();
         return ArchiveFailure::CannotRead;
     }
@@ -112,7 +101,7 @@ ArchiveFailure ArchiveFile::CopyEntry(size_t index, const std::function<bool(con
     if (!piece) return ArchiveFailure::OutOfMemory;
     for (uint64_t at = 0; at < entry.DataSize;) {
         const size_t count = size_t(std::min<uint64_t>(CopyPiece, entry.DataSize - at));
-        if (!ReadExactly(handle_, piece.get(), count, entry.DataOffset + at)) return ArchiveFailure::CannotRead;
+        if (!ReadExactlyAt(handle_, piece.get(), count, entry.DataOffset + at)) return ArchiveFailure::CannotRead;
         at += count;
         if (!sink(piece.get(), count)) return ArchiveFailure::None;
     }
