@@ -17,8 +17,14 @@ inline int64_t PeakResidentKib() {
 }
 
 // The growth of the peak resident set, in KiB, while `work` runs in a forked
-// child; -1 when the child did not finish normally.
+// child; -1 when the child did not finish normally. ThreadSanitizer cannot
+// start threads in a child forked from a process that has some, and its
+// memory is not the program's: under it nothing is run or measured (0).
 inline int64_t PeakGrowthKib(const std::function<void()>& work) {
+#if defined(__SANITIZE_THREAD__)
+    (void)work;
+    return 0;
+#else
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     const pid_t child = fork();
@@ -37,4 +43,5 @@ inline int64_t PeakGrowthKib(const std::function<void()>& work) {
     int status = 0;
     if (child > 0) waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1;
+#endif
 }
