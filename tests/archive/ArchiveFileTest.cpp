@@ -2,8 +2,8 @@
 // each entry's exact bytes, the trailer, and every kind of bad archive.
 #include "archive/ArchiveFile.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <random>
@@ -35,8 +35,8 @@ Bytes Repetitive() {
     return bytes;
 }
 
-std::string WriteArchive(const TemporaryFolder& folder, const ArchiveSpec& spec, const std::string& name = "a.pbo") {
-    return folder.Write(name, ArchiveBytes(spec));
+std::string WriteArchive(const TemporaryFolder& folder, const ArchivePlan& plan, const std::string& name = "a.pbo") {
+    return folder.Write(name, ArchiveBytes(plan));
 }
 
 TEST(ArchiveFile, ReadsTheHeaderWithAndWithoutPropertiesAndTrailer) {
@@ -44,14 +44,14 @@ TEST(ArchiveFile, ReadsTheHeaderWithAndWithoutPropertiesAndTrailer) {
         for (const bool trailer : {true, false}) {
             SCOPED_TRACE(std::to_string(properties) + std::to_string(trailer));
             TemporaryFolder folder;
-            ArchiveSpec spec;
-            spec.WithProperties = properties;
-            spec.PropertyList = {{"prefix", "ca\\data"}, {"product", "game"}, {"version", ""}};
-            spec.Trailer = trailer;
-            spec.Entries = {Entry("tex\\a.paa", Text("first"), false, 1234567),
+            ArchivePlan plan;
+            plan.WithProperties = properties;
+            plan.PropertyList = {{"prefix", "ca\\data"}, {"product", "game"}, {"version", ""}};
+            plan.Trailer = trailer;
+            plan.Entries = {Entry("tex\\a.paa", Text("first"), false, 1234567),
                             Entry("b.txt", Text("second second second"), true), Entry("empty", {})};
             ArchiveFile archive;
-            ASSERT_EQ(archive.Open(WriteArchive(folder, spec)), ArchiveFailure::None);
+            ASSERT_EQ(archive.Open(WriteArchive(folder, plan)), ArchiveFailure::None);
             const ArchiveHeader& header = archive.Header();
             if (properties) {
                 ASSERT_EQ(header.Properties.size(), 3u);
@@ -83,10 +83,10 @@ TEST(ArchiveFile, ReadsTheHeaderWithAndWithoutPropertiesAndTrailer) {
 TEST(ArchiveFile, EntriesComeBackByteForByte) {
     TemporaryFolder folder;
     const Bytes repetitive = Repetitive(), noise = Noise(70000, 3), someNoise = Noise(9000, 4);
-    ArchiveSpec spec;
-    spec.Entries = {Entry("stored", noise), Entry("packed", repetitive, true), Entry("packed noise", someNoise, true)};
+    ArchivePlan plan;
+    plan.Entries = {Entry("stored", noise), Entry("packed", repetitive, true), Entry("packed noise", someNoise, true)};
     ArchiveFile archive;
-    ASSERT_EQ(archive.Open(WriteArchive(folder, spec)), ArchiveFailure::None);
+    ASSERT_EQ(archive.Open(WriteArchive(folder, plan)), ArchiveFailure::None);
     // The stream reaches into the spaces and 4096 bytes back: shorter than
     // its literals alone (a flag byte for 8) and the sum.
     const size_t literals = repetitive.size() + (repetitive.size() + 7) / 8 + 4;
@@ -112,10 +112,11 @@ TEST(ArchiveFile, EntriesComeBackByteForByte) {
 
 TEST(ArchiveFile, NamesMatchInAnyCaseWithEitherSeparatorAndTheFirstWins) {
     TemporaryFolder folder;
-    ArchiveSpec spec;
-    spec.Entries = {Entry("Data\\Wall.PAA", Text("one")), Entry("data/wall.paa", Text("two")), Entry("other", Text("three"))};
+    ArchivePlan plan;
+    plan.Entries = {Entry("Data\\Wall.PAA", Text("one")), Entry("data/wall.paa", Text("two")),
+                    Entry("other", Text("three"))};
     ArchiveFile archive;
-    ASSERT_EQ(archive.Open(WriteArchive(folder, spec)), ArchiveFailure::None);
+    ASSERT_EQ(archive.Open(WriteArchive(folder, plan)), ArchiveFailure::None);
     EXPECT_EQ(archive.Index().Find("data/wall.paa"), 0u);
     EXPECT_EQ(archive.Index().Find("DATA\\WALL.paa"), 0u);
     EXPECT_EQ(archive.Index().Find("OTHER"), 2u);
@@ -127,37 +128,39 @@ TEST(ArchiveFile, NamesMatchInAnyCaseWithEitherSeparatorAndTheFirstWins) {
 
 TEST(ArchiveFile, BadEntriesAreRefusedAndTheRestRead) {
     const auto bad = [](Bytes content, bool compress, auto change) {
-        EntrySpec entry = Entry("x", std::move(content), compress);
+        EntryPlan entry = Entry("x", std::move(content), compress);
         change(entry);
         return entry;
     };
     const struct {
         const char* what;
-        EntrySpec entry;
+        EntryPlan entry;
         ArchiveFailure failure;
     } cases[] = {
-        {"encrypted", bad(Text("secret"), false, [](EntrySpec& e) { e.Method = Encrypted; }), ArchiveFailure::Encrypted},
-        {"unknown method", bad(Text("what"), false, [](EntrySpec& e) { e.Method = 0x12345678u; }),
+        {"encrypted", bad(Text("secret"), false, [](EntryPlan& e) { e.Method = Encrypted; }),
+         ArchiveFailure::Encrypted},
+        {"unknown method", bad(Text("what"), false, [](EntryPlan& e) { e.Method = 0x12345678u; }),
          ArchiveFailure::UnknownMethod},
-        {"stored sizes disagree", bad(Text("abc"), false, [](EntrySpec& e) { e.OriginalSize = 4; }),
+        {"stored sizes disagree", bad(Text("abc"), false, [](EntryPlan& e) { e.OriginalSize = 4; }),
          ArchiveFailure::SizeMismatch},
-        {"sum off by one", bad(Text("aaaaaaaaaaaaaaaa"), true, [](EntrySpec& e) { e.SumChange = 1; }),
+        {"sum off by one", bad(Text("aaaaaaaaaaaaaaaa"), true, [](EntryPlan& e) { e.SumChange = 1; }),
          ArchiveFailure::BrokenEntry},
         // "abc": a flag byte and three literals, 4 stream bytes.
-        {"more than 9 times the stream", bad(Text("abc"), true, [](EntrySpec& e) { e.OriginalSize = 9 * 4 + 1; }),
+        {"more than 9 times the stream", bad(Text("abc"), true, [](EntryPlan& e) { e.OriginalSize = 9 * 4 + 1; }),
          ArchiveFailure::CannotExpand},
-        {"stream ends early", bad(Text("abcdefgh"), true, [](EntrySpec& e) { e.OriginalSize = 20; }),
+        {"stream ends early", bad(Text("abcdefgh"), true, [](EntryPlan& e) { e.OriginalSize = 20; }),
          ArchiveFailure::CannotExpand},
-        {"no room for the sum", bad(Bytes{1, 2, 3}, false, [](EntrySpec& e) { e.Method = Compressed, e.OriginalSize = 1; }),
+        {"no room for the sum",
+         bad(Bytes{1, 2, 3}, false, [](EntryPlan& e) { e.Method = Compressed, e.OriginalSize = 1; }),
          ArchiveFailure::CannotExpand},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TemporaryFolder folder;
-        ArchiveSpec spec;
-        spec.Entries = {Entry("good", Text("fine")), c.entry, Entry("after", Text("also fine"), true)};
+        ArchivePlan plan;
+        plan.Entries = {Entry("good", Text("fine")), c.entry, Entry("after", Text("also fine"), true)};
         ArchiveFile archive;
-        ASSERT_EQ(archive.Open(WriteArchive(folder, spec)), ArchiveFailure::None);
+        ASSERT_EQ(archive.Open(WriteArchive(folder, plan)), ArchiveFailure::None);
         EXPECT_EQ(archive.EntryProblem(0), ArchiveFailure::None);
         Bytes bytes{9};
         EXPECT_EQ(archive.ReadEntry(1, bytes), c.failure);
@@ -171,13 +174,13 @@ TEST(ArchiveFile, BadEntriesAreRefusedAndTheRestRead) {
 }
 
 TEST(ArchiveFile, BadHeadersAreRefusedWhole) {
-    ArchiveSpec spec;
-    spec.Entries = {Entry("one", Text("first entry")), Entry("two", Text("second"))};
-    const Bytes whole = ArchiveBytes(spec);
+    ArchivePlan plan;
+    plan.Entries = {Entry("one", Text("first entry")), Entry("two", Text("second"))};
+    const Bytes whole = ArchiveBytes(plan);
     const size_t headerEnd = whole.size() - 21 - 17;
-    ArchiveSpec pastEnd = spec;
+    ArchivePlan pastEnd = plan;
     pastEnd.Entries[1].DataSize = 1000;
-    ArchiveSpec longName = spec;
+    ArchivePlan longName = plan;
     longName.Entries[0].Name = std::string(5000, 'n');
     const struct {
         const char* what;
@@ -207,16 +210,16 @@ TEST(ArchiveFile, BadHeadersAreRefusedWhole) {
 }
 
 TEST(ArchiveFile, TheTrailerIsCheckedOnRequest) {
-    ArchiveSpec spec;
-    spec.Entries = {Entry("one", Noise(3 << 20, 5))};
-    Bytes bad = ArchiveBytes(spec);
+    ArchivePlan plan;
+    plan.Entries = {Entry("one", Noise(3 << 20, 5))};
+    Bytes bad = ArchiveBytes(plan);
     bad[bad.size() - 100] ^= 1;
-    Bytes badDigest = ArchiveBytes(spec);
+    Bytes badDigest = ArchiveBytes(plan);
     badDigest.back() ^= 1;
-    Bytes notZero = ArchiveBytes(spec);
+    Bytes notZero = ArchiveBytes(plan);
     notZero[notZero.size() - 21] = 1;
-    spec.Trailer = false;
-    const Bytes none = ArchiveBytes(spec);
+    plan.Trailer = false;
+    const Bytes none = ArchiveBytes(plan);
     const struct {
         const char* what;
         Bytes bytes;
@@ -239,11 +242,11 @@ TEST(ArchiveFile, TheTrailerIsCheckedOnRequest) {
 TEST(ArchiveFile, EntriesPastTwoGibibytesOfASparseFile) {
     TemporaryFolder folder;
     const uint32_t gap = 0xC0000000u;  // 3 GiB of holes
-    ArchiveSpec spec;
-    spec.Trailer = false;
-    spec.Entries = {Entry("hole", {}), Entry("after\\hole.paa", Text("far away"))};
-    spec.Entries[0].DataSize = gap;
-    Bytes bytes = ArchiveBytes(spec);
+    ArchivePlan plan;
+    plan.Trailer = false;
+    plan.Entries = {Entry("hole", {}), Entry("after\\hole.paa", Text("far away"))};
+    plan.Entries[0].DataSize = gap;
+    Bytes bytes = ArchiveBytes(plan);
     const Bytes tail = Text("far away");
     bytes.resize(bytes.size() - tail.size());
     const std::string path = folder.Write("sparse.pbo", bytes);

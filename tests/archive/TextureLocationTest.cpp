@@ -13,11 +13,11 @@ using namespace archive_test;
 
 TEST(TextureLocation, ThePathIsSplitAtTheLongestArchiveThatExists) {
     TemporaryFolder folder;
-    ArchiveSpec spec;
-    spec.Entries = {Entry("tex\\Wall.paa", Bytes{1, 2, 3}), Entry("inner.pbo\\x.paa", Bytes{4})};
-    folder.Write("data/ca.PBO", ArchiveBytes(spec));
+    ArchivePlan plan;
+    plan.Entries = {Entry("tex\\Wall.paa", Bytes{1, 2, 3}), Entry("inner.pbo\\x.paa", Bytes{4})};
+    folder.Write("data/ca.PBO", ArchiveBytes(plan));
     // A folder named like an archive holding one.
-    folder.Write("dir.pbo/deep.pbo", ArchiveBytes(spec));
+    folder.Write("dir.pbo/deep.pbo", ArchiveBytes(plan));
     folder.Write("plain.paa", Bytes{9});
     const std::string root = folder.Path();
     const struct {

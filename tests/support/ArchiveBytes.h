@@ -80,7 +80,7 @@ inline uint32_t ByteSum(const Bytes& data) {
     return sum;
 }
 
-struct EntrySpec {
+struct EntryPlan {
     std::string Name;
     Bytes Content;
     bool Compress = false;
@@ -92,8 +92,8 @@ struct EntrySpec {
     uint32_t SumChange = 0;  // added to a compressed entry's stored sum
 };
 
-inline EntrySpec Entry(std::string name, Bytes content, bool compress = false, uint32_t timeStamp = 0) {
-    EntrySpec entry;
+inline EntryPlan Entry(std::string name, Bytes content, bool compress = false, uint32_t timeStamp = 0) {
+    EntryPlan entry;
     entry.Name = std::move(name);
     entry.Content = std::move(content);
     entry.Compress = compress;
@@ -101,15 +101,15 @@ inline EntrySpec Entry(std::string name, Bytes content, bool compress = false, u
     return entry;
 }
 
-struct ArchiveSpec {
+struct ArchivePlan {
     bool WithProperties = true;
     std::vector<std::pair<std::string, std::string>> PropertyList = {{"prefix", "test\\data"}};
-    std::vector<EntrySpec> Entries;
+    std::vector<EntryPlan> Entries;
     bool Trailer = true;
 };
 
 // An entry's data as the archive stores it.
-inline Bytes EntryData(const EntrySpec& entry) {
+inline Bytes EntryData(const EntryPlan& entry) {
     if (!entry.Compress) return entry.Content;
     Bytes data = LzssStream(entry.Content);
     PutNumber(data, ByteSum(entry.Content) + entry.SumChange);
@@ -125,20 +125,20 @@ inline Bytes Sha1Of(const Bytes& bytes) {
     return digest;
 }
 
-inline Bytes ArchiveBytes(const ArchiveSpec& spec) {
+inline Bytes ArchiveBytes(const ArchivePlan& plan) {
     Bytes out;
-    if (spec.WithProperties) {
+    if (plan.WithProperties) {
         PutText(out, "");
         PutNumber(out, Properties);
         for (int i = 0; i < 4; ++i) PutNumber(out, 0);
-        for (const auto& [key, value] : spec.PropertyList) {
+        for (const auto& [key, value] : plan.PropertyList) {
             PutText(out, key);
             PutText(out, value);
         }
         PutText(out, "");
     }
     std::vector<Bytes> data;
-    for (const EntrySpec& entry : spec.Entries) {
+    for (const EntryPlan& entry : plan.Entries) {
         data.push_back(EntryData(entry));
         PutText(out, entry.Name);
         PutNumber(out, entry.Method.value_or(entry.Compress ? Compressed : Stored));
@@ -151,7 +151,7 @@ inline Bytes ArchiveBytes(const ArchiveSpec& spec) {
     PutText(out, "");
     for (int i = 0; i < 5; ++i) PutNumber(out, 0);
     for (const Bytes& d : data) out.insert(out.end(), d.begin(), d.end());
-    if (spec.Trailer) {
+    if (plan.Trailer) {
         const Bytes digest = Sha1Of(out);
         out.push_back(0);
         out.insert(out.end(), digest.begin(), digest.end());

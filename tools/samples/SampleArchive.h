@@ -24,14 +24,14 @@ inline archive_test::Bytes SampleArchiveBytes(const std::string& folder) {
     using namespace archive_test;
     const std::string config = "class CfgPatches { class samples { units[] = {}; }; };\n";
     const uint32_t stamp = 1704067200;  // 2024-01-01 00:00:00 UTC
-    ArchiveSpec spec;
-    spec.PropertyList = {{"prefix", "samples\\textures"}, {"product", "vorel"}, {"version", "1"}};
-    spec.Entries = {
+    ArchivePlan plan;
+    plan.PropertyList = {{"prefix", "samples\\textures"}, {"product", "vorel"}, {"version", "1"}};
+    plan.Entries = {
         Entry("config.cpp", Bytes(config.begin(), config.end()), true, stamp),
         Entry("textures\\checker_dxt1_lzo.paa", ReadSample(folder + "/checker_dxt1_lzo.paa"), false, stamp),
         Entry("textures\\colourfield_argb4444.paa", ReadSample(folder + "/colourfield_argb4444.paa"), true, stamp),
         Entry("textures\\ui\\glass_palette.pac", ReadSample(folder + "/glass_palette.pac"), false, stamp)};
-    return ArchiveBytes(spec);
+    return ArchiveBytes(plan);
 }
 
 }  // namespace sample_archive

@@ -15,13 +15,13 @@
 
 namespace {
 
+using archive_test::ArchiveBytes;
+using archive_test::ArchivePlan;
+using archive_test::Bytes;
+using archive_test::Entry;
 using export_test::ExpectedTga;
 using export_test::ReadBytes;
 using export_test::RunInProcess;
-using archive_test::ArchiveBytes;
-using archive_test::ArchiveSpec;
-using archive_test::Bytes;
-using archive_test::Entry;
 
 // Two textures of distinct pixels: 4 x 2 and 3 x 3.
 const Bytes WallBgra = export_test::DistinctBgra(4, 2);
@@ -30,12 +30,12 @@ const Bytes Wall = export_test::Argb8888Texture(4, 2, WallBgra);
 const Bytes Roof = export_test::Argb8888Texture(3, 3, RoofBgra);
 
 // wall stored, roof compressed in a subfolder, and a text file.
-ArchiveSpec TwoTextures() {
-    ArchiveSpec spec;
-    spec.PropertyList = {{"prefix", "ca\\data"}, {"product", "game"}};
-    spec.Entries = {Entry("data\\wall.paa", Wall), Entry("config.cpp", Bytes(40, 'c'), true),
+ArchivePlan TwoTextures() {
+    ArchivePlan plan;
+    plan.PropertyList = {{"prefix", "ca\\data"}, {"product", "game"}};
+    plan.Entries = {Entry("data\\wall.paa", Wall), Entry("config.cpp", Bytes(40, 'c'), true),
                     Entry("data\\roofs\\Roof.PAC", Roof, true)};
-    return spec;
+    return plan;
 }
 
 TEST(ArchiveCommands, EntriesExportWithTheirExactPixelsStoredOrCompressed) {
@@ -43,8 +43,8 @@ TEST(ArchiveCommands, EntriesExportWithTheirExactPixelsStoredOrCompressed) {
     const std::string archive = folder.Write("ca.pbo", ArchiveBytes(TwoTextures()));
     std::filesystem::create_directory(folder.File("out"));
     // Any case, either separator.
-    const auto run = RunInProcess({"export", "--out", folder.File("out"), archive + "/DATA/Wall.paa",
-                                   archive + "/data\\roofs/roof.pac"});
+    const auto run = RunInProcess(
+        {"export", "--out", folder.File("out"), archive + "/DATA/Wall.paa", archive + "/data\\roofs/roof.pac"});
     EXPECT_EQ(run.exitCode, ConverterExit::Success) << run.err;
     EXPECT_EQ(run.out, folder.File("out/wall.tga") + "\n" + folder.File("out/Roof.tga") + "\n");
     EXPECT_EQ(ReadBytes(folder.File("out/wall.tga")), ExpectedTga(4, 2, WallBgra));
@@ -80,19 +80,21 @@ TEST(ArchiveCommands, ThumbnailsOfEntriesAreThoseOfTheTexturesThemselves) {
 
 TEST(ArchiveCommands, ListAsTextAndAsJsonReadBack) {
     TemporaryFolder folder;
-    ArchiveSpec spec = TwoTextures();
-    spec.Entries.push_back(Entry("odd\\\xFF.paa", Wall));
-    const std::string archive = folder.Write("ca.pbo", ArchiveBytes(spec));
-    const Bytes bytes = ArchiveBytes(spec);
+    ArchivePlan plan = TwoTextures();
+    plan.Entries.push_back(Entry("odd\\\xFF.paa", Wall));
+    const std::string archive = folder.Write("ca.pbo", ArchiveBytes(plan));
+    const Bytes bytes = ArchiveBytes(plan);
 
     const auto text = RunInProcess({"list", archive});
     EXPECT_EQ(text.exitCode, ConverterExit::Success) << text.err;
-    const std::string roofStored = std::to_string(archive_test::EntryData(spec.Entries[2]).size());
+    const std::string roofStored = std::to_string(archive_test::EntryData(plan.Entries[2]).size());
     EXPECT_EQ(text.out, "data/wall.paa\tA8R8G8B8\t4x2\t1\t" + std::to_string(Wall.size()) +
                             "\n"
-                            "data/roofs/Roof.PAC\tA8R8G8B8\t3x3\t1\t" + roofStored +
+                            "data/roofs/Roof.PAC\tA8R8G8B8\t3x3\t1\t" +
+                            roofStored +
                             "\tlzss\n"
-                            "odd/\\377.paa\tA8R8G8B8\t4x2\t1\t" + std::to_string(Wall.size()) + "\n");
+                            "odd/\\377.paa\tA8R8G8B8\t4x2\t1\t" +
+                            std::to_string(Wall.size()) + "\n");
 
     const auto json = RunInProcess({"list", "--json", "--all", "--verify", archive});
     EXPECT_EQ(json.exitCode, ConverterExit::Success) << json.err;
@@ -183,16 +185,16 @@ TEST(ArchiveCommands, FoldersIncludeArchivesOnlyWhenAsked) {
 // Every bad archive: refused with its reason, nothing written for what is
 // bad, the good entries written all the same, exit status 1.
 TEST(ArchiveCommands, BadArchivesAndEntriesAreRefusedWithNothingWritten) {
-    const auto with = [](std::vector<archive_test::EntrySpec> entries) {
-        ArchiveSpec spec;
-        spec.Entries = std::move(entries);
-        return ArchiveBytes(spec);
+    const auto with = [](std::vector<archive_test::EntryPlan> entries) {
+        ArchivePlan plan;
+        plan.Entries = std::move(entries);
+        return ArchiveBytes(plan);
     };
-    const auto bad = [](archive_test::EntrySpec entry, auto change) {
+    const auto bad = [](archive_test::EntryPlan entry, auto change) {
         change(entry);
         return entry;
     };
-    const archive_test::EntrySpec good = Entry("good.paa", Wall);
+    const archive_test::EntryPlan good = Entry("good.paa", Wall);
     const Bytes whole = with({good, Entry("second.paa", Roof)});
     const struct {
         const char* what;
@@ -208,7 +210,8 @@ TEST(ArchiveCommands, BadArchivesAndEntriesAreRefusedWithNothingWritten) {
          "encrypted, cannot be read", "x.paa"},
         {"broken sum", with({good, bad(Entry("x.paa", Roof, true), [](auto& e) { e.SumChange = 5; })}),
          "broken entry: its checksum does not match", "x.paa"},
-        {"original size too large", with({good, bad(Entry("x.paa", Roof, true), [](auto& e) { e.OriginalSize = 1u << 30; })}),
+        {"original size too large",
+         with({good, bad(Entry("x.paa", Roof, true), [](auto& e) { e.OriginalSize = 1u << 30; })}),
          "broken entry: its data cannot expand to its size", "x.paa"},
         {"duplicate", with({good, Entry("GOOD.paa", Roof)}), "duplicate name in the archive; the first entry is used",
          "GOOD.paa"},
@@ -232,10 +235,10 @@ TEST(ArchiveCommands, BadArchivesAndEntriesAreRefusedWithNothingWritten) {
             for (const auto& item : std::filesystem::directory_iterator(folder.File("out")))
                 written.push_back(item.path().filename().string());
             const bool writes = std::string(command) == "extract" || std::string(command) == "export";
-            const std::vector<std::string> expected =
-                !writes || c.entry.empty() ? std::vector<std::string>{}
-                : std::string(command) == "extract" ? std::vector<std::string>{"good.paa"}
-                                                    : std::vector<std::string>{"good.tga"};
+            const std::vector<std::string> expected = !writes || c.entry.empty() ? std::vector<std::string>{}
+                                                      : std::string(command) == "extract"
+                                                          ? std::vector<std::string>{"good.paa"}
+                                                          : std::vector<std::string>{"good.tga"};
             EXPECT_EQ(written, expected);
         }
     }
@@ -243,15 +246,15 @@ TEST(ArchiveCommands, BadArchivesAndEntriesAreRefusedWithNothingWritten) {
 
 TEST(ArchiveCommands, NamesThatClimbOutAreNeverWrittenOutsideTheOutputFolder) {
     TemporaryFolder folder;
-    const std::string archive = folder.Write(
-        "a.pbo", ArchiveBytes([] {
-            ArchiveSpec spec;
-            spec.Entries = {Entry("..\\up.paa", Wall),         Entry("\\root.paa", Wall),
-                            Entry("C:\\drive.paa", Wall),      Entry("in\\..\\..\\deep.paa", Wall),
-                            Entry("/slash.paa", Wall),         Entry("in\\fine.paa", Wall),
-                            Entry("..\\up.txt", Bytes{1, 2})};
-            return spec;
-        }()));
+    const std::string archive =
+        folder.Write("a.pbo", ArchiveBytes([] {
+                         ArchivePlan plan;
+                         plan.Entries = {Entry("..\\up.paa", Wall),       Entry("\\root.paa", Wall),
+                                         Entry("C:\\drive.paa", Wall),    Entry("in\\..\\..\\deep.paa", Wall),
+                                         Entry("/slash.paa", Wall),       Entry("in\\fine.paa", Wall),
+                                         Entry("..\\up.txt", Bytes{1, 2})};
+                         return plan;
+                     }()));
     std::filesystem::create_directories(folder.File("box/out"));
     const std::string out = folder.File("box/out");
     const std::string refused = ": its name leads outside the output folder; not written\n";
@@ -272,14 +275,14 @@ TEST(ArchiveCommands, NamesThatClimbOutAreNeverWrittenOutsideTheOutputFolder) {
 // or lie 4 GiB on are refused from the header's numbers.
 TEST(ArchiveCommands, ArchivesThatClaimGigabytesAreRefusedInLittleMemory) {
     TemporaryFolder folder;
-    ArchiveSpec claims;
+    ArchivePlan claims;
     for (int i = 0; i < 64; ++i) {
-        archive_test::EntrySpec entry = Entry("big" + std::to_string(i) + ".paa", Roof, true);
+        archive_test::EntryPlan entry = Entry("big" + std::to_string(i) + ".paa", Roof, true);
         entry.OriginalSize = 0xFFFFFFF0u;
         claims.Entries.push_back(entry);
     }
     const std::string expanding = folder.Write("expanding.pbo", ArchiveBytes(claims));
-    ArchiveSpec far;
+    ArchivePlan far;
     far.Entries = {Entry("far.paa", Wall)};
     far.Entries[0].DataSize = 0xFFFFFFF0u;
     const std::string past = folder.Write("past.pbo", ArchiveBytes(far));
@@ -301,11 +304,11 @@ TEST(ArchiveCommands, ArchivesThatClaimGigabytesAreRefusedInLittleMemory) {
 // Entries of one archive shared by the workers of -j give what -j 1 gives.
 TEST(ArchiveCommands, ParallelExportOfAnArchiveIsThatOfOneJob) {
     TemporaryFolder folder;
-    ArchiveSpec spec;
+    ArchivePlan plan;
     for (int i = 0; i < 12; ++i)
-        spec.Entries.push_back(Entry("t\\" + std::to_string(i) + ".paa", i % 2 ? Wall : Roof, i % 3 == 0));
-    spec.Entries.push_back(Entry("t\\3.PAA", Wall));  // a duplicate
-    const std::string archive = folder.Write("a.pbo", ArchiveBytes(spec));
+        plan.Entries.push_back(Entry("t\\" + std::to_string(i) + ".paa", i % 2 ? Wall : Roof, i % 3 == 0));
+    plan.Entries.push_back(Entry("t\\3.PAA", Wall));  // a duplicate
+    const std::string archive = folder.Write("a.pbo", ArchiveBytes(plan));
     std::filesystem::create_directories(folder.File("one"));
     std::filesystem::create_directories(folder.File("many"));
     const auto one = RunInProcess({"export", "-j", "1", "--out", folder.File("one"), archive});
@@ -317,7 +320,8 @@ TEST(ArchiveCommands, ParallelExportOfAnArchiveIsThatOfOneJob) {
     for (int i = 0; i < 12; ++i) {
         const std::string name = "/t/" + std::to_string(i) + ".tga";
         EXPECT_EQ(ReadBytes(folder.File("many") + name), ReadBytes(folder.File("one") + name)) << name;
-        EXPECT_EQ(ReadBytes(folder.File("one") + name), i % 2 ? ExpectedTga(4, 2, WallBgra) : ExpectedTga(3, 3, RoofBgra));
+        EXPECT_EQ(ReadBytes(folder.File("one") + name),
+                  i % 2 ? ExpectedTga(4, 2, WallBgra) : ExpectedTga(3, 3, RoofBgra));
     }
 }
 
