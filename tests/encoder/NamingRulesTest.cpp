@@ -11,6 +11,7 @@
 #include "codec/TextureTypes.h"
 #include "encoder/NamingRules.h"
 #include "encoder/TextureEncoder.h"
+#include "tests/support/PatternPicture.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ std::vector<std::string> Lines(const NamingRules& rules) {
 }
 
 BgraPicture Solid(int32_t side, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
-    BgraPicture p(side, side);
-    for (size_t i = 0; i < p.PixelCount(); ++i) {
-        p.Pixels[4 * i] = b;
-        p.Pixels[4 * i + 1] = g;
-        p.Pixels[4 * i + 2] = r;
-        p.Pixels[4 * i + 3] = a;
-    }
-    return p;
+    return ruvo_test::SolidPicture(side, side, b, g, r, a);
 }
 
 // Black and white pixels in turn, opaque.

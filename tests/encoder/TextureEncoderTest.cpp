@@ -14,6 +14,7 @@
 #include "encoder/PixelPacking.h"
 #include "encoder/TextureEncoder.h"
 #include "tests/encoder/fixtures/LoadedTexture.h"
+#include "tests/support/PatternPicture.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ BgraPicture Picture(int32_t w, int32_t h, uint32_t seed, bool alpha) {
 }
 
 BgraPicture Solid(int32_t w, int32_t h, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
-    BgraPicture p(w, h);
-    for (size_t i = 0; i < p.PixelCount(); ++i) {
-        p.Pixels[4 * i] = b;
-        p.Pixels[4 * i + 1] = g;
-        p.Pixels[4 * i + 2] = r;
-        p.Pixels[4 * i + 3] = a;
-    }
-    return p;
+    return ruvo_test::SolidPicture(w, h, b, g, r, a);
 }
 
 EncodedTexture Encode(const BgraPicture& picture, TextureEncodeOptions options = {}) {

@@ -10,6 +10,18 @@
 
 namespace ruvo_test {
 
+// Every pixel (b, g, r, a).
+inline BgraPicture SolidPicture(int32_t width, int32_t height, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+    BgraPicture picture(width, height);
+    for (size_t i = 0; i < picture.PixelCount(); ++i) {
+        picture.Pixels[4 * i] = b;
+        picture.Pixels[4 * i + 1] = g;
+        picture.Pixels[4 * i + 2] = r;
+        picture.Pixels[4 * i + 3] = a;
+    }
+    return picture;
+}
+
 inline BgraPicture PatternPicture(int32_t width, int32_t height, uint8_t seed, bool opaque) {
     BgraPicture picture(width, height);
     for (int32_t y = 0; y < height; ++y)
